@@ -1,0 +1,40 @@
+#pragma once
+// The main window's list of joined channels, in order of insertion.  Three columns
+// ("채널이름", "인원수", "토픽"); only the first is ever filled.
+#include <QAbstractTableModel>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quib {
+
+class JoinedChannelModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit JoinedChannelModel(QObject* parent = nullptr);
+
+    void append(const std::string& channel);
+    // The list view's own search, without regard to ASCII case: first item whose caption
+    // begins with / equals the text; -1 when none.
+    int findPrefix(std::string_view text) const;
+    int findExact(std::string_view text) const;
+    void removeAt(int row);
+    void clear();
+    int count() const { return static_cast<int>(items_.size()); }
+    const std::string& at(int row) const { return items_[row]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // The row most recently appended or looked up for removal (the main window's
+    // selectedChannelItem follows it).
+    void selectedChanged(int row);
+
+private:
+    std::vector<std::string> items_;
+};
+
+}  // namespace quib

@@ -1,0 +1,25 @@
+#pragma once
+// The record of one DCC chat or file transfer.
+#include <cstdint>
+#include <string>
+
+class QObject;
+
+namespace quib {
+
+struct DCCSock {
+    int32_t id = 0;
+    std::string kind;            // "CHAT", "SEND", "SCHT" or "SSND"
+    std::string argument;        // CHAT: the offer's second word; SCHT: "chat"; SEND: file name
+    std::string peerAddress;     // unsigned decimal text, as received
+    std::string peerPort;        // decimal text
+    std::string sizeText;        // SEND: announced size
+    QObject* sendWindow = nullptr;
+    QObject* chatWindow = nullptr;
+    std::string peerNick;
+    bool offerSettled = true;
+    bool awaitingAccept = false;
+    uint32_t resumePosition = 0;
+};
+
+}  // namespace quib

@@ -1,0 +1,18 @@
+#pragma once
+// All text inside the program is CP949 bytes; it becomes QString only at a widget.
+// Uses Qt's "windows-949" codec: ICU's "CP949" is IBM-949, which encodes some syllables
+// differently (똠 is 8C 63 in windows-949 and AF FE in IBM-949).
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace quib::cp949 {
+
+// Bytes -> text for display.  Invalid sequences become U+FFFD; never splits a character.
+QString toUnicode(std::string_view bytes);
+// Text typed by the user -> bytes.  Characters CP949 cannot hold become "?".
+std::string fromUnicode(QStringView text);
+// A Korean literal written in the source as UTF-8 -> CP949 bytes.
+std::string fromUtf8(std::string_view utf8);
+
+}  // namespace quib::cp949

@@ -1,0 +1,38 @@
+#pragma once
+// The Windows profile (INI) format on bytes.  Section and key names match without regard to
+// ASCII case; a new section goes to the end of the file, a new key to the end of its section,
+// an existing value is replaced in place.  Every call opens the file, works and closes it;
+// writes go through a temporary file and a rename.  A missing or unreadable file reads as empty.
+// Values are single lines: a line break inside a value is stored as a space.
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quib {
+
+class IniFile {
+public:
+    explicit IniFile(QString path);
+    const QString& path() const { return path_; }
+
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view fallback) const;
+    // Decimal with optional sign; the fallback when absent or not a number.
+    int readInteger(std::string_view section, std::string_view key, int fallback) const;
+    // Non-zero integer is true; the fallback when absent or not a number.
+    bool readBool(std::string_view section, std::string_view key, bool fallback) const;
+
+    // Return false when the file could not be written.
+    bool writeString(std::string_view section, std::string_view key, std::string_view value);
+    bool writeInteger(std::string_view section, std::string_view key, int value);
+    bool writeBool(std::string_view section, std::string_view key, bool value);
+
+    std::vector<std::string> sections() const;  // in file order
+    bool eraseSection(std::string_view section);
+
+private:
+    QString path_;
+};
+
+}  // namespace quib

@@ -1,0 +1,58 @@
+#pragma once
+// The one seam for message boxes and the folder, file and font choosers.  The program uses
+// WidgetPrompter; tests use RecordingPrompter, which records every question and answers from
+// a script instead of blocking on a modal box.  Texts and captions are CP949 bytes.
+#include <QString>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QObject;
+
+namespace quib {
+
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct FontChoice {
+    QString family;
+    int pointSize = 9;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // owner: the window the box belongs to (a QWidget), or nullptr for none.
+    virtual Answer message(QObject* owner, const std::string& text, const std::string& caption,
+                           Buttons buttons = Buttons::Ok) = 0;
+    virtual std::optional<QString> chooseFolder(QObject* owner, const std::string& title) = 0;
+    virtual std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) = 0;
+    virtual std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) = 0;
+};
+
+// For tests: records what was asked; answers from the queues (defaults when they run dry:
+// Ok / Yes, no folder, no file, no font).
+class RecordingPrompter : public Prompter {
+public:
+    struct Asked {
+        std::string text;
+        std::string caption;
+        Buttons buttons;
+        QObject* owner;
+    };
+    Answer message(QObject* owner, const std::string& text, const std::string& caption,
+                   Buttons buttons = Buttons::Ok) override;
+    std::optional<QString> chooseFolder(QObject* owner, const std::string& title) override;
+    std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) override;
+    std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
+
+    std::vector<Asked> messages;
+    std::vector<std::string> chooserTitles;
+    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> folders;
+    std::deque<std::optional<QString>> files;
+    std::deque<std::optional<FontChoice>> fonts;
+};
+
+}  // namespace quib

@@ -1,0 +1,117 @@
+#pragma once
+// A non-blocking TCP socket whose events reach its owner on the UI thread, in the order and
+// with the meaning of the Windows asynchronous-select model, so that the connection and DCC
+// code reads like its description.
+//
+//   READ     data is waiting; delivered again after the handler returns while unread data remains
+//   WRITE    once after a connect succeeds or a socket is accepted, then only after a send
+//            failed with would-block and space has come back
+//   ACCEPT   a listening socket has a connection waiting
+//   CONNECT  a non-blocking connect finished; error 0 or the failure
+//   CLOSE    once, when the peer closed (after the last READ), or with an error on reset
+//
+// Error numbers are the Windows socket numbers (see WsaError), mapped from errno.
+// A handler may close or delete the socket (or its owner) from inside an event.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace quib {
+
+enum SocketEvent : int { FD_READ = 1, FD_WRITE = 2, FD_ACCEPT = 8, FD_CONNECT = 16, FD_CLOSE = 32 };
+
+namespace WsaError {
+constexpr int NoError = 0;
+constexpr int Intr = 10004;
+constexpr int Access = 10013;
+constexpr int Fault = 10014;
+constexpr int Inval = 10022;
+constexpr int MFile = 10024;
+constexpr int WouldBlock = 10035;
+constexpr int InProgress = 10036;
+constexpr int Already = 10037;
+constexpr int NotSock = 10038;
+constexpr int AfNoSupport = 10047;
+constexpr int AddrInUse = 10048;
+constexpr int AddrNotAvail = 10049;
+constexpr int NetDown = 10050;
+constexpr int NetUnreach = 10051;
+constexpr int ConnAborted = 10053;
+constexpr int ConnReset = 10054;
+constexpr int NoBufs = 10055;
+constexpr int IsConn = 10056;
+constexpr int NotConn = 10057;
+constexpr int TimedOut = 10060;
+constexpr int ConnRefused = 10061;
+constexpr int HostUnreach = 10065;
+constexpr int NotInitialised = 10093;
+}  // namespace WsaError
+
+// errno -> Windows socket error number (unknown values map to themselves + 10000 is avoided:
+// they come back unchanged so that a message can still show them).
+int wsaErrorFromErrno(int err);
+
+class Socket : public QObject {
+    Q_OBJECT
+public:
+    using EventHandler = std::function<void(int event, int error)>;
+
+    // Creates a TCP/IPv4 socket.  On failure isValid() is false and lastError() tells why.
+    explicit Socket(QObject* parent = nullptr);
+    ~Socket() override;
+
+    bool isValid() const { return fd_ >= 0; }
+    int lastError() const { return lastError_; }
+    int descriptor() const { return fd_; }
+
+    // Events are delivered to this handler only (set it before connect/listen).
+    void setEventHandler(EventHandler handler);
+
+    // Starts a non-blocking connect.  Returns 0 when connected at once, WsaError::WouldBlock
+    // when under way (CONNECT follows), or another error number.
+    // Addresses and ports are in host byte order.
+    int connectTo(uint32_t ipv4, uint16_t port);
+
+    int bindTo(uint32_t ipv4, uint16_t port);  // 0 or error number
+    int listen(int backlog);                     // 0 or error number
+    // Takes one waiting connection; null with *error set when there is none.
+    std::unique_ptr<Socket> accept(int* error = nullptr);
+
+    // Returns the bytes taken (possibly fewer than len), or -1 with lastError() set
+    // (WsaError::WouldBlock when the socket is full; WRITE follows when space comes back).
+    int64_t send(const char* data, int64_t len);
+    // Returns bytes read, 0 at end of stream, or -1 with lastError() set.
+    int64_t recv(char* buffer, int64_t len);
+    int64_t bytesAvailable() const;
+
+    bool setReuseAddress(bool on);
+    bool setSendBufferSize(int bytes);
+    uint16_t localPort() const;
+    uint32_t peerAddress() const;
+
+    // Closes the descriptor; no event is delivered afterwards.
+    void close();
+
+private:
+    enum class Mode { Idle, Connecting, Connected, Listening, Closed };
+    void onReadable();
+    void onWritable();
+    void deliver(int event, int error);
+    void setWriteWatch(bool on);
+    void adopt(int fd, Mode mode);
+
+    int fd_ = -1;
+    int lastError_ = 0;
+    Mode mode_ = Mode::Idle;
+    bool closeDelivered_ = false;
+    QSocketNotifier* readNotifier_ = nullptr;
+    QSocketNotifier* writeNotifier_ = nullptr;
+    EventHandler handler_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace quib

@@ -1,0 +1,19 @@
+#pragma once
+// The connection profile: what the connect dialog keeps and the server connection reads when
+// it connects and registers.  All CP949 bytes.  The main window owns the one instance.
+#include <string>
+
+namespace quib {
+
+struct ConnectionProfile {
+    std::string serverAddress;
+    std::string serverPort;
+    std::string serverPassword;
+    std::string nickName;
+    std::string altNickName;
+    std::string userId;
+    std::string modeDigit = "0";  // "8" invisible, "0" visible
+    std::string realName;
+};
+
+}  // namespace quib

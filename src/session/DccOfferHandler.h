@@ -1,0 +1,22 @@
+#pragma once
+// Entry points for private CTCP DCC requests and for offers of our own.  The server connection
+// routes to them; the DCC engines fill them in.  The base class does nothing.
+#include <string>
+
+namespace quib {
+
+struct DCCSock;
+
+class DccOfferHandler {
+public:
+    virtual ~DccOfferHandler() = default;
+    // body: the CTCP text between the opening \x01 and the next \x01 (or the end).
+    virtual void OnDccChatOffer(const std::string& /*peerNick*/, const std::string& /*body*/) {}
+    virtual void OnDccSendOffer(const std::string& /*peerNick*/, const std::string& /*body*/) {}
+    virtual void OnDccResume(const std::string& /*peerNick*/, const std::string& /*body*/) {}
+    virtual void OnDccAccept(const std::string& /*peerNick*/, const std::string& /*body*/) {}
+    // A record already in the list with kind and peer filled in: open its window and start it.
+    virtual void StartDccConnection(DCCSock& /*connection*/) {}
+};
+
+}  // namespace quib
