@@ -1,0 +1,19 @@
+#pragma once
+// What a channel window needs from the rest of the program; the main window hands it over when
+// the registry asks for a new window.
+#include <functional>
+
+namespace quib {
+
+class AppPaths;
+class MainSock;
+class Prompter;
+
+struct ChannelContext {
+    MainSock& mainSock;
+    const AppPaths& paths;
+    Prompter& prompter;
+    std::function<void()> showNickChanger;  // "닉네임변경"
+};
+
+}  // namespace quib
