@@ -1,1 +1,0 @@
-// placeholder: filled in by the owner of this file

@@ -1,0 +1,27 @@
+#pragma once
+// Helpers shared by the tests: one QApplication for widget tests, and a temporary
+// installation folder (the settings files live beside the executable, so a test gets its own).
+#include <QTemporaryDir>
+
+#include "platform/AppPaths.h"
+
+namespace quib::test {
+
+// Creates the QApplication once (offscreen platform unless set otherwise) and returns it.
+void ensureApplication();
+
+class TempInstall {
+public:
+    TempInstall();
+    const AppPaths& paths() const { return paths_; }
+    QString path(const QString& file) const { return paths_.file(file); }
+    // Writes bytes to a file in the folder.
+    void writeFile(const QString& file, const std::string& bytes) const;
+    std::string readFile(const QString& file) const;
+
+private:
+    QTemporaryDir dir_;
+    AppPaths paths_;
+};
+
+}  // namespace quib::test
