@@ -72,7 +72,9 @@ public:
     const std::string& OwnNick() const { return ownNick_; }
     void setOwnNick(std::string_view nick);  // cut to 63 bytes on a character boundary
     bool canSend() const { return canSend_; }
-    size_t pendingOutputSize() const { return pendingOutput_.size(); }
+    // What the socket refused and still waits to go out (also where lines go while no
+    // connection exists: the tests read sent lines from here).
+    const std::string& pendingOutput() const { return pendingOutput_; }
 
     // ---- registry and collaborators ----
     ChannelWindowList& Windows() { return *windows_; }
