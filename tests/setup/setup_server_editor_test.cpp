@@ -57,7 +57,6 @@ void fill(TAddServer& editor, const QString& address, const QString& port, const
 
 class SetupServerEditor : public ::testing::Test {
 protected:
-    void SetUp() override { test::ensureApplication(); }
     QComboBox* list() { return child<QComboBox>(adv, "ServerList"); }
     void select(const QString& address) {
         int index = list()->findText(address);
@@ -66,6 +65,10 @@ protected:
     }
     ServerList servers() const { return ServerList(install.paths().serversIni()); }
 
+    // The dialog below is a member, so the application must exist before any member is made.
+    struct ApplicationFirst {
+        ApplicationFirst() { test::ensureApplication(); }
+    } application_;
     TempInstall install;
     RecordingPrompter prompter;
     TConnectFormAdv adv{install.paths(), prompter};
