@@ -216,8 +216,7 @@ void MainSock::OnPrivmsg(const ParsedLine& line) {
         const std::string_view channel = target;
         if (!ctcp) {
             const FieldText<kMessageText> message(text);
-            ShowLine(channel, "%s<%s>%s %s\r\n", kBold, nick.c_str(), kBold,
-                     message.c_str());
+            ShowLine(channel, "%s<%s>%s %s\r\n", kBold, nick.c_str(), kBold, message.c_str());
             return;
         }
         // "\x01ACTION text\x01": the action is shown only when the closing byte is there.
