@@ -48,7 +48,8 @@ public:
     std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
 
     std::vector<Asked> messages;
-    std::vector<std::string> chooserTitles;
+    std::vector<std::string> chooserTitles;  // folder and file choosers, in order
+    std::vector<FontChoice> fontInitials;    // the font each font chooser opened with
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<QString>> files;

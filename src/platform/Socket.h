@@ -4,6 +4,8 @@
 // code reads like its description.
 //
 //   READ     data is waiting; delivered again after the handler returns while unread data remains
+//            and the handler called recv() (as with Windows, a READ the handler ignores is not
+//            repeated until the next recv(), so an idle owner never spins; ACCEPT likewise)
 //   WRITE    once after a connect succeeds or a socket is accepted, then only after a send
 //            failed with would-block and space has come back
 //   ACCEPT   a listening socket has a connection waiting
@@ -77,7 +79,7 @@ public:
     int connectTo(uint32_t ipv4, uint16_t port);
 
     int bindTo(uint32_t ipv4, uint16_t port);  // 0 or error number
-    int listen(int backlog);                     // 0 or error number
+    int listen(int backlog);                   // 0 or error number
     // Takes one waiting connection; null with *error set when there is none.
     std::unique_ptr<Socket> accept(int* error = nullptr);
 
@@ -98,6 +100,11 @@ public:
 
 private:
     enum class Mode { Idle, Connecting, Connected, Listening, Closed };
+    struct Adopted {};
+    Socket(int fd, Adopted);
+    void makeNotifiers();
+    void rearmRead();
+    void stopEvents();
     void onReadable();
     void onWritable();
     void deliver(int event, int error);
@@ -108,6 +115,9 @@ private:
     int lastError_ = 0;
     Mode mode_ = Mode::Idle;
     bool closeDelivered_ = false;
+    bool readTaken_ = false;     // recv()/accept() called since the last READ/ACCEPT
+    bool readPaused_ = false;    // read notifier off until the next recv()/accept()
+    int pendingCloseError_ = 0;  // a reset seen by recv(), reported with CLOSE
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     EventHandler handler_;
