@@ -1,51 +1,224 @@
-// Interim store: one QString per line.  Replaced by the compact store.
 #include "channel/LineStore.h"
 
-#include <QTimer>
-
-#include "platform/Cp949.h"
+#include <QMetaObject>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace quib {
 
-struct LineStore::Impl {
-    std::vector<QString> lines;
-    bool signalPending = false;
+namespace {
+
+// Text and runs live in large chunks, one line after the other, so a line costs its characters
+// plus a small record, and appending never moves what is already stored.
+constexpr size_t kChunkBytes = 256 * 1024;
+constexpr size_t kRecordsPerBlock = 4096;
+constexpr uint32_t kWideFlag = 0x80000000u;
+
+struct LineRecord {
+    uint32_t chunk;
+    uint32_t offset;           // of the text within the chunk; runs follow, 4-aligned
+    uint32_t length;           // characters
+    uint32_t runCountAndWide;  // runs stored (0 = default style); kWideFlag = UTF-16 text
 };
 
-LineStore::LineStore(QObject* parent) : QObject(parent), d(new Impl) {}
-LineStore::~LineStore() { delete d; }
+size_t alignUp(size_t value, size_t alignment) {
+    return (value + alignment - 1) & ~(alignment - 1);
+}
 
-static std::string_view withoutLineEnd(std::string_view s) {
+std::string_view withoutLineEnd(std::string_view s) {
+    if (s.size() >= 2 && s.substr(s.size() - 2) == "\r\n") return s.substr(0, s.size() - 2);
     if (!s.empty() && s.back() == '\n') s.remove_suffix(1);
-    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     return s;
 }
 
-void LineStore::appendRaw(std::string_view bytes) {
-    d->lines.push_back(cp949::toUnicode(withoutLineEnd(bytes)));
-    if (!d->signalPending) {
-        d->signalPending = true;
-        QTimer::singleShot(0, this, [this] {
-            d->signalPending = false;
-            emit linesAppended();
-        });
+bool isAscii(std::string_view bytes) {
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+bool isDefaultStyle(const StyleRun& run) {
+    return run.foreground == kDefaultForeground && run.background == kDefaultBackground &&
+           !run.bold && !run.underline;
+}
+
+// Control bytes are part of the text; shown as the Unicode control pictures so that they are
+// visible and never act on the layout.
+void showControlsAsPictures(QString& text) {
+    auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(text.cbegin(), text.cend(), isControl)) return;
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+        else if (c.unicode() == 0x7F)
+            c = QChar(char16_t(0x2421));
     }
 }
 
-void LineStore::appendDisplayLine(std::string_view line) {
+}  // namespace
+
+struct LineStore::Impl {
+    std::vector<std::unique_ptr<char[]>> chunks;
+    size_t chunkUsed = 0;
+    size_t chunkCapacity = 0;
+    std::vector<std::unique_ptr<LineRecord[]>> recordBlocks;
+    int64_t count = 0;
+    int64_t bytesHeld = 0;
+    bool signalPending = false;
+
+    // Reused for every display line.
     std::string visible;
-    std::vector<StyleRun> runs;
-    walkAttributes(withoutLineEnd(line), visible, runs);
-    appendRaw(visible);
+    std::vector<StyleRun> byteRuns;
+    std::vector<TextRun> textRuns;
+    // A stretch of text is decoded on its own: a character cut by attribute bytes becomes a
+    // replacement character instead of swallowing the next stretch's first byte.
+    QStringDecoder decoder{"windows-949", QStringConverter::Flag::Stateless};
+
+    // Room for `bytes` at the end of the current chunk, or a new chunk.
+    char* reserve(size_t bytes) {
+        if (chunks.empty() || alignUp(chunkUsed, 4) + bytes > chunkCapacity) {
+            chunkCapacity = std::max(kChunkBytes, bytes);
+            chunks.push_back(std::make_unique_for_overwrite<char[]>(chunkCapacity));
+            bytesHeld += int64_t(chunkCapacity);
+            chunkUsed = 0;
+        }
+        chunkUsed = alignUp(chunkUsed, 4);
+        return chunks.back().get() + chunkUsed;
+    }
+
+    LineRecord& newRecord() {
+        size_t slot = size_t(count) % kRecordsPerBlock;
+        if (slot == 0) {
+            recordBlocks.push_back(std::make_unique_for_overwrite<LineRecord[]>(kRecordsPerBlock));
+            bytesHeld += int64_t(kRecordsPerBlock * sizeof(LineRecord));
+        }
+        ++count;
+        return recordBlocks.back()[slot];
+    }
+
+    const LineRecord& record(int64_t line) const {
+        return recordBlocks[size_t(line) / kRecordsPerBlock][size_t(line) % kRecordsPerBlock];
+    }
+
+    const char* textOf(const LineRecord& r) const { return chunks[r.chunk].get() + r.offset; }
+
+    // Stores text (already in place at the chunk's end, `textBytes` long) and the runs after it.
+    void commit(uint32_t length, size_t textBytes, bool wide, const std::vector<TextRun>& runs) {
+        char* base = chunks.back().get();
+        size_t runsAt = alignUp(chunkUsed + textBytes, 4);
+        if (!runs.empty()) std::memcpy(base + runsAt, runs.data(), runs.size() * sizeof(TextRun));
+        LineRecord& r = newRecord();
+        r.chunk = uint32_t(chunks.size() - 1);
+        r.offset = uint32_t(chunkUsed);
+        r.length = length;
+        r.runCountAndWide = uint32_t(runs.size()) | (wide ? kWideFlag : 0);
+        chunkUsed = runsAt + runs.size() * sizeof(TextRun);
+    }
+
+    // Places the text of a line with the given byte runs (empty = one default stretch).
+    void store(std::string_view text, const std::vector<StyleRun>& runs, bool styled) {
+        textRuns.clear();
+        const size_t runBytes = styled ? runs.size() * sizeof(TextRun) + 4 : 0;
+        if (isAscii(text)) {
+            char* out = reserve(text.size() + runBytes);
+            std::memcpy(out, text.data(), text.size());
+            if (styled)
+                for (const StyleRun& s : runs)
+                    textRuns.push_back(TextRun{s.start, s.length, s.foreground, s.background,
+                                               s.bold, s.underline});
+            commit(uint32_t(text.size()), text.size(), false, textRuns);
+            return;
+        }
+        size_t maxUnits = 0;
+        if (!styled)
+            maxUnits = size_t(decoder.requiredSpace(qsizetype(text.size())));
+        else
+            for (const StyleRun& s : runs) maxUnits += size_t(decoder.requiredSpace(s.length));
+        char* out = reserve(maxUnits * sizeof(char16_t) + runBytes);
+        QChar* begin = reinterpret_cast<QChar*>(out);
+        QChar* end = begin;
+        if (!styled) {
+            end = decoder.appendToBuffer(end, QByteArrayView(text.data(), qsizetype(text.size())));
+        } else {
+            for (const StyleRun& s : runs) {
+                QChar* runBegin = end;
+                end = decoder.appendToBuffer(
+                    end, QByteArrayView(text.data() + s.start, qsizetype(s.length)));
+                textRuns.push_back(TextRun{int32_t(runBegin - begin), int32_t(end - runBegin),
+                                           s.foreground, s.background, s.bold, s.underline});
+            }
+        }
+        const size_t units = size_t(end - begin);
+        commit(uint32_t(units), units * sizeof(char16_t), true, textRuns);
+    }
+
+    void noteAppended(LineStore* store) {
+        if (signalPending) return;
+        signalPending = true;
+        QMetaObject::invokeMethod(
+            store,
+            [store] {
+                store->d->signalPending = false;
+                emit store->linesAppended();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+LineStore::LineStore(QObject* parent) : QObject(parent), d(new Impl) {}
+LineStore::~LineStore() {
+    delete d;
 }
 
-int64_t LineStore::lineCount() const { return int64_t(d->lines.size()); }
-QString LineStore::text(int64_t line) const { return d->lines.at(size_t(line)); }
-std::vector<TextRun> LineStore::runs(int64_t) const { return {}; }
+void LineStore::appendRaw(std::string_view bytes) {
+    d->byteRuns.clear();
+    d->store(withoutLineEnd(bytes), d->byteRuns, false);
+    d->noteAppended(this);
+}
+
+void LineStore::appendDisplayLine(std::string_view line) {
+    walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
+    bool styled =
+        d->byteRuns.size() > 1 || (d->byteRuns.size() == 1 && !isDefaultStyle(d->byteRuns.front()));
+    d->store(d->visible, d->byteRuns, styled);
+    d->noteAppended(this);
+}
+
+int64_t LineStore::lineCount() const {
+    return d->count;
+}
+
+QString LineStore::text(int64_t line) const {
+    if (line < 0 || line >= d->count) return {};
+    const LineRecord& r = d->record(line);
+    const char* data = d->textOf(r);
+    QString text = (r.runCountAndWide & kWideFlag)
+                       ? QString(reinterpret_cast<const QChar*>(data), qsizetype(r.length))
+                       : QString::fromLatin1(data, qsizetype(r.length));
+    showControlsAsPictures(text);
+    return text;
+}
+
+std::vector<TextRun> LineStore::runs(int64_t line) const {
+    std::vector<TextRun> out;
+    if (line < 0 || line >= d->count) return out;
+    const LineRecord& r = d->record(line);
+    const bool wide = r.runCountAndWide & kWideFlag;
+    const size_t runCount = r.runCountAndWide & ~kWideFlag;
+    if (runCount == 0) return out;
+    size_t textBytes = size_t(r.length) * (wide ? sizeof(char16_t) : 1);
+    const char* runsAt = d->chunks[r.chunk].get() + alignUp(r.offset + textBytes, 4);
+    out.resize(runCount);
+    std::memcpy(out.data(), runsAt, runCount * sizeof(TextRun));
+    return out;
+}
+
 int64_t LineStore::storageBytes() const {
-    int64_t total = 0;
-    for (const auto& l : d->lines) total += l.size() * 2;
-    return total;
+    return d->bytesHeld + int64_t(d->chunks.capacity() * sizeof(d->chunks[0]) +
+                                  d->recordBlocks.capacity() * sizeof(d->recordBlocks[0]));
 }
 
 }  // namespace quib
