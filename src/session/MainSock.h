@@ -8,6 +8,7 @@
 #include <QObject>
 #include <array>
 #include <cstdarg>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,7 +44,7 @@ class MainSock : public QObject {
     Q_OBJECT
 public:
     static constexpr int kChunkSize = 8192;
-    static constexpr int kLineCapacity = 8192;     // formatted line: at most 8191 bytes
+    static constexpr int kLineCapacity = 8192;  // formatted line: at most 8191 bytes
     static constexpr int kRecvBufferSize = 65535;
     static constexpr int kNickCapacity = 64;
 
@@ -112,6 +113,18 @@ private:
     void ResetConnection();
     void setState(ConnectionState state);
     void writeLine(const char* data, size_t length);
+    void queueOutput(const char* data, size_t length);
+    void onConnected();
+    void onConnectFailed(int error);
+    void endConnectionLater(const char* noteUtf8);
+    void appendReceived(const char* data, size_t length);
+    void cutLines();
+    void dispatchCompleteLine(size_t start, size_t length);
+    void keepUnfinishedTail();
+    size_t findLineEnd(size_t from) const;
+    void noteDroppedLine(size_t length);
+    void logNote(const char* noteUtf8);
+    void showException(const char* what);
 
     // MainSockHandlers.cpp
     void dispatchParsed(const ParsedLine& line);
@@ -133,12 +146,26 @@ private:
 
     std::array<char, kChunkSize> recvChunk_{};
     std::array<char, kLineCapacity> sendLine_{};
-    std::array<char, kLineCapacity> lineBuffer_{};   // one line cut from recvBuffer_
+    std::array<char, kLineCapacity> lineBuffer_{};  // one line cut from recvBuffer_
     std::array<char, FieldCapacity::WorkCopy> workCopy_{};
     std::string recvBuffer_;     // reserved kRecvBufferSize; unfinished line between reads
     std::string pendingOutput_;  // what the socket refused, in order
     bool canSend_ = true;
     bool discardingLongLine_ = false;
+
+    // Receiving: recvBuffer_[0, consumed_) is already handled.  While a line is being
+    // dispatched (splitting_), a handler may run a nested event loop (a modal box); reads that
+    // arrive then are only appended, and an end of the connection waits (resetPending_) until
+    // the dispatching has returned, so no handler finds its windows gone under it.
+    size_t consumed_ = 0;
+    size_t discardedBytes_ = 0;  // of the overlong line being dropped
+    bool splitting_ = false;
+    bool resetPending_ = false;
+    uint64_t connectionSerial_ = 0;  // grows with every fresh socket
+    // A peer that sends without end while a modal box holds the dispatcher, or that never
+    // reads what we send, ends the connection instead of growing memory.
+    static constexpr size_t kReceiveBacklogLimit = size_t(1) << 20;
+    static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
 
     std::string ownNick_;
     std::unique_ptr<ChannelWindowList> windows_;
