@@ -6,7 +6,9 @@ namespace quib {
 
 ChannelWindowList::ChannelWindowList(ChannelWindowFactory& factory) : factory_(factory) {}
 
-ChannelWindowList::~ChannelWindowList() { clear(); }
+ChannelWindowList::~ChannelWindowList() {
+    clear();
+}
 
 ChannelView* ChannelWindowList::add(const std::string& name) {
     windows_.push_back(factory_.createChannelWindow(name));
@@ -14,6 +16,8 @@ ChannelView* ChannelWindowList::add(const std::string& name) {
 }
 
 ChannelView* ChannelWindowList::findByName(std::string_view name) const {
+    // No channel is called "", so an empty name must not reach a window that got one.
+    if (name.empty()) return nullptr;
     for (const auto& w : windows_)
         if (w->channelName() == name) return w.get();
     return nullptr;

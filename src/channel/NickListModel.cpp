@@ -1,1 +1,272 @@
-// placeholder: filled in by the owner of this file
+#include "channel/NickListModel.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <algorithm>
+
+#include "platform/Cp949.h"
+
+namespace quib {
+
+namespace {
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+// The user's collation; under the bare C locale Qt would compare code points (so "Zack" before
+// "bart"), so that case takes the Korean collation this program's users expect.
+QCollator makeCollator() {
+    const QLocale system;
+    if (system.language() == QLocale::C) return QCollator(QLocale(QLocale::Korean));
+    return QCollator(system);
+}
+
+bool hasStatusPrefix(std::string_view caption) {
+    return !caption.empty() && (caption[0] == '@' || caption[0] == '+');
+}
+
+}  // namespace
+
+Rank rankOfCaption(std::string_view caption) {
+    if (caption.empty()) return Rank::Plain;
+    if (caption[0] == '@') return Rank::Op;
+    if (caption[0] == '+') return Rank::Voice;
+    return Rank::Plain;
+}
+
+struct NickListModel::Impl {
+    struct Item {
+        Entry entry;
+        QCollatorSortKey key;
+    };
+
+    QCollator collator = makeCollator();
+    std::vector<Item> items;
+
+    Item make(std::string caption, Rank rank) const {
+        QCollatorSortKey key = collator.sortKey(cp949::toUnicode(caption));
+        return Item{Entry{std::move(caption), rank}, std::move(key)};
+    }
+
+    // Collation first; the bytes break ties so that the order is total and stable.
+    static bool less(const Item& a, const Item& b) {
+        const int byKey = a.key.compare(b.key);
+        if (byKey != 0) return byKey < 0;
+        return a.entry.caption < b.entry.caption;
+    }
+
+    int insertionRow(const Item& item) const {
+        auto it = std::upper_bound(items.begin(), items.end(), item, less);
+        return int(it - items.begin());
+    }
+};
+
+NickListModel::NickListModel(QObject* parent) : QAbstractListModel(parent), d(new Impl) {}
+
+NickListModel::~NickListModel() {
+    delete d;
+}
+
+int NickListModel::size() const {
+    return int(d->items.size());
+}
+
+const NickListModel::Entry& NickListModel::at(int row) const {
+    return d->items[size_t(row)].entry;
+}
+
+std::string NickListModel::nickAt(int row) const {
+    const std::string& caption = at(row).caption;
+    return hasStatusPrefix(caption) ? caption.substr(1) : caption;
+}
+
+void NickListModel::clear() {
+    if (d->items.empty()) return;
+    beginResetModel();
+    d->items.clear();
+    endResetModel();
+}
+
+void NickListModel::add(std::string caption, Rank rank) {
+    Impl::Item item = d->make(std::move(caption), rank);
+    const int row = d->insertionRow(item);
+    beginInsertRows({}, row, row);
+    d->items.insert(d->items.begin() + row, std::move(item));
+    endInsertRows();
+}
+
+void NickListModel::addMany(std::vector<Entry> entries) {
+    if (entries.empty()) return;
+    std::vector<Impl::Item> batch;
+    batch.reserve(entries.size());
+    for (Entry& e : entries) batch.push_back(d->make(std::move(e.caption), e.rank));
+    std::stable_sort(batch.begin(), batch.end(), Impl::less);
+
+    auto& items = d->items;
+    const int oldSize = int(items.size());
+    const int added = int(batch.size());
+    // A batch that lands wholly before or after the present entries is a plain insertion;
+    // anything else is merged once and announced as a reset.
+    int insertAt = -1;
+    if (items.empty() || !Impl::less(batch.front(), items.back()))
+        insertAt = oldSize;
+    else if (Impl::less(batch.back(), items.front()))
+        insertAt = 0;
+
+    if (insertAt >= 0) {
+        beginInsertRows({}, insertAt, insertAt + added - 1);
+        items.insert(items.begin() + insertAt, std::make_move_iterator(batch.begin()),
+                     std::make_move_iterator(batch.end()));
+        endInsertRows();
+        return;
+    }
+    beginResetModel();
+    items.reserve(size_t(oldSize + added));
+    items.insert(items.end(), std::make_move_iterator(batch.begin()),
+                 std::make_move_iterator(batch.end()));
+    std::inplace_merge(items.begin(), items.begin() + oldSize, items.end(), Impl::less);
+    endResetModel();
+}
+
+int NickListModel::find(std::string_view nick) const {
+    if (nick.empty()) return -1;
+    // One pass: the first @N wins outright; otherwise the first +N, then the first N.
+    int voiced = -1;
+    int plain = -1;
+    for (size_t row = 0; row < d->items.size(); ++row) {
+        std::string_view caption = d->items[row].entry.caption;
+        if (caption.size() == nick.size() + 1 && hasStatusPrefix(caption) &&
+            equalsNoCase(caption.substr(1), nick)) {
+            if (caption[0] == '@') return int(row);
+            if (voiced < 0) voiced = int(row);
+        } else if (plain < 0 && equalsNoCase(caption, nick)) {
+            plain = int(row);
+        }
+    }
+    return voiced >= 0 ? voiced : plain;
+}
+
+bool NickListModel::remove(std::string_view nick) {
+    const int row = find(nick);
+    if (row < 0) return false;
+    beginRemoveRows({}, row, row);
+    d->items.erase(d->items.begin() + row);
+    endRemoveRows();
+    return true;
+}
+
+// Replaces the entry at `row` and moves it to where its caption sorts, announcing a move (so
+// that a view keeps its selection) or, when it stays, a change.
+void NickListModel::replaceAt(int row, std::string caption, Rank rank) {
+    auto& items = d->items;
+    if (caption == items[size_t(row)].entry.caption) {
+        items[size_t(row)].entry.rank = rank;
+        emit dataChanged(index(row), index(row));
+        return;
+    }
+    Impl::Item updated = d->make(std::move(caption), rank);
+    const int target = d->insertionRow(updated);  // in the numbering before the move
+    if (target == row || target == row + 1) {
+        items[size_t(row)] = std::move(updated);
+        emit dataChanged(index(row), index(row));
+        return;
+    }
+    beginMoveRows({}, row, row, {}, target);
+    if (target > row) {
+        std::move(items.begin() + row + 1, items.begin() + target, items.begin() + row);
+        items[size_t(target - 1)] = std::move(updated);
+    } else {
+        std::move_backward(items.begin() + target, items.begin() + row, items.begin() + row + 1);
+        items[size_t(target)] = std::move(updated);
+    }
+    endMoveRows();
+}
+
+bool NickListModel::rename(std::string_view oldNick, std::string_view newNick) {
+    const int row = find(oldNick);
+    if (row < 0) return false;
+    const Entry& entry = at(row);
+    std::string caption;
+    if (hasStatusPrefix(entry.caption)) caption.push_back(entry.caption[0]);
+    caption.append(newNick);
+    replaceAt(row, std::move(caption), entry.rank);
+    return true;
+}
+
+bool NickListModel::applyMode(std::string_view nick, std::string_view mode) {
+    const int row = find(nick);
+    if (row < 0) return false;
+    const Entry& entry = at(row);
+    const char shown = hasStatusPrefix(entry.caption) ? entry.caption[0] : ' ';
+    const std::string bare = nickAt(row);
+    auto with = [&bare](const char* prefix) { return prefix + bare; };
+
+    std::string caption = entry.caption;
+    Rank rank = entry.rank;
+    if (shown == '@') {
+        if (mode == "+o") {
+            rank = Rank::Op;
+        } else if (mode == "-o") {
+            if (rank == Rank::Op) {
+                rank = Rank::Plain;
+                caption = bare;
+            } else if (rank == Rank::OpVoice) {
+                rank = Rank::Voice;
+                caption = with("+");
+            }
+        } else if (mode == "+v") {
+            rank = Rank::OpVoice;
+        } else if (mode == "-v") {
+            rank = Rank::Op;
+        }
+    } else if (shown == '+') {
+        if (mode == "+o") {
+            caption = with("@");
+            rank = Rank::OpVoice;
+        } else if (mode == "-o" || mode == "+v") {
+            rank = Rank::Voice;
+        } else if (mode == "-v") {
+            caption = bare;
+            rank = Rank::Plain;
+        }
+    } else {
+        if (mode == "+o") {
+            caption = with("@");
+            rank = Rank::Op;
+        } else if (mode == "+v") {
+            caption = with("+");
+            rank = Rank::Voice;
+        } else if (mode == "-o" || mode == "-v") {
+            rank = Rank::Plain;
+        }
+    }
+    if (caption != entry.caption || rank != entry.rank) replaceAt(row, std::move(caption), rank);
+    return true;
+}
+
+int NickListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : size();
+}
+
+QVariant NickListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= size()) return {};
+    const Entry& entry = at(index.row());
+    if (role == Qt::DisplayRole) return cp949::toUnicode(entry.caption);
+    if (role == RankRole) return int(entry.rank);
+    return {};
+}
+
+QVariant NickListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section != 0 || orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return QStringLiteral("닉네임리스트");
+}
+
+}  // namespace quib

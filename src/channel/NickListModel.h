@@ -2,7 +2,8 @@
 // The members of one channel: entries with a caption ("@nick", "+nick" or "nick") and a rank,
 // kept sorted by caption with a locale-aware comparison.  A nick N is looked up as @N, +N, N,
 // without regard to case.  Adding, removing, renaming and re-ranking one member costs O(n) at
-// most; a names reply is merged in one step.
+// most; a names reply is merged in one step.  Each entry keeps a collation key made when it is
+// added, so keeping the order costs byte comparisons only.
 #include <QAbstractListModel>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ public:
         std::string caption;  // CP949 bytes, prefix included
         Rank rank;
     };
+
+    // The rank as an int (the tag's number), for views that read it.
+    static constexpr int RankRole = Qt::UserRole;
 
     explicit NickListModel(QObject* parent = nullptr);
     ~NickListModel() override;
@@ -50,6 +54,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    void replaceAt(int row, std::string caption, Rank rank);
+
     struct Impl;
     Impl* d;
 };
