@@ -4,6 +4,7 @@
 // end, selects with the mouse and copies the selection to the clipboard on release.  A hidden
 // view does no work per appended line.
 #include <QAbstractScrollArea>
+#include <cstdint>
 
 namespace quib {
 
@@ -21,6 +22,11 @@ public:
     QString selectedText() const;
     // True while the last line is in view (new lines then keep the view at the end).
     bool isAtEnd() const;
+    // Brings the last line into view and follows new lines again.
+    void scrollToEnd();
+    // The first and last line shown, wholly or in part (-1 when the store is empty).
+    int64_t firstLineInView() const;
+    int64_t lastLineInView() const;
 
 signals:
     // Left button released over the view, after any selection was copied to the clipboard.
@@ -34,6 +40,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Impl;
