@@ -11,41 +11,42 @@ bool isAscii(std::string_view bytes) {
         if (c >= 0x80) return false;
     return true;
 }
+
+bool isLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+
+// True when the text ends in the first byte of a two-byte character.  The converter holds such
+// a byte back waiting for its partner, and would drop it silently.
+bool endsInLoneLeadByte(std::string_view bytes) {
+    bool lone = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!isLeadByte(static_cast<unsigned char>(bytes[i]))) continue;
+        if (i + 1 == bytes.size()) {
+            lone = true;
+            break;
+        }
+        ++i;  // the pair is the converter's to judge
+    }
+    return lone;
+}
 }  // namespace
 
 QString toUnicode(std::string_view bytes) {
     // Most protocol text is ASCII; skip the converter for it.
     if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
     QStringDecoder decoder("windows-949");
-    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (endsInLoneLeadByte(bytes)) text.append(QChar::ReplacementCharacter);
+    return text;
 }
 
 std::string fromUnicode(QStringView text) {
-    QStringEncoder encoder("windows-949", QStringConverter::Flag::ConvertInvalidToNull);
-    std::string out;
-    out.reserve(size_t(text.size()) * 2);
-    // Encode one code point at a time so that a character the code page cannot hold becomes a
-    // single "?" instead of the converter's replacement.
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() &&
-                       text[i + 1].isLowSurrogate())
-                          ? 2
-                          : 1;
-        QStringView one = text.mid(i, n);
-        i += n;
-        if (n == 1 && one[0].unicode() < 0x80) {
-            out.push_back(char(one[0].unicode()));
-            continue;
-        }
-        QByteArray bytes = encoder.encode(one);
-        if (encoder.hasError() || bytes.isEmpty() || bytes.contains('\0')) {
-            encoder.resetState();
-            out.push_back('?');
-        } else {
-            out.append(bytes.constData(), size_t(bytes.size()));
-        }
-    }
-    return out;
+    // The converter writes one "?" for each character the code page cannot hold (a surrogate
+    // pair or a lone surrogate included).
+    QStringEncoder encoder("windows-949");
+    QByteArray bytes = encoder.encode(text);
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 std::string fromUtf8(std::string_view utf8) {
