@@ -138,6 +138,7 @@ private:
     void OnTopic(const ParsedLine& line);
     void OnKick(const ParsedLine& line);
     void OnServerLine(const ParsedLine& line);
+    void OnNamesReply(std::string_view params);
     void saveOwnNick();
 
     SessionContext context_;
