@@ -84,6 +84,7 @@ bool MainSock::CreateSocket() {
     consumed_ = 0;
     discardingLongLine_ = false;
     discardedBytes_ = 0;
+    readDeferred_ = false;
     ++connectionSerial_;
 
     socket_.reset();
@@ -116,11 +117,8 @@ bool MainSock::StartConnect(const std::string& host, const std::string& port) {
         return false;
     }
     int result = socket_->connectTo(*address, portFromText(port));
-    if (result == WsaError::NoError) {
-        onConnected();
-        return true;
-    }
-    if (result == WsaError::WouldBlock) return true;
+    // Also a connect that completed at once reports CONNECT through the event loop.
+    if (result == WsaError::NoError || result == WsaError::WouldBlock) return true;
     context_.prompter.message(nullptr, connectErrorText(result), "Error");
     return false;
 }
@@ -224,12 +222,13 @@ void MainSock::endConnectionLater(const char* noteUtf8) {
     if (socket_) socket_->close();
     pendingOutput_.clear();
     canSend_ = true;
+    resetPending_ = true;
     // The caller may be a window that the reset destroys; let it return first.
     const uint64_t serial = connectionSerial_;
     QMetaObject::invokeMethod(
         this,
         [this, serial] {
-            if (serial == connectionSerial_) ResetConnection();
+            if (serial == connectionSerial_ && resetPending_) ResetConnection();
         },
         Qt::QueuedConnection);
 }
@@ -273,6 +272,7 @@ void MainSock::Send(const char* format, ...) {
 }
 
 void MainSock::writeLine(const char* data, size_t length) {
+    if (resetPending_) return;  // the connection is closed and about to be reset
     // Behind queued text a line waits its turn, so that lines reach the server in order.
     if (!socket_ || state_ != ConnectionState::Connected || !pendingOutput_.empty()) {
         queueOutput(data, length);
@@ -324,22 +324,34 @@ void MainSock::FlushPending() {
 // ---- receiving ----
 
 void MainSock::OnReadable() {
-    if (!socket_) return;
-    int64_t received = socket_->recv(recvChunk_.data(), kChunkSize);
-    // An error is dropped silently; an orderly close (0) is handled by the close event.
-    if (received <= 0) return;
-    SplitLines(recvChunk_.data(), size_t(received));
+    if (splitting_) {
+        // A handler runs a nested event loop; the socket holds the data until we ask again.
+        readDeferred_ = true;
+        return;
+    }
+    do {
+        readDeferred_ = false;
+        if (!socket_ || resetPending_) return;
+        int64_t received = socket_->recv(recvChunk_.data(), kChunkSize);
+        // An error is dropped silently; an orderly close (0) is handled by the close event.
+        if (received <= 0) return;
+        SplitLines(recvChunk_.data(), size_t(received));
+    } while (readDeferred_);
 }
 
 void MainSock::SplitLines(const char* data, size_t length) {
     if (!data) return;
+    if (splitting_) {
+        // Fed from inside a handler: the dispatcher further up the stack cuts these lines.
+        recvBuffer_.append(data, length);
+        return;
+    }
     // Pieces of one chunk keep the buffer within its reserve whatever the caller hands in.
     while (length > 0) {
         size_t piece = std::min(length, size_t(kChunkSize));
-        appendReceived(data, piece);
+        recvBuffer_.append(data, piece);
         data += piece;
         length -= piece;
-        if (splitting_) continue;  // the dispatcher further up the stack cuts these lines
         splitting_ = true;
         struct Done {
             bool& flag;
@@ -347,18 +359,7 @@ void MainSock::SplitLines(const char* data, size_t length) {
         } done{splitting_};
         cutLines();
     }
-    if (resetPending_ && !splitting_) ResetConnection();
-}
-
-void MainSock::appendReceived(const char* data, size_t length) {
-    if (splitting_ && recvBuffer_.size() + length > kReceiveBacklogLimit) {
-        if (resetPending_) return;  // already ending
-        resetPending_ = true;
-        logNote("받은 줄이 처리되지 못한 채 너무 많이 쌓여 접속을 끊었습니다.\r\n");
-        if (socket_) socket_->close();
-        return;
-    }
-    recvBuffer_.append(data, length);
+    if (resetPending_) ResetConnection();
 }
 
 void MainSock::cutLines() {

@@ -117,7 +117,6 @@ private:
     void onConnected();
     void onConnectFailed(int error);
     void endConnectionLater(const char* noteUtf8);
-    void appendReceived(const char* data, size_t length);
     void cutLines();
     void dispatchCompleteLine(size_t start, size_t length);
     void keepUnfinishedTail();
@@ -155,17 +154,16 @@ private:
     bool discardingLongLine_ = false;
 
     // Receiving: recvBuffer_[0, consumed_) is already handled.  While a line is being
-    // dispatched (splitting_), a handler may run a nested event loop (a modal box); reads that
-    // arrive then are only appended, and an end of the connection waits (resetPending_) until
-    // the dispatching has returned, so no handler finds its windows gone under it.
+    // dispatched (splitting_), a handler may run a nested event loop (a modal box): a read
+    // then waits (readDeferred_) and an end of the connection waits (resetPending_) until the
+    // dispatching has returned, so lines stay in order and no handler finds its windows gone.
     size_t consumed_ = 0;
     size_t discardedBytes_ = 0;  // of the overlong line being dropped
     bool splitting_ = false;
+    bool readDeferred_ = false;
     bool resetPending_ = false;
     uint64_t connectionSerial_ = 0;  // grows with every fresh socket
-    // A peer that sends without end while a modal box holds the dispatcher, or that never
-    // reads what we send, ends the connection instead of growing memory.
-    static constexpr size_t kReceiveBacklogLimit = size_t(1) << 20;
+    // A server that never reads what we send ends the connection instead of growing memory.
     static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
 
     std::string ownNick_;

@@ -1,0 +1,40 @@
+#pragma once
+// A real IRC server for end-to-end tests: ngircd in the foreground on 127.0.0.1 and a free port,
+// with its configuration in a temporary folder.  Stopped when the fixture goes.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdint>
+
+namespace quib::test {
+
+class Ngircd {
+public:
+    struct Options {
+        int pingTimeout = 120;  // seconds of silence before the server PINGs a client
+        int pongTimeout = 20;
+    };
+
+    Ngircd();
+    explicit Ngircd(Options options);
+    ~Ngircd();
+    Ngircd(const Ngircd&) = delete;
+    Ngircd& operator=(const Ngircd&) = delete;
+
+    // True once the server accepts connections.
+    bool isRunning() const { return running_; }
+    uint16_t port() const { return port_; }
+    static constexpr const char* kServerName = "irc.test.local";
+    // What the server printed (for a failing test's message).
+    QString output();
+
+private:
+    bool writeConfig(const Options& options);
+    bool waitUntilAccepting(int timeoutMs);
+
+    QTemporaryDir dir_;
+    QProcess process_;
+    uint16_t port_ = 0;
+    bool running_ = false;
+};
+
+}  // namespace quib::test
