@@ -269,45 +269,53 @@ TEST_F(SocketTest, ClosedSocketReportsNothingMore) {
     EXPECT_FALSE(client.isValid());
 }
 
-// The owner may destroy the socket, or the object that owns it, from inside any event.
-TEST_F(SocketTest, HandlerMayDestroyTheSocketOrItsOwner) {
+// The owner may close or destroy the socket, or the object that owns it, from inside any event.
+TEST_F(SocketTest, HandlerMayCloseOrDestroyTheSocketOrItsOwner) {
+    enum class Action { Close, DeleteSocket, DeleteOwner };
     struct Case {
         const char* name;
         int event;
-        bool viaOwner;
+        Action action;
     };
     const Case cases[] = {
-        {"delete in CONNECT", FD_CONNECT, false},    {"delete in WRITE", FD_WRITE, false},
-        {"delete in READ", FD_READ, false},          {"delete in CLOSE", FD_CLOSE, false},
-        {"delete the owner in READ", FD_READ, true}, {"delete the owner in CLOSE", FD_CLOSE, true},
+        {"delete in CONNECT", FD_CONNECT, Action::DeleteSocket},
+        {"delete in WRITE", FD_WRITE, Action::DeleteSocket},
+        {"delete in READ", FD_READ, Action::DeleteSocket},
+        {"delete in CLOSE", FD_CLOSE, Action::DeleteSocket},
+        {"delete the owner in READ", FD_READ, Action::DeleteOwner},
+        {"delete the owner in CLOSE", FD_CLOSE, Action::DeleteOwner},
+        {"close in CONNECT", FD_CONNECT, Action::Close},
+        {"close in READ", FD_READ, Action::Close},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Listener server;
-        auto* owner = new QObject;
+        QPointer<QObject> owner = new QObject;
         QPointer<Socket> client = new Socket(owner);
-        int lastEvent = 0;
-        client->setEventHandler([&, raw = client.data()](int e, int) {
-            lastEvent = e;
+        Events events;
+        bool acted = false;
+        client->setEventHandler([&, raw = client.data()](int e, int err) {
+            events.emplace_back(e, err);
             if (e == FD_READ) {
                 char one;  // read a little, so that READ keeps coming while data is left
                 raw->recv(&one, 1);
             }
-            if (e != c.event) return;
-            if (c.viaOwner)
-                delete owner;
-            else
-                delete raw;
+            if (e != c.event || acted) return;
+            acted = true;
+            if (c.action == Action::Close) raw->close();
+            if (c.action == Action::DeleteSocket) delete raw;
+            if (c.action == Action::DeleteOwner) delete owner.data();
         });
         client->connectTo(kLoopback, server.port());
         ASSERT_TRUE(server.waitAccepted());
         server.accepted->send("abc", 3);
         server.accepted->close();
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return client.isNull(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return acted; }, kWaitMs));
         runLoopFor(kQuietMs);
-        EXPECT_EQ(lastEvent, c.event);
-        if (!c.viaOwner) delete owner;
+        EXPECT_EQ(events.back().first, c.event) << "an event after the socket was closed";
+        EXPECT_EQ(client.isNull(), c.action != Action::Close);
+        delete owner.data();
     }
 }
 
