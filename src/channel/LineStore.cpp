@@ -73,9 +73,27 @@ struct LineStore::Impl {
     std::string visible;
     std::vector<StyleRun> byteRuns;
     std::vector<TextRun> textRuns;
+    std::string decodeScratch;
     // A stretch of text is decoded on its own: a character cut by attribute bytes becomes a
     // replacement character instead of swallowing the next stretch's first byte.
     QStringDecoder decoder{"windows-949", QStringConverter::Flag::Stateless};
+
+    // The converter keeps a lead byte at the very end for a trail byte that never comes, and
+    // drops it.  A line feed after it settles it (a replacement character) and is taken off.
+    QChar* decode(QChar* out, std::string_view bytes) {
+        if (bytes.empty() || static_cast<unsigned char>(bytes.back()) < 0x80)
+            return decoder.appendToBuffer(out,
+                                          QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        decodeScratch.assign(bytes);
+        decodeScratch.push_back('\n');
+        QChar* end = decoder.appendToBuffer(
+            out, QByteArrayView(decodeScratch.data(), qsizetype(decodeScratch.size())));
+        return end - 1;
+    }
+
+    size_t maxUnits(size_t bytes) const {
+        return size_t(decoder.requiredSpace(qsizetype(bytes + 1)));
+    }
 
     // Room for `bytes` at the end of the current chunk, or a new chunk.
     char* reserve(size_t bytes) {
@@ -121,7 +139,8 @@ struct LineStore::Impl {
     // Places the text of a line with the given byte runs (empty = one default stretch).
     void store(std::string_view text, const std::vector<StyleRun>& runs, bool styled) {
         textRuns.clear();
-        const size_t runBytes = styled ? runs.size() * sizeof(TextRun) + 4 : 0;
+        // Room for the runs and for aligning them.
+        const size_t runBytes = (styled ? runs.size() * sizeof(TextRun) : 0) + 4;
         if (isAscii(text)) {
             char* out = reserve(text.size() + runBytes);
             std::memcpy(out, text.data(), text.size());
@@ -132,27 +151,27 @@ struct LineStore::Impl {
             commit(uint32_t(text.size()), text.size(), false, textRuns);
             return;
         }
-        size_t maxUnits = 0;
+        size_t units = 0;
         if (!styled)
-            maxUnits = size_t(decoder.requiredSpace(qsizetype(text.size())));
+            units = maxUnits(text.size());
         else
-            for (const StyleRun& s : runs) maxUnits += size_t(decoder.requiredSpace(s.length));
-        char* out = reserve(maxUnits * sizeof(char16_t) + runBytes);
+            for (const StyleRun& s : runs) units += maxUnits(size_t(s.length));
+        char* out = reserve(units * sizeof(char16_t) + runBytes);
         QChar* begin = reinterpret_cast<QChar*>(out);
         QChar* end = begin;
         if (!styled) {
-            end = decoder.appendToBuffer(end, QByteArrayView(text.data(), qsizetype(text.size())));
+            end = decode(end, text);
         } else {
             for (const StyleRun& s : runs) {
                 QChar* runBegin = end;
-                end = decoder.appendToBuffer(
-                    end, QByteArrayView(text.data() + s.start, qsizetype(s.length)));
+                end = decode(end, text.substr(size_t(s.start), size_t(s.length)));
+                if (end == runBegin) continue;
                 textRuns.push_back(TextRun{int32_t(runBegin - begin), int32_t(end - runBegin),
                                            s.foreground, s.background, s.bold, s.underline});
             }
         }
-        const size_t units = size_t(end - begin);
-        commit(uint32_t(units), units * sizeof(char16_t), true, textRuns);
+        const size_t decoded = size_t(end - begin);
+        commit(uint32_t(decoded), decoded * sizeof(char16_t), true, textRuns);
     }
 
     void noteAppended(LineStore* store) {

@@ -35,6 +35,8 @@ public:
     void appendDisplayLine(std::string_view line);
 
     int64_t lineCount() const;
+    // The text as shown: bytes below 0x20 and 0x7F appear as the Unicode control pictures
+    // (U+2400 + byte, U+2421), an incomplete double-byte character as U+FFFD.
     QString text(int64_t line) const;
     // Runs of a display line (empty for a raw line: default style).
     std::vector<TextRun> runs(int64_t line) const;

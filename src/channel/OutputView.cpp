@@ -1,11 +1,13 @@
 #include "channel/OutputView.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -22,6 +24,9 @@ namespace {
 constexpr int kMargin = 2;
 // Layouts kept beyond those in view, so scrolling back and forth does not redo them.
 constexpr size_t kSpareLayouts = 256;
+// During a flood the view takes new lines in at most this often; faster gains nothing on screen
+// and would spend the time on layout instead of on the lines.
+constexpr int kRefreshIntervalMs = 20;
 
 QColor colourOf(Rgb rgb) {
     return QColor::fromRgb(rgb);
@@ -48,6 +53,8 @@ struct OutputView::Impl {
     int64_t knownCount = 0;
     int64_t lastPageTop = 0;
     bool settingScrollBar = false;
+    QElapsedTimer sinceRefresh;
+    QTimer refreshTimer;
 
     struct CachedLayout {
         std::unique_ptr<QTextLayout> layout;
@@ -143,6 +150,8 @@ struct OutputView::Impl {
 
     // Brings the scroll bar up to date with the store and the view's size.
     void refresh() {
+        refreshTimer.stop();
+        sinceRefresh.start();
         ++generation;
         knownCount = store.lineCount();
         lastPageTop = computeLastPageTop();
@@ -260,7 +269,12 @@ struct OutputView::Impl {
 
     // A hidden view only catches up when it is shown.
     void onLinesAppended() {
-        if (view.isVisible()) refresh();
+        if (!view.isVisible() || refreshTimer.isActive()) return;
+        const qint64 elapsed = sinceRefresh.isValid() ? sinceRefresh.elapsed() : kRefreshIntervalMs;
+        if (elapsed >= kRefreshIntervalMs)
+            refresh();
+        else
+            refreshTimer.start(int(kRefreshIntervalMs - elapsed));
     }
 };
 
@@ -273,6 +287,10 @@ OutputView::OutputView(LineStore& store, QWidget* parent)
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
     viewport()->setPalette(palette);
+    d->refreshTimer.setSingleShot(true);
+    connect(&d->refreshTimer, &QTimer::timeout, this, [this] {
+        if (isVisible()) d->refresh();
+    });
     connect(&store, &LineStore::linesAppended, this, [this] { d->onLinesAppended(); });
 }
 

@@ -2,7 +2,7 @@
 // The view over a LineStore: lays out and paints only the lines in view (QTextLayout with
 // format ranges), wraps words, scrolls by line, keeps the end in view while the user is at the
 // end, selects with the mouse and copies the selection to the clipboard on release.  A hidden
-// view does no work per appended line.
+// view does no work per appended line.  The store must outlive the view.
 #include <QAbstractScrollArea>
 #include <cstdint>
 

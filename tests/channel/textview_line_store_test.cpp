@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ TEST(TextviewLineStore, RawLinesKeepEveryByteAsText) {
         {cp("접속실패.. 주소를 찾을수 없습니다.\n"), u"접속실패.. 주소를 찾을수 없습니다."_qs},
         {cp("똠^A뷁\r\n"), u"똠␁뷁"_qs},
         {"no line end", u"no line end"_qs},
+        {"cut lead byte\xB0\r\n", u"cut lead byte\uFFFD"_qs},
         {"\r\n", QString()},
     };
     LineStore store;
@@ -68,11 +70,34 @@ TEST(TextviewLineStore, DisplayRunsAreMappedToCharacters) {
     EXPECT_TRUE(store.runs(1).empty()) << "default style needs no runs";
 
     const QString cut = store.text(2);
-    EXPECT_FALSE(cut.contains(u'가'));
+    EXPECT_EQ(cut, u"\uFFFD\uFFFD"_qs);
     runs = store.runs(2);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].start + runs[1].length, cut.size());
     EXPECT_TRUE(runs[1].bold);
+}
+
+// Whatever bytes a peer sends, the runs cover the decoded text exactly, in order.
+TEST(TextviewLineStore, ArbitraryBytesGiveConsistentRuns) {
+    const std::string alphabet =
+        std::string("\x02\x03\x0F\x16\x1F\x01\r\n,0123456789ab") + "\xB0\xA1\x8C\x63\xFE\xFF\x80";
+    std::mt19937 random(7);
+    LineStore store;
+    for (int line = 0; line < 3000; ++line) {
+        std::string bytes(random() % 60, ' ');
+        for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+        store.appendDisplayLine(bytes);
+        const QString text = store.text(line);
+        int covered = 0;
+        for (const TextRun& run : store.runs(line)) {
+            ASSERT_EQ(run.start, covered) << line;
+            ASSERT_GT(run.length, 0) << line;
+            covered += run.length;
+        }
+        if (covered > 0) {
+            ASSERT_EQ(covered, text.size()) << line;
+        }
+    }
 }
 
 TEST(TextviewLineStore, ManyLinesAreAllKeptAndSignalledOncePerTurn) {
