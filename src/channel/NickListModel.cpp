@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <algorithm>
+#include <memory>
 
 #include "platform/Cp949.h"
 
@@ -44,16 +45,20 @@ Rank rankOfCaption(std::string_view caption) {
 
 struct NickListModel::Impl {
     struct Item {
+        Item(std::string caption, Rank rank, const QCollator& collator)
+            : entry{std::move(caption), rank},
+              key(collator.sortKey(cp949::toUnicode(entry.caption))) {}
         Entry entry;
         QCollatorSortKey key;
     };
+    // Entries live behind pointers so that keeping the order moves pointers, never keys.
+    using ItemPtr = std::unique_ptr<Item>;
 
     QCollator collator = makeCollator();
-    std::vector<Item> items;
+    std::vector<ItemPtr> items;
 
-    Item make(std::string caption, Rank rank) const {
-        QCollatorSortKey key = collator.sortKey(cp949::toUnicode(caption));
-        return Item{Entry{std::move(caption), rank}, std::move(key)};
+    ItemPtr make(std::string caption, Rank rank) const {
+        return std::make_unique<Item>(std::move(caption), rank, collator);
     }
 
     // Collation first; the bytes break ties so that the order is total and stable.
@@ -62,10 +67,29 @@ struct NickListModel::Impl {
         if (byKey != 0) return byKey < 0;
         return a.entry.caption < b.entry.caption;
     }
+    static bool lessPtr(const ItemPtr& a, const ItemPtr& b) { return less(*a, *b); }
 
+    static bool valueBefore(const Item& value, const ItemPtr& element) {
+        return less(value, *element);
+    }
+
+    // Row before which the item goes, after any equal ones.
     int insertionRow(const Item& item) const {
-        auto it = std::upper_bound(items.begin(), items.end(), item, less);
-        return int(it - items.begin());
+        return int(std::upper_bound(items.begin(), items.end(), item, valueBefore) - items.begin());
+    }
+    // The same for an item known to go at or after row `from` and likely near it: steps of
+    // growing length first, then a binary search within the last step.
+    int insertionRowNear(const Item& item, int from) const {
+        const int size = int(items.size());
+        int low = from;
+        int step = 1;
+        while (low + step <= size && !less(item, *items[size_t(low + step - 1)])) {
+            low += step;
+            step *= 2;
+        }
+        const int high = std::min(size, low + step);
+        return int(std::upper_bound(items.begin() + low, items.begin() + high, item, valueBefore) -
+                   items.begin());
     }
 };
 
@@ -80,7 +104,7 @@ int NickListModel::size() const {
 }
 
 const NickListModel::Entry& NickListModel::at(int row) const {
-    return d->items[size_t(row)].entry;
+    return d->items[size_t(row)]->entry;
 }
 
 std::string NickListModel::nickAt(int row) const {
@@ -96,8 +120,8 @@ void NickListModel::clear() {
 }
 
 void NickListModel::add(std::string caption, Rank rank) {
-    Impl::Item item = d->make(std::move(caption), rank);
-    const int row = d->insertionRow(item);
+    Impl::ItemPtr item = d->make(std::move(caption), rank);
+    const int row = d->insertionRow(*item);
     beginInsertRows({}, row, row);
     d->items.insert(d->items.begin() + row, std::move(item));
     endInsertRows();
@@ -105,34 +129,44 @@ void NickListModel::add(std::string caption, Rank rank) {
 
 void NickListModel::addMany(std::vector<Entry> entries) {
     if (entries.empty()) return;
-    std::vector<Impl::Item> batch;
+    std::vector<Impl::ItemPtr> batch;
     batch.reserve(entries.size());
     for (Entry& e : entries) batch.push_back(d->make(std::move(e.caption), e.rank));
-    std::stable_sort(batch.begin(), batch.end(), Impl::less);
+    std::stable_sort(batch.begin(), batch.end(), Impl::lessPtr);
 
     auto& items = d->items;
     const int oldSize = int(items.size());
     const int added = int(batch.size());
-    // A batch that lands wholly before or after the present entries is a plain insertion;
-    // anything else is merged once and announced as a reset.
-    int insertAt = -1;
-    if (items.empty() || !Impl::less(batch.front(), items.back()))
-        insertAt = oldSize;
-    else if (Impl::less(batch.back(), items.front()))
-        insertAt = 0;
+    // Where each new entry goes among the present ones, each search starting where the
+    // previous one ended.  A names reply is small beside a big channel, so this costs far fewer
+    // comparisons than a merge that walks the whole list.
+    std::vector<int> before(static_cast<size_t>(added));
+    int from = 0;
+    for (int i = 0; i < added; ++i)
+        from = before[size_t(i)] = d->insertionRowNear(*batch[size_t(i)], from);
 
-    if (insertAt >= 0) {
-        beginInsertRows({}, insertAt, insertAt + added - 1);
-        items.insert(items.begin() + insertAt, std::make_move_iterator(batch.begin()),
+    // A batch that lands in one place is a plain insertion; anything else is one pass of
+    // pointer moves from the back, announced as a reset.
+    if (before.front() == before.back()) {
+        const int at = before.front();
+        beginInsertRows({}, at, at + added - 1);
+        items.insert(items.begin() + at, std::make_move_iterator(batch.begin()),
                      std::make_move_iterator(batch.end()));
         endInsertRows();
         return;
     }
     beginResetModel();
-    items.reserve(size_t(oldSize + added));
-    items.insert(items.end(), std::make_move_iterator(batch.begin()),
-                 std::make_move_iterator(batch.end()));
-    std::inplace_merge(items.begin(), items.begin() + oldSize, items.end(), Impl::less);
+    items.resize(size_t(oldSize + added));
+    int write = oldSize + added;
+    int readEnd = oldSize;
+    for (int i = added - 1; i >= 0; --i) {
+        const int at = before[size_t(i)];
+        write -= readEnd - at;
+        std::move_backward(items.begin() + at, items.begin() + readEnd,
+                           items.begin() + write + (readEnd - at));
+        readEnd = at;
+        items[size_t(--write)] = std::move(batch[size_t(i)]);
+    }
     endResetModel();
 }
 
@@ -142,7 +176,7 @@ int NickListModel::find(std::string_view nick) const {
     int voiced = -1;
     int plain = -1;
     for (size_t row = 0; row < d->items.size(); ++row) {
-        std::string_view caption = d->items[row].entry.caption;
+        std::string_view caption = d->items[row]->entry.caption;
         if (caption.size() == nick.size() + 1 && hasStatusPrefix(caption) &&
             equalsNoCase(caption.substr(1), nick)) {
             if (caption[0] == '@') return int(row);
@@ -167,13 +201,13 @@ bool NickListModel::remove(std::string_view nick) {
 // that a view keeps its selection) or, when it stays, a change.
 void NickListModel::replaceAt(int row, std::string caption, Rank rank) {
     auto& items = d->items;
-    if (caption == items[size_t(row)].entry.caption) {
-        items[size_t(row)].entry.rank = rank;
+    if (caption == items[size_t(row)]->entry.caption) {
+        items[size_t(row)]->entry.rank = rank;
         emit dataChanged(index(row), index(row));
         return;
     }
-    Impl::Item updated = d->make(std::move(caption), rank);
-    const int target = d->insertionRow(updated);  // in the numbering before the move
+    Impl::ItemPtr updated = d->make(std::move(caption), rank);
+    const int target = d->insertionRow(*updated);  // in the numbering before the move
     if (target == row || target == row + 1) {
         items[size_t(row)] = std::move(updated);
         emit dataChanged(index(row), index(row));

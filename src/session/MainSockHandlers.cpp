@@ -312,8 +312,12 @@ void MainSock::OnPart(const ParsedLine& line) {
 
     const EventTexts& texts = EventTexts::get();
     const FieldText<kNickText> nick(line.Nick);
-    if (!channelWasTrailing && line.Rest.find(':') != std::string_view::npos) {
-        // The reason is shown as received, its colon included.
+    // The reason is shown as received, its colon included.  Some servers add an empty reason
+    // to every part; that is no reason to show.
+    const bool hasReason =
+        !channelWasTrailing && line.Rest.find(':') != std::string_view::npos &&
+        withoutColon(afterChannel).find_first_not_of(' ') != std::string_view::npos;
+    if (hasReason) {
         const FieldText<kRestText> reason(afterChannel);
         ShowLine(channel.view(), texts.partWithReason.c_str(), kEventColour, nick.c_str(),
                  reason.c_str());
