@@ -223,6 +223,7 @@ QWidget* TChanForm::buildTopicWin() {
     auto* ModePanel = new QWidget(TopicMainPanel);
     ModePanel->setObjectName(QStringLiteral("ModePanel"));
     ModePanel->setFixedHeight(32);
+    ModePanel->setMinimumWidth(1);
     {
         QPalette palette = ModePanel->palette();
         palette.setColor(QPalette::WindowText, kModeRed);
@@ -233,6 +234,7 @@ QWidget* TChanForm::buildTopicWin() {
     }
     auto* TopicTextPanel = new QWidget(TopicMainPanel);
     TopicTextPanel->setObjectName(QStringLiteral("TopicTextPanel"));
+    TopicTextPanel->setMinimumWidth(1);
     auto* mainLayout = new QVBoxLayout(TopicMainPanel);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
@@ -323,6 +325,7 @@ QWidget* TChanForm::buildCommandArea() {
     TextSetPanel = new QWidget(CmdWindow);
     TextSetPanel->setObjectName(QStringLiteral("TextSetPanel"));
     TextSetPanel->setFixedHeight(50);
+    TextSetPanel->setMinimumWidth(1);  // a narrow window clips the controls rather than growing
     TextSetPanel->installEventFilter(this);
 
     Bold = makeCheckBox("Bold", QStringLiteral("굵게"), TextSetPanel);
