@@ -15,8 +15,18 @@ constexpr std::string_view kPass = "PASS";
 constexpr std::string_view kDesc = "DESC";
 constexpr std::string_view kSectionPrefix = "SERVER";
 
-unsigned char lowerAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+// ASCII letters in small letters; the second byte of a two-byte character may look like a
+// letter (똠 is 8C 63) and stays as it is.
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        unsigned char c = (unsigned char)folded[i];
+        if (c >= 0x81 && c <= 0xFE && i + 1 < folded.size())
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            folded[i] = char(c + ('a' - 'A'));
+    }
+    return folded;
 }
 
 // The leading decimal digits of text; 0 when there are none.  Saturates far below the point
@@ -67,7 +77,7 @@ bool ServerList::write(const Server& server) {
     bool ok = ini.writeString(server.section, kAddr, value(server.address));
     ok = ini.writeString(server.section, kPort, value(server.port)) && ok;
     ok = ini.writeString(server.section, kPass, value(server.password)) && ok;
-    ok = ini.writeString(server.section, kDesc, value(oneLine(server.description))) && ok;
+    ok = ini.writeString(server.section, kDesc, value(server.description)) && ok;
     return ok;
 }
 
@@ -83,15 +93,11 @@ std::string ServerList::newSectionName() const {
 }
 
 bool ServerList::equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowerAscii((unsigned char)x) == lowerAscii((unsigned char)y);
-           });
+    return foldedName(a) == foldedName(b);
 }
 
 bool ServerList::lessNoCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return lowerAscii((unsigned char)x) < lowerAscii((unsigned char)y);
-    });
+    return foldedName(a) < foldedName(b);  // bytes compared as unsigned
 }
 
 std::vector<std::string> ServerList::sortedByName(std::vector<std::string> sections) {
@@ -132,21 +138,6 @@ std::string ServerList::cutOnCharBoundary(std::string_view text, std::size_t max
         end += length;
     }
     return std::string(text.substr(0, end));
-}
-
-std::string ServerList::oneLine(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out.push_back(' ');
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
 }
 
 }  // namespace quib

@@ -38,14 +38,17 @@ public:
     std::vector<std::string> sectionsByName() const;
     std::string address(std::string_view section) const;  // "" when absent
     Server read(std::string_view section) const;
-    // Writes the four keys; the description is made one line and every value is cut to
-    // kMaxValueBytes.  False when the file could not be written.
+    // Writes the four keys, each cut to kMaxValueBytes.  A line break in the (multi-line)
+    // description is stored as a space, as for any INI value.  False when the file could not be
+    // written.
     bool write(const Server& server);
     bool erase(std::string_view section);
     // The name for a new server: continues the numbering after the last section in the file.
     std::string newSectionName() const;
 
     // ---- pure rules ----
+    // ASCII letters compared without regard to case, except inside a two-byte character, as
+    // the INI files match section names.
     static bool equalNoCase(std::string_view a, std::string_view b);
     static bool lessNoCase(std::string_view a, std::string_view b);
     static std::vector<std::string> sortedByName(std::vector<std::string> sections);
@@ -58,8 +61,6 @@ public:
                                       const std::function<bool(const std::string&)>& isFree);
     // At most maxBytes bytes of CP949 text, never ending inside a two-byte character.
     static std::string cutOnCharBoundary(std::string_view text, std::size_t maxBytes);
-    // Every line break (CR LF, LF or CR) becomes one space: an INI value is a single line.
-    static std::string oneLine(std::string_view text);
 
 private:
     QString path_;
