@@ -1,14 +1,25 @@
 #pragma once
-// The connect dialog: chooses the server and the identity; keeper of the connection profile.
-// (Skeleton of the agreed interface; the setup work fills it in.)
+// The connect dialog: chooses the server and the identity, and keeps the connection profile
+// that the server connection reads when it connects and registers.  Created once, loaded from
+// settings.ini and servers.ini at construction, and shown modally as often as the user likes;
+// what was typed stays between showings.
 #include <QDialog>
 #include <functional>
 #include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace quib {
 
 class AppPaths;
 class Prompter;
+class TConnectFormAdv;
 struct ConnectionProfile;
 
 class TIrcConnectForm : public QDialog {
@@ -19,6 +30,73 @@ public:
     TIrcConnectForm(ConnectionProfile& profile, const AppPaths& paths, Prompter& prompter,
                     StartConnectFn startConnect, QWidget* parent = nullptr);
     ~TIrcConnectForm() override;
+
+    const ConnectionProfile& profile() const { return profile_; }
+    // The servers.ini section last chosen (the "Server" setting until a connect or a save).
+    const std::string& serverSection() const { return serverSection_; }
+    const std::string& downloadFolder() const { return downloadFolder_; }
+    // The section of the server selected in ServerList; empty when nothing is selected.
+    std::string selectedSection() const;
+    // The advanced dialog while it is shown, else nullptr.
+    TConnectFormAdv* advancedDialog() const { return advancedDialog_; }
+
+public slots:
+    void OnCreateActExecute();  // load
+    void DoConnectActExecute();
+    void DoCloseActExecute();
+    void NoSaveExitClick();
+    void Button1Click();
+    void AdvOptionClick();
+
+private:
+    void buildControls();
+    // Fills ServerList from servers.ini, sorted by section name, and selects `section` when it
+    // is still there.
+    void refillServerList(const std::string& section);
+    bool identityComplete();
+    void takeIdentityFromEdits();
+    void Save();
+
+    ConnectionProfile& profile_;
+    const AppPaths& paths_;
+    Prompter& prompter_;
+    StartConnectFn startConnect_;
+
+    std::string serverSection_;
+    std::string downloadFolder_;
+    int serverIndex_ = -1;
+    TConnectFormAdv* advancedDialog_ = nullptr;
+
+    QAction* DoConnectAct = nullptr;
+    QAction* OnCreateAct = nullptr;
+    QAction* DoCloseAct = nullptr;
+
+    QLabel* ConnectFormNick = nullptr;
+    QLineEdit* ConnectEditNick = nullptr;
+    QLabel* ConnectFormAltNick = nullptr;
+    QLineEdit* ConnectEditAltNick = nullptr;
+    QLabel* ConnectFormRealName = nullptr;
+    QLineEdit* ConnectEditName = nullptr;
+    QLabel* ConnectFormServer = nullptr;
+    QComboBox* ServerList = nullptr;
+    QPushButton* OK = nullptr;
+    QPushButton* SaveAndExit = nullptr;
+    QPushButton* NoSaveExit = nullptr;
+    QPushButton* AdvOption = nullptr;
+    QGroupBox* AutoStart = nullptr;
+    QLabel* Label1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* Download = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* FileResume = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Font = nullptr;
+    QPushButton* Button3 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button4 = nullptr;
 };
 
 }  // namespace quib
