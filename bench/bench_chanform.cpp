@@ -131,7 +131,14 @@ int main(int argc, char** argv) {
         form->prepareForJoin();
     }
     std::printf("budget: under 300 ms and under 40 MB per window\n");
-    print("shown", flood(sock, "#shown", texts));
-    print("hidden", flood(sock, "#hidden", texts));
+    for (const char* channel : {"#shown", "#hidden"}) {
+        const Figures figures = flood(sock, channel, texts);
+        auto* form = static_cast<TChanForm*>(sock.Windows().findByName(channel));
+        print(channel + 1, figures);
+        std::printf("         lines held: %lld, store %.1f MB, window %s\n",
+                    static_cast<long long>(form->lineStore().lineCount()),
+                    double(form->lineStore().storageBytes()) / (1024.0 * 1024.0),
+                    form->isVisible() ? "shown" : "hidden");
+    }
     return 0;
 }

@@ -26,7 +26,7 @@ using namespace quib;
 
 constexpr int kMembers = 10000;
 constexpr size_t kReplyLimit = 400;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 
 class Factory : public ChannelWindowFactory {
 public:
@@ -87,19 +87,24 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     const std::vector<std::string> lines = namesListing();
-    std::vector<double> times;
+    std::vector<double> times, dispatchTimes;
     for (int run = 0; run < kRepetitions; ++run) {
         QElapsedTimer timer;
         timer.start();
         for (const std::string& line : lines) sock.DispatchLine(line.data(), line.size());
-        QCoreApplication::processEvents();  // the view catches up with the model
+        dispatchTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();  // the view catches up with the model and paints
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
+    std::sort(dispatchTimes.begin(), dispatchTimes.end());
     const QLabel* count = form->findChild<QLabel*>(QStringLiteral("UserNumText"));
     std::printf("names: %zu replies, %d members listed, count shown %s\n", lines.size() - 1,
                 form->nickList().size(), count ? count->text().toUtf8().constData() : "?");
-    std::printf("listing into a shown window: best %.2f ms, median %.2f ms (budget 20 ms)\n",
-                times.front(), times[times.size() / 2]);
+    std::printf(
+        "listing into a shown window: best %.2f ms, median %.2f ms (budget 20 ms); of "
+        "which dispatch and model: best %.2f ms, median %.2f ms\n",
+        times.front(), times[times.size() / 2], dispatchTimes.front(),
+        dispatchTimes[dispatchTimes.size() / 2]);
     return 0;
 }
