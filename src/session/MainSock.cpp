@@ -397,7 +397,8 @@ size_t MainSock::findLineEnd(size_t from) const {
 
 void MainSock::dispatchCompleteLine(size_t start, size_t length) {
     const char* line = recvBuffer_.data() + start;
-    // A NUL ends the text of its own line; the lines after it are unharmed.
+    // A NUL ends the text of its own line; the lines after it are unharmed.  The NUL comes
+    // before the line's CR LF, so the copy with its own CR LF fits the line buffer.
     if (const void* nul = std::memchr(line, '\0', length)) {
         size_t kept = size_t(static_cast<const char*>(nul) - line);
         std::memcpy(lineBuffer_.data(), line, kept);
