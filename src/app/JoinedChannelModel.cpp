@@ -5,7 +5,9 @@
 namespace quib {
 
 namespace {
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (prefix.size() > text.size()) return false;
@@ -65,13 +67,15 @@ QVariant JoinedChannelModel::data(const QModelIndex& index, int role) const {
     return cp949::toUnicode(items_[size_t(index.row())]);
 }
 
-QVariant JoinedChannelModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant JoinedChannelModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-        case 0: return QStringLiteral("채널이름");
-        case 1: return QStringLiteral("인원수");
-        case 2: return QStringLiteral("토픽");
+        case 0:
+            return QStringLiteral("채널이름");
+        case 1:
+            return QStringLiteral("인원수");
+        case 2:
+            return QStringLiteral("토픽");
     }
     return {};
 }

@@ -52,6 +52,8 @@ bool DccConnectionList::remove(DCCSock* record) {
     return true;
 }
 
-void DccConnectionList::clear() { records_.clear(); }
+void DccConnectionList::clear() {
+    records_.clear();
+}
 
 }  // namespace quib

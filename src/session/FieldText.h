@@ -11,7 +11,7 @@ namespace quib {
 
 // Length of the longest prefix of `text` that holds at most `maxBytes` bytes, ends before any
 // NUL byte and does not split a double-byte CP949 character.
-inline size_t cp949PrefixLength(std::string_view text, size_t maxBytes) {
+inline size_t fitOnCharBoundary(std::string_view text, size_t maxBytes) {
     if (text.empty()) return 0;
     if (const void* nul = std::memchr(text.data(), '\0', text.size()))
         text = text.substr(0, size_t(static_cast<const char*>(nul) - text.data()));
@@ -31,7 +31,7 @@ class FieldText {
     static_assert(Capacity >= 1);
 
 public:
-    explicit FieldText(std::string_view text) : size_(cp949PrefixLength(text, Capacity - 1)) {
+    explicit FieldText(std::string_view text) : size_(fitOnCharBoundary(text, Capacity - 1)) {
         if (size_ > 0) std::memcpy(bytes_.data(), text.data(), size_);
         bytes_[size_] = '\0';
     }

@@ -104,7 +104,7 @@ size_t formatDisplayLine(LineBuffer& buffer, const char* format, va_list args) {
     if (written < 0) return 0;
     if (size_t(written) < buffer.size()) return size_t(written);
     const size_t kept =
-        cp949PrefixLength({buffer.data(), buffer.size() - 1}, buffer.size() - 1 - kLineEnd);
+        fitOnCharBoundary({buffer.data(), buffer.size() - 1}, buffer.size() - 1 - kLineEnd);
     buffer[kept] = '\r';
     buffer[kept + 1] = '\n';
     buffer[kept + 2] = '\0';
@@ -206,24 +206,24 @@ void MainSock::OnPing(const ParsedLine& line) {
 void MainSock::OnPrivmsg(const ParsedLine& line) {
     std::string_view afterTarget;
     const std::string_view target = nextToken(line.Rest, afterTarget);
-    std::string_view text = afterTarget.substr(0, cp949PrefixLength(afterTarget, kMessageText - 1));
+    std::string_view text = afterTarget.substr(0, fitOnCharBoundary(afterTarget, kMessageText - 1));
     text = withoutColon(withoutTrailingSpace(text));
     const bool ctcp = !text.empty() && text[0] == '\x01';
     const FieldText<kNickText> nick(line.Nick);
 
     if (isChannelName(target)) {
-        const FieldText<kNickText> channel(target);
+        // The whole name finds the window, however long the server let it be.
+        const std::string_view channel = target;
         if (!ctcp) {
             const FieldText<kMessageText> message(text);
-            ShowLine(channel.view(), "%s<%s>%s %s\r\n", kBold, nick.c_str(), kBold,
-                     message.c_str());
+            ShowLine(channel, "%s<%s>%s %s\r\n", kBold, nick.c_str(), kBold, message.c_str());
             return;
         }
         // "\x01ACTION text\x01": the action is shown only when the closing byte is there.
         if (text.substr(1, 6) != "ACTION" || text.size() < 8 || text.back() != '\x01') return;
         text.remove_suffix(1);
         const FieldText<kMessageText> action(text.substr(std::min<size_t>(8, text.size())));
-        ShowLine(channel.view(), "%s* %s %s\r\n", kActionColour, nick.c_str(), action.c_str());
+        ShowLine(channel, "%s* %s %s\r\n", kActionColour, nick.c_str(), action.c_str());
         return;
     }
 

@@ -13,12 +13,17 @@ namespace quib::test {
 
 class FakeChannelView : public ChannelView {
 public:
-    FakeChannelView(std::string name, std::vector<std::string>& journal)
-        : name_(std::move(name)), journal_(journal) {}
+    // everyLine, when given, also receives every line this window shows.
+    FakeChannelView(std::string name, std::vector<std::string>& journal,
+                    std::vector<std::string>* everyLine = nullptr)
+        : name_(std::move(name)), journal_(journal), everyLine_(everyLine) {}
     ~FakeChannelView() override { journal_.push_back("destroy " + name_); }
 
     const std::string& channelName() const override { return name_; }
-    void appendLine(std::string_view line) override { lines.emplace_back(line); }
+    void appendLine(std::string_view line) override {
+        lines.emplace_back(line);
+        if (everyLine_) everyLine_->emplace_back(line);
+    }
     void setTopic(std::string_view text) override { topic = text; }
     NickListModel& nickList() override { return nicks; }
     void refreshMemberCount() override { memberCount = nicks.size(); }
@@ -72,6 +77,7 @@ public:
 private:
     std::string name_;
     std::vector<std::string>& journal_;
+    std::vector<std::string>* everyLine_;
     QObject pane_;
 };
 
@@ -79,10 +85,12 @@ class FakeChannelWindowFactory : public ChannelWindowFactory {
 public:
     std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
         journal.push_back("create " + name);
-        return std::make_unique<FakeChannelView>(name, journal);
+        return std::make_unique<FakeChannelView>(name, journal, &everyLine);
     }
     // "create #a", "close #a", "destroy #a", in the order they happened.
     std::vector<std::string> journal;
+    // Every line any of its windows showed, closed windows included.
+    std::vector<std::string> everyLine;
 };
 
 }  // namespace quib::test

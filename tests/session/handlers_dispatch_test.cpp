@@ -1,4 +1,6 @@
 // PING, channel talk, CTCP and the lines that must change nothing.
+#include <QRandomGenerator>
+
 #include "session/handlers_Fixture.h"
 
 namespace quib::test {
@@ -126,6 +128,13 @@ TEST_F(Dispatch, DisplayLinesAreCutOnACharacterAndStillEndTheLine) {
 
     sock.ShowLine("#elsewhere", "%s\r\n", "x");
     EXPECT_EQ(window("#elsewhere"), nullptr);
+
+    // A channel name longer than a nick still finds its window.
+    const std::string longName = "#" + std::string(100, 'n');
+    feed(":me!u@host.net JOIN :" + longName);
+    feed(":bob!u@host.net PRIVMSG " + longName + " :hi");
+    ASSERT_NE(window(longName), nullptr);
+    EXPECT_EQ(window(longName)->lines.back(), "\x02<bob>\x02 hi\r\n");
 }
 
 TEST_F(Dispatch, OwnOffersBecomeRecordsThatTheDccSideStarts) {
@@ -135,6 +144,79 @@ TEST_F(Dispatch, OwnOffersBecomeRecordsThatTheDccSideStarts) {
               (std::vector<std::string>{"START|SCHT|bob|chat|0", "START|SSND|carol||1"}));
     ASSERT_NE(sock.DccSessions().findById(1), nullptr);
     EXPECT_EQ(sock.DccSessions().findById(1)->peerNick, "carol");
+}
+
+}  // namespace
+}  // namespace quib::test
+
+namespace quib::test {
+namespace {
+
+// Lines stitched at random from the pieces of real ones, odd bytes included: whatever they
+// say, every shown line stays within the line width and ends the line, and no window is
+// created without a name.
+TEST_F(Dispatch, AnyMixOfServerLinePiecesIsHandledSafely) {
+    const std::vector<std::string> prefixes = {
+        ":me!u@host.net", ":bob!u@host.net", ":irc.test", "PING", "P", ":", ":a!b@c.d"};
+    const std::vector<std::string> commands = {"PRIVMSG",
+                                               "NOTICE",
+                                               "JOIN",
+                                               "PART",
+                                               "QUIT",
+                                               "MODE",
+                                               "TOPIC",
+                                               "KICK",
+                                               "NICK",
+                                               "INVITE",
+                                               "324",
+                                               "332",
+                                               "333",
+                                               "353",
+                                               "366",
+                                               "367",
+                                               "368",
+                                               "001",
+                                               "99999999999999999999",
+                                               ""};
+    const std::vector<std::string> pieces = {"#c",     "#d",
+                                             "me",     "bob",
+                                             ":",      "::",
+                                             ":\x01",  "\x01",
+                                             "ACTION", "DCC",
+                                             "SEND",   "CHAT",
+                                             "=",      "@",
+                                             "+",      "+o",
+                                             "-v+l",   "+ooovvvkkklll",
+                                             "+tnkl",  "*",
+                                             "10",     "-5",
+                                             ":@bob",  "\xB0\xA1",
+                                             "\xB0",   std::string(300, 'x'),
+                                             "",       " "};
+    QRandomGenerator random(99);
+    auto any = [&random](const std::vector<std::string>& from) {
+        return from[size_t(random.bounded(int(from.size())))];
+    };
+    joinAsMe({"#c", "#d"});
+    for (int i = 0; i < 20000; ++i) {
+        const std::string prefix = any(prefixes);
+        std::string line = prefix + " " + any(commands);
+        if (prefix == ":irc.test") line += " me";
+        if (random.bounded(4) != 0) line += random.bounded(2) ? " #c" : " #d";
+        const int count = random.bounded(12);
+        for (int p = 0; p < count; ++p) line += (random.bounded(6) == 0 ? "" : " ") + any(pieces);
+        feed(line);
+        if (i % 500 == 0) {
+            feed(":irc.test 001 me :Welcome");
+            feed(":me!u@host.net JOIN :#c");
+            feed(":me!u@host.net JOIN :#d");
+        }
+    }
+    EXPECT_GT(factory.everyLine.size(), 1000u);
+    for (const std::string& shown : factory.everyLine) {
+        EXPECT_LE(shown.size(), 8191u);
+        EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
+    }
+    sock.Windows().forEach([](ChannelView& w) { EXPECT_FALSE(w.channelName().empty()); });
 }
 
 }  // namespace
