@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
@@ -378,10 +379,10 @@ QWidget* TChanForm::buildCommandArea() {
     attributes->addWidget(Reverse);
     attributes->addWidget(Color);
     attributes->addWidget(ColorBox1);
-    attributes->addWidget(Button2);
     attributes->addStretch(1);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(2);
+    actions->addWidget(Button2);
     actions->addWidget(Button1);
     actions->addWidget(SetPass);
     actions->addWidget(DelPass);
@@ -711,10 +712,12 @@ void TChanForm::Button2Click() {
 // ---- window buttons ----
 
 void TChanForm::PartClick() {
+    // The question runs an event loop; the connection may end meanwhile and take the window.
+    const QPointer<TChanForm> alive(this);
     const Answer answer =
         context_.prompter.message(this, cp949::fromUtf8("정말로 채널을 나갈까요?"),
                                   cp949::fromUtf8("채널퇴장"), Buttons::OkCancel);
-    if (answer != Answer::Ok) return;
+    if (!alive || answer != Answer::Ok) return;
     context_.mainSock.Send("PART %s\r\n", channelName_.c_str());
     // Only hidden: the window goes away when the server confirms the PART.
     close();
@@ -742,17 +745,26 @@ void TChanForm::SetupChanModesClick() {
     modes.l = shown(Limit2);
     dialog.prepare(channelName_, outputFont_, autoShow_, TextTopic->text(), modes, Limit2->text());
     dialog.move(frameGeometry().center() - dialog.rect().center());
-    dialog.exec();
+    showModal(dialog);
 }
 
 void TChanForm::SetPassClick() {
     passwordDialog_->prepare(channelName_, true);
-    passwordDialog_->exec();
+    showModal(*passwordDialog_);
 }
 
 void TChanForm::DelPassClick() {
     passwordDialog_->prepare(channelName_, false);
-    passwordDialog_->exec();
+    showModal(*passwordDialog_);
+}
+
+void TChanForm::showModal(QDialog& dialog) {
+    // Modal, but without a nested event loop: the connection may end while the dialog is
+    // open, and then the registry destroys this window together with its dialogs.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
 }
 
 // ---- nick popup ----
@@ -832,9 +844,11 @@ void TChanForm::N111Click() {
 void TChanForm::Query1Click() {
     const auto nicks = selectedNicks();
     if (nicks.empty()) return;
-    TQuery query(context_.mainSock, this);
-    query.setTargetNick(nicks.front());
-    query.exec();
+    if (queryDialog_) queryDialog_->close();
+    queryDialog_ = new TQuery(context_.mainSock, this);
+    queryDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    queryDialog_->setTargetNick(nicks.front());
+    showModal(*queryDialog_);
 }
 
 }  // namespace quib

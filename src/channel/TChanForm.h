@@ -4,6 +4,7 @@
 // traffic; the server-line handlers call the ChannelView operations.  A top-level window of its
 // own (no owner, own taskbar entry); closing it only hides it, the registry destroys it.
 #include <QFont>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -17,6 +18,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -31,6 +33,7 @@ class CommandLineEdit;
 class OutputView;
 class TChangePass;
 class TChanOption;
+class TQuery;
 
 class TChanForm : public QWidget, public ChannelView {
     Q_OBJECT
@@ -110,6 +113,7 @@ private:
     void applyPanelSizes();
     void recordPanelSizes();
     void focusCommandLine();
+    void showModal(QDialog& dialog);
 
     std::string channelName_;
     ChannelContext context_;
@@ -162,6 +166,7 @@ private:
     // dialog is an ordinary child dialog.
     std::unique_ptr<TChanOption> optionDialog_;
     TChangePass* passwordDialog_ = nullptr;
+    QPointer<TQuery> queryDialog_;  // while the one-off message dialog is open
 };
 
 }  // namespace quib

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -231,8 +232,11 @@ bool TChanOption::eventFilter(QObject* watched, QEvent* event) {
 
 void TChanOption::ChangeFontClick() {
     const FontChoice initial{channelFont_.family(), channelFont_.pointSize()};
+    // The chooser runs an event loop; the channel window, and this dialog with it, may be
+    // destroyed meanwhile when the connection ends.
+    const QPointer<TChanOption> alive(this);
     const std::optional<FontChoice> chosen = prompter_.chooseFont(this, initial);
-    if (!chosen) return;
+    if (!alive || !chosen) return;
     fontChanged_ = true;
     chosenFamily_ = chosen->family;
     chosenPointSize_ = chosen->pointSize;

@@ -25,18 +25,20 @@ namespace quib::test {
 class ChanFormFactory : public ChannelWindowFactory {
 public:
     ChanFormFactory(const AppPaths& paths, Prompter& prompter)
-        : paths_(paths), prompter_(prompter) {}
+        : paths_(paths), prompter_(&prompter) {}
     void setMainSock(MainSock& mainSock) { mainSock_ = &mainSock; }
+    // For the windows created from now on.
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
     int nickChangerShown = 0;
 
     std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
-        ChannelContext context{*mainSock_, paths_, prompter_, [this] { ++nickChangerShown; }};
+        ChannelContext context{*mainSock_, paths_, *prompter_, [this] { ++nickChangerShown; }};
         return std::make_unique<TChanForm>(name, context);
     }
 
 private:
     const AppPaths& paths_;
-    Prompter& prompter_;
+    Prompter* prompter_;
     MainSock* mainSock_ = nullptr;
 };
 

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -17,21 +16,15 @@ namespace {
 
 class ChanFormOptionsTest : public ChanFormTest {
 protected:
-    // Clicks `opener` and runs `act` inside the modal dialog it opens; closes the dialog if
-    // `act` left it open.  Returns whether the dialog was still open after `act`.
+    // Clicks `opener`, which opens `dialog` modally, and runs `act` in it; closes the dialog
+    // if `act` left it open.  Returns whether the dialog was still open after `act`.
     bool insideDialog(QWidget* opener, QDialog& dialog, const std::function<void()>& act) {
-        bool ran = false, stayedOpen = false;
-        QTimer inside;  // dies with this call, so it never fires later on a dead frame
-        inside.setSingleShot(true);
-        QObject::connect(&inside, &QTimer::timeout, &dialog, [&] {
-            act();
-            ran = true;
-            stayedOpen = dialog.isVisible();
-            if (stayedOpen) dialog.reject();
-        });
-        inside.start(0);
         click(opener);
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+        act();
+        const bool stayedOpen = dialog.isVisible();
+        if (stayedOpen) dialog.reject();
         return stayedOpen;
     }
 

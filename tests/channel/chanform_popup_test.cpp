@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 #include "chanform_fixture.h"
+#include "channel/TQuery.h"
 #include "dcc/DCCSock.h"
 #include "session/DccOfferHandler.h"
 
@@ -85,6 +86,18 @@ TEST_F(ChanFormPopupTest, DccOffersGoToTheTopmostSelected) {
     trigger("N111");
     session->mainSock.setDccHandler(nullptr);
     EXPECT_EQ(dcc.started, (std::vector<std::string>{"SSND alice", "SCHT alice"}));
+}
+
+TEST_F(ChanFormPopupTest, QueryOpensTheMessageDialogForTheTopmostSelected) {
+    select({3, 2});
+    trigger("Query1");
+    auto* query = form.findChild<TQuery*>();
+    ASSERT_NE(query, nullptr);
+    EXPECT_TRUE(query->isVisible());
+    EXPECT_EQ(query->targetNick(), "carol");
+    query->reject();
+    // Destroyed once it closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.findChild<TQuery*>() == nullptr; }, 2000));
 }
 
 TEST_F(ChanFormPopupTest, NothingSelectedSendsNothing) {

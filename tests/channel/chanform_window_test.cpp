@@ -6,6 +6,7 @@
 
 #include "chanform_fixture.h"
 #include "channel/OutputView.h"
+#include "channel/TChanOption.h"
 #include "platform/Cp949.h"
 
 namespace quib::test {
@@ -92,6 +93,42 @@ TEST_F(ChanFormWindowTest, ServerOperationsReachTheirControls) {
     form.prepareForJoin();
     EXPECT_EQ(child<QWidget>(form, "CommandLine")->property("plainText").toString(), "");
     EXPECT_EQ(form.windowTitle(), "#c");
+}
+
+// The connection ends while a question or the font chooser is open: the registry destroys every
+// window, and the code that asked must not touch its window afterwards.
+class ConnectionEndsMeanwhile : public RecordingPrompter {
+public:
+    explicit ConnectionEndsMeanwhile(MainSock& sock) : sock_(sock) {}
+    Answer message(QObject* owner, const std::string& text, const std::string& caption,
+                   Buttons buttons) override {
+        RecordingPrompter::message(owner, text, caption, buttons);
+        sock_.Windows().clear();
+        return Answer::Ok;
+    }
+    std::optional<FontChoice> chooseFont(QObject*, const FontChoice&) override {
+        sock_.Windows().clear();
+        return FontChoice{QStringLiteral("NanumGothic"), 12};
+    }
+
+private:
+    MainSock& sock_;
+};
+
+TEST_F(ChanFormWindowTest, ConnectionEndingWhileAQuestionIsOpen) {
+    ConnectionEndsMeanwhile prompter(session->mainSock);
+    session->factory.setPrompter(prompter);
+    const size_t mark = session->mark();
+    child<QPushButton>(session->open("#c"), "Part")->click();
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(session->mainSock.Windows().findByName("#c"), nullptr);
+
+    TChanForm& form = session->open("#d");
+    click(child<QLabel>(form, "SetupChanModes"));
+    child<QPushButton>(form.optionDialog(), "ChangeFont")->click();
+    EXPECT_TRUE(session->mainSock.Windows().empty());
+    EXPECT_EQ(session->sentSince(mark), "MODE #d +b\r\n");
+    EXPECT_EQ(session->settings().readString("#d", "MainFontName", "-"), "-");
 }
 
 TEST_F(ChanFormWindowTest, NickChangerButtonAsksTheMainWindow) {
