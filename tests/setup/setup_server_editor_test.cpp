@@ -1,6 +1,7 @@
 // The server list editor: adding, editing and deleting servers of servers.ini.
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,7 +58,6 @@ void fill(TAddServer& editor, const QString& address, const QString& port, const
 
 class SetupServerEditor : public ::testing::Test {
 protected:
-    void SetUp() override { test::ensureApplication(); }
     QComboBox* list() { return child<QComboBox>(adv, "ServerList"); }
     void select(const QString& address) {
         int index = list()->findText(address);
@@ -66,6 +66,10 @@ protected:
     }
     ServerList servers() const { return ServerList(install.paths().serversIni()); }
 
+    // The dialog below is a member, so the application must exist before any member is made.
+    struct ApplicationFirst {
+        ApplicationFirst() { test::ensureApplication(); }
+    } application_;
     TempInstall install;
     RecordingPrompter prompter;
     TConnectFormAdv adv{install.paths(), prompter};
@@ -130,6 +134,18 @@ TEST_F(SetupServerEditor, RefusesToStoreWithoutDescriptionAddressOrPort) {
                       "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\n");
         }
     }
+}
+
+TEST_F(SetupServerEditor, SaysSoAndStaysOpenWhenTheListCannotBeWritten) {
+    ASSERT_TRUE(QDir().mkpath(install.path("servers.ini")));  // a folder where the file goes
+    TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+    editor.show();
+    fill(editor, "host", "6667", {}, "desc");
+    child<QPushButton>(editor, "ServerAdd")->click();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, k("서버 목록을 저장하지 못했습니다."));
+    EXPECT_EQ(prompter.messages[0].owner, &editor);
+    EXPECT_TRUE(editor.isVisible());
 }
 
 // The list may be in name order (handed over from the connect dialog) or in file order (after
