@@ -499,8 +499,9 @@ void TIrcMainForm::carryConnectAction(QAction* action) {
     ConnectToServer->setText(action->text());
 }
 
+// Once FormDestroy has released the connection, the dialogs have nothing to send through.
 void TIrcMainForm::ToServerExecute() {
-    IrcConnectForm->exec();
+    if (mainSock_) IrcConnectForm->exec();
 }
 
 void TIrcMainForm::ToTrayExecute() {
@@ -522,6 +523,7 @@ void TIrcMainForm::TrayIcon1Activated(QSystemTrayIcon::ActivationReason reason) 
 }
 
 void TIrcMainForm::CmdJoinClick() {
+    if (!mainSock_) return;
     JoinForm->clearChannelName();
     JoinForm->exec();
 }

@@ -6,6 +6,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "channel/TDebugStatus.h"
 #include "mainform_fixture.h"
@@ -56,21 +57,32 @@ TEST_F(MainFormTest, LayoutIsStoredAtExitWithCrossedPositionKeysAndRestoredExact
     EXPECT_EQ(child<QWidget>(*again, "Favorites")->width(), 90);
 }
 
-TEST_F(MainFormTest, CloseBoxKeepsTheProgramRunningAndOpenBringsTheWindowBack) {
+TEST_F(MainFormTest, CloseBoxAndSendToTrayKeepTheProgramRunningUntilBroughtBack) {
     auto form = startProgram();
-    EXPECT_FALSE(form->close());
-    ASSERT_NE(form->mainSock(), nullptr);
-    EXPECT_FALSE(form->exitRequested());
-    // Where no notification area exists the window is minimised, never hidden for good.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        EXPECT_FALSE(form->isVisible());
-    else
-        EXPECT_TRUE(form->isMinimized() && form->isVisible());
+    auto* tray = child<QSystemTrayIcon>(*form, "TrayIcon1");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->toolTip(), "Quib");
+    const std::function<void()> sendAway[] = {[&] { EXPECT_FALSE(form->close()); },
+                                              [&] { trigger(*form, "ConnectTray"); }};
+    const std::function<void()> bringBack[] = {
+        [&] { trigger(*form, "N14"); },
+        [&] { emit tray->activated(QSystemTrayIcon::DoubleClick); }};
+    for (const auto& away : sendAway) {
+        for (const auto& back : bringBack) {
+            away();
+            ASSERT_NE(form->mainSock(), nullptr);
+            EXPECT_FALSE(form->exitRequested());
+            // Where no notification area exists the window is minimised, never hidden for good.
+            if (QSystemTrayIcon::isSystemTrayAvailable())
+                EXPECT_FALSE(form->isVisible());
+            else
+                EXPECT_TRUE(form->isMinimized() && form->isVisible());
+            back();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(form->isMinimized());
+        }
+    }
     EXPECT_FALSE(QFile::exists(install.paths().settingsIni()));
-
-    trigger(*form, "N14");
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->isMinimized());
 }
 
 TEST_F(MainFormTest, ExitCommandsStoreTheLayoutAndEndTheProgram) {
