@@ -4,19 +4,6 @@
 
 namespace quib {
 
-namespace {
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (lowerAscii(text[i]) != lowerAscii(prefix[i])) return false;
-    return true;
-}
-}  // namespace
-
 JoinedChannelModel::JoinedChannelModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void JoinedChannelModel::append(const std::string& channel) {
@@ -29,13 +16,13 @@ void JoinedChannelModel::append(const std::string& channel) {
 
 int JoinedChannelModel::findPrefix(std::string_view text) const {
     for (int i = 0; i < count(); ++i)
-        if (startsWithNoCase(items_[i], text)) return i;
+        if (cp949::startsWithIgnoringCase(items_[i], text)) return i;
     return -1;
 }
 
 int JoinedChannelModel::findExact(std::string_view text) const {
     for (int i = 0; i < count(); ++i)
-        if (items_[i].size() == text.size() && startsWithNoCase(items_[i], text)) return i;
+        if (items_[i].size() == text.size() && cp949::startsWithIgnoringCase(items_[i], text)) return i;
     return -1;
 }
 

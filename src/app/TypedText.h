@@ -10,13 +10,7 @@ namespace quib {
 
 inline std::string typedBytes(QStringView text, size_t maxBytes) {
     std::string bytes = cp949::fromUnicode(text);
-    size_t kept = 0;
-    while (kept < bytes.size()) {
-        const unsigned char lead = static_cast<unsigned char>(bytes[kept]);
-        const size_t width = (lead >= 0x81 && lead <= 0xFE) ? 2 : 1;
-        if (kept + width > maxBytes) break;
-        kept += width;
-    }
+    const size_t kept = cp949::prefixLength(bytes, maxBytes);
     bytes.resize(kept);
     return bytes;
 }

@@ -11,17 +11,6 @@ namespace quib {
 
 namespace {
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
-
 // The user's collation; under the bare C locale Qt would compare code points (so "Zack" before
 // "bart"), so that case takes the Korean collation this program's users expect.
 QCollator makeCollator() {
@@ -178,10 +167,10 @@ int NickListModel::find(std::string_view nick) const {
     for (size_t row = 0; row < d->items.size(); ++row) {
         std::string_view caption = d->items[row]->entry.caption;
         if (caption.size() == nick.size() + 1 && hasStatusPrefix(caption) &&
-            equalsNoCase(caption.substr(1), nick)) {
+            cp949::equalsIgnoringCase(caption.substr(1), nick)) {
             if (caption[0] == '@') return int(row);
             if (voiced < 0) voiced = int(row);
-        } else if (plain < 0 && equalsNoCase(caption, nick)) {
+        } else if (plain < 0 && cp949::equalsIgnoringCase(caption, nick)) {
             plain = int(row);
         }
     }

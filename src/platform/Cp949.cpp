@@ -53,4 +53,41 @@ std::string fromUtf8(std::string_view utf8) {
     return fromUnicode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
+namespace {
+// Bytes of the character starting at `at`.
+size_t charWidth(std::string_view text, size_t at) {
+    return isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+}  // namespace
+
+size_t prefixLength(std::string_view text, size_t maxBytes) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t width = charWidth(text, at);
+        if (at + width > maxBytes) break;
+        at += width;
+    }
+    return at;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    for (size_t at = 0; at < prefix.size();) {
+        const size_t width = charWidth(prefix, at);
+        if (width == 2) {
+            if (text[at] != prefix[at] || text[at + 1] != prefix[at + 1]) return false;
+        } else if (asciiLower(text[at]) != asciiLower(prefix[at])) {
+            return false;
+        }
+        at += width;
+    }
+    return true;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && startsWithIgnoringCase(a, b);
+}
+
 }  // namespace quib::cp949

@@ -15,4 +15,14 @@ std::string fromUnicode(QStringView text);
 // A Korean literal written in the source as UTF-8 -> CP949 bytes.
 std::string fromUtf8(std::string_view utf8);
 
+// Length of the longest prefix of at most maxBytes bytes that does not split a double-byte
+// character (a lone lead byte at the very end counts as one byte).
+size_t prefixLength(std::string_view text, size_t maxBytes);
+
+// Names compared without regard to ASCII letter case.  The second byte of a double-byte
+// character may look like a letter (똠 is 8C 63, "c") and is never folded, so two different
+// syllables never count as the same name.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+
 }  // namespace quib::cp949

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/Cp949.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -28,27 +30,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-// Case-insensitive for ASCII letters only, and never inside a double-byte character: the second
-// byte of a CP949 character may look like an ASCII letter (똠 is 8C 63, "c"), and folding it
-// would make two different syllables the same name.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(a[i]);
-        if (c >= 0x81 && c <= 0xFE && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-            ++i;
-            continue;
-        }
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    }
-    return true;
 }
 
 // "[name]": everything between the first "[" and the last "]", so that names holding "]" or "="
@@ -148,7 +129,7 @@ size_t nextHeader(const std::vector<Line>& lines, size_t from) {
 std::optional<SectionSpan> findSection(const std::vector<Line>& lines, std::string_view name,
                                        size_t from = 0) {
     for (size_t i = nextHeader(lines, from); i < lines.size(); i = nextHeader(lines, i + 1))
-        if (sameName(*sectionNameOf(lines[i].text), name))
+        if (cp949::equalsIgnoringCase(*sectionNameOf(lines[i].text), name))
             return SectionSpan{i, nextHeader(lines, i + 1)};
     return std::nullopt;
 }
@@ -157,7 +138,7 @@ std::optional<size_t> findKey(const std::vector<Line>& lines, SectionSpan span,
                               std::string_view key) {
     for (size_t i = span.header + 1; i < span.end; ++i) {
         auto kv = keyValueOf(lines[i].text);
-        if (kv && sameName(kv->key, key)) return i;
+        if (kv && cp949::equalsIgnoringCase(kv->key, key)) return i;
     }
     return std::nullopt;
 }

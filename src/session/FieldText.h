@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/Cp949.h"
+
 namespace quib {
 
 // Length of the longest prefix of `text` that holds at most `maxBytes` bytes, ends before any
@@ -15,15 +17,7 @@ inline size_t fitOnCharBoundary(std::string_view text, size_t maxBytes) {
     if (text.empty()) return 0;
     if (const void* nul = std::memchr(text.data(), '\0', text.size()))
         text = text.substr(0, size_t(static_cast<const char*>(nul) - text.data()));
-    if (text.size() <= maxBytes) return text.size();
-    size_t at = 0;
-    while (at < maxBytes) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const size_t width = (byte >= 0x81 && byte <= 0xFE) ? 2 : 1;
-        if (at + width > maxBytes) break;
-        at += width;
-    }
-    return at;
+    return cp949::prefixLength(text, maxBytes);
 }
 
 template <size_t Capacity>

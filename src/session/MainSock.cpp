@@ -23,19 +23,6 @@ namespace quib {
 
 namespace {
 
-// Length of the longest prefix of `text` of at most `limit` bytes that does not split a
-// two-byte CP949 character.
-size_t cp949PrefixLength(std::string_view text, size_t limit) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t width = (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
-        if (i + width > limit) break;
-        i += width;
-    }
-    return i;
-}
-
 // The port text as atoi would read it, cut to 16 bits; never overflows on long digit runs.
 uint16_t portFromText(const std::string& text) {
     size_t i = 0;
@@ -238,7 +225,7 @@ void MainSock::logNote(const char* noteUtf8) {
 }
 
 void MainSock::setOwnNick(std::string_view nick) {
-    ownNick_.assign(nick.substr(0, cp949PrefixLength(nick, kNickCapacity - 1)));
+    ownNick_.assign(nick.substr(0, cp949::prefixLength(nick, kNickCapacity - 1)));
 }
 
 void MainSock::saveOwnNick() {
@@ -263,7 +250,7 @@ void MainSock::Send(const char* format, ...) {
         // Too long for one line: keep as much as fits, whole characters only, and still end
         // the line so the server does not join it with the next one.
         std::string_view text(sendLine_.data(), sendLine_.size() - 1);
-        length = cp949PrefixLength(text, sendLine_.size() - 3);
+        length = cp949::prefixLength(text, sendLine_.size() - 3);
         sendLine_[length++] = '\r';
         sendLine_[length++] = '\n';
         sendLine_[length] = '\0';

@@ -9,12 +9,15 @@
 
 #include "app/JoinedChannelModel.h"
 #include "channel/NickListModel.h"
+#include "platform/Cp949.h"
 #include "platform/Prompter.h"
 #include "session/ChannelView.h"
 #include "session/DccOfferHandler.h"
 #include "session/EventTexts.h"
 #include "session/FieldText.h"
 #include "session/MainSock.h"
+
+#include "platform/Cp949.h"
 #include "session/TimeText.h"
 
 namespace quib {
@@ -28,17 +31,6 @@ constexpr size_t kRestText = 1024;
 
 // Room for the CR LF that ends a display line cut to fit.
 constexpr size_t kLineEnd = 2;
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 bool isChannelName(std::string_view target) {
     return !target.empty() && std::string_view("#&+!").find(target[0]) != std::string_view::npos;
@@ -194,7 +186,7 @@ void MainSock::dispatchParsed(const ParsedLine& line) {
 }
 
 void MainSock::OnPing(const ParsedLine& line) {
-    if (equalsNoCase(line.Command, "PING")) {
+    if (cp949::equalsIgnoringCase(line.Command, "PING")) {
         const FieldText<kRestText> token(withoutColon(line.Rest));
         Send("PONG :%s\r\n", token.c_str());
         return;
@@ -485,7 +477,7 @@ void MainSock::OnKick(const ParsedLine& line) {
 void MainSock::OnServerLine(const ParsedLine& line) {
     const std::string_view command = line.Command;
     // These carry a channel or "AUTH" where numerics carry our nick.
-    if (equalsNoCase(command, "MODE") || equalsNoCase(command, "TOPIC") || command == "NOTICE")
+    if (cp949::equalsIgnoringCase(command, "MODE") || cp949::equalsIgnoringCase(command, "TOPIC") || command == "NOTICE")
         return;
     setOwnNick(line.Target);
 

@@ -1,5 +1,7 @@
 #include "setup/ServerList.h"
 
+#include "platform/Cp949.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -130,14 +132,7 @@ std::string ServerList::newSectionName(const std::vector<std::string>& sectionsI
 }
 
 std::string ServerList::cutOnCharBoundary(std::string_view text, std::size_t maxBytes) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        unsigned char c = (unsigned char)text[end];
-        std::size_t length = (c >= 0x81 && c != 0xFF && end + 1 < text.size()) ? 2 : 1;
-        if (end + length > maxBytes) break;
-        end += length;
-    }
-    return std::string(text.substr(0, end));
+    return std::string(text.substr(0, cp949::prefixLength(text, maxBytes)));
 }
 
 }  // namespace quib

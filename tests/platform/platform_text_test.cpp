@@ -56,6 +56,23 @@ TEST(Cp949Test, BrokenBytesDecodeWithoutLosingTheirNeighbours) {
     EXPECT_EQ(cp949::fromUnicode(cp949::toUnicode(odd)), odd);
 }
 
+TEST(Cp949Test, CutsAndComparesWholeCharacters) {
+    // Cutting never splits a double-byte character; a lone lead byte at the end is one byte.
+    const std::string korean = "a\xB1\xBC\xB8\xB2";  // a굴림
+    EXPECT_EQ(cp949::prefixLength(korean, 5), 5u);
+    EXPECT_EQ(cp949::prefixLength(korean, 4), 3u);
+    EXPECT_EQ(cp949::prefixLength(korean, 2), 1u);
+    EXPECT_EQ(cp949::prefixLength("ab\xB1", 3), 3u);
+
+    // Letters fold, the second byte of a syllable never does: 똠 (8C 63) is not 8C 43.
+    EXPECT_TRUE(cp949::equalsIgnoringCase("#Quib", "#qUIB"));
+    EXPECT_TRUE(cp949::equalsIgnoringCase("\x8C\x63x", "\x8C\x63X"));
+    EXPECT_FALSE(cp949::equalsIgnoringCase("\x8C\x63", "\x8C\x43"));
+    EXPECT_TRUE(cp949::startsWithIgnoringCase("#Muse-talk", "#muse"));
+    EXPECT_FALSE(cp949::startsWithIgnoringCase("#\x8C\x43" "a", "#\x8C\x63"));
+    EXPECT_FALSE(cp949::startsWithIgnoringCase("#mu", "#muse"));
+}
+
 TEST(HostLookupTest, DottedAddresses) {
     struct Case {
         const char* text;
