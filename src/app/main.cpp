@@ -1,9 +1,34 @@
-#include <QApplication>
-#include <QMainWindow>
+#include <QSessionManager>
+
+#include "app/QuibApplication.h"
+#include "app/TIrcMainForm.h"
+#include "platform/AppPaths.h"
+#include "platform/FontSetup.h"
+#include "platform/TerminationSignal.h"
+#include "platform/WidgetPrompter.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
+    // Before the application starts any thread, so that every thread leaves the termination
+    // signals to the descriptor.
+    quib::TerminationSignal::blockInProcess();
+    quib::QuibApplication app(argc, argv);
+    quib::TerminationSignal termination;
+    app.setApplicationName("Quib Version Alpha1");
+    // The main window hides in the tray and the status window can be closed: the program ends
+    // only through the main window's exit.
+    app.setQuitOnLastWindowClosed(false);
+    quib::installFontSubstitutions();
+
+    quib::WidgetPrompter prompter;
+    app.setPrompter(&prompter);
+    const quib::AppPaths paths = quib::AppPaths::forExecutable();
+
+    quib::TIrcMainForm mainForm(paths, prompter);
+    QObject::connect(&mainForm, &quib::TIrcMainForm::programEnded, &app, &QApplication::quit);
+    QObject::connect(&termination, &quib::TerminationSignal::requested, &mainForm,
+                     &quib::TIrcMainForm::endSession);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
+                     [&mainForm](QSessionManager&) { mainForm.endSession(); });
+    mainForm.show();
     return app.exec();
 }

@@ -1,0 +1,144 @@
+// Display lines through MainSock::ShowLine into a shown and into a hidden channel window:
+// lines per second, the cost of the first and the last 10,000 lines, and the memory they hold.
+// Run with QT_QPA_PLATFORM=offscreen.  The event loop turns every 100 lines, as it does between
+// socket reads, so the shown window repaints as it would in use.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/JoinedChannelModel.h"
+#include "channel/LineStore.h"
+#include "channel/TChanForm.h"
+#include "platform/AppPaths.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+#include "session/ConnectionProfile.h"
+#include "session/MainSock.h"
+
+namespace {
+
+using namespace quib;
+
+constexpr int kLines = 100000;
+constexpr int kSlice = 10000;
+constexpr int kLinesPerRead = 100;
+
+int64_t residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+class Factory : public ChannelWindowFactory {
+public:
+    Factory(const AppPaths& paths, Prompter& prompter) : paths_(paths), prompter_(prompter) {}
+    MainSock* mainSock = nullptr;
+    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
+        return std::make_unique<TChanForm>(name, ChannelContext{*mainSock, paths_, prompter_, {}});
+    }
+
+private:
+    const AppPaths& paths_;
+    Prompter& prompter_;
+};
+
+// Message texts of 40 to 70 bytes; every fourth carries colour, bold and underline.
+std::vector<std::string> messageTexts() {
+    std::vector<std::string> texts;
+    texts.reserve(kLines);
+    for (int i = 0; i < kLines; ++i) {
+        std::string text;
+        if (i % 4 == 0) {
+            text += '\x03';
+            text += std::to_string(i % 16);
+            text +=
+                ",1colour \x02"
+                "bold\x02 \x1F"
+                "under\x1F ";
+        }
+        text += "line ";
+        text += std::to_string(i);
+        text += " of the flood, some words to wrap";
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+struct Figures {
+    double totalMs = 0;
+    double firstSliceMs = 0;
+    double lastSliceMs = 0;
+    int64_t rssGrowthKiB = 0;
+};
+
+Figures flood(MainSock& sock, const std::string& channel, const std::vector<std::string>& texts) {
+    Figures figures;
+    QCoreApplication::processEvents();
+    const int64_t rssBefore = residentKiB();
+    QElapsedTimer total, slice;
+    total.start();
+    slice.start();
+    for (int i = 0; i < kLines; ++i) {
+        sock.ShowLine(channel, "%s<%s>%s %s\r\n", "\x02", "someone", "\x02",
+                      texts[size_t(i)].c_str());
+        if ((i + 1) % kLinesPerRead == 0) QCoreApplication::processEvents();
+        if (i + 1 == kSlice) figures.firstSliceMs = double(slice.nsecsElapsed()) / 1e6;
+        if (i + 1 == kLines - kSlice) slice.restart();
+    }
+    QCoreApplication::processEvents();
+    figures.lastSliceMs = double(slice.nsecsElapsed()) / 1e6;
+    figures.totalMs = double(total.nsecsElapsed()) / 1e6;
+    figures.rssGrowthKiB = residentKiB() - rssBefore;
+    return figures;
+}
+
+void print(const char* what, const Figures& f) {
+    std::printf(
+        "%-8s %6d lines  %8.1f ms  %9.0f lines/s  first 10,000: %6.1f ms  last 10,000: "
+        "%6.1f ms  RSS growth %6.1f MB\n",
+        what, kLines, f.totalMs, kLines / (f.totalMs / 1e3), f.firstSliceMs, f.lastSliceMs,
+        double(f.rssGrowthKiB) / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    AppPaths paths(folder.path());
+    IniFile(paths.settingsIni()).writeBool("#hidden", "AutoShow", true);
+    ConnectionProfile profile;
+    RecordingPrompter prompter;
+    LineStore statusLog;
+    JoinedChannelModel joined;
+    Factory factory(paths, prompter);
+    MainSock sock(SessionContext{profile, paths, prompter, statusLog, joined, factory});
+    factory.mainSock = &sock;
+    sock.setOwnNick("me");
+
+    const std::vector<std::string> texts = messageTexts();
+    for (const char* channel : {"#shown", "#hidden"}) {
+        auto* form = static_cast<TChanForm*>(sock.Windows().add(channel));
+        form->restoreSettings();
+        form->prepareForJoin();
+    }
+    std::printf("budget: under 300 ms and under 40 MB per window\n");
+    for (const char* channel : {"#shown", "#hidden"}) {
+        const Figures figures = flood(sock, channel, texts);
+        auto* form = static_cast<TChanForm*>(sock.Windows().findByName(channel));
+        print(channel + 1, figures);
+        std::printf("         lines held: %lld, store %.1f MB, window %s\n",
+                    static_cast<long long>(form->lineStore().lineCount()),
+                    double(form->lineStore().storageBytes()) / (1024.0 * 1024.0),
+                    form->isVisible() ? "shown" : "hidden");
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// "JoinForm": asks for a channel name and sends JOIN.  Lives as long as the main window and is
+// shown modally again and again.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quib {
+
+class MainSock;
+
+class TJoinForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMaxChannelChars = 65;
+    static constexpr size_t kMaxChannelBytes = 69;
+
+    explicit TJoinForm(MainSock& mainSock, QWidget* parent = nullptr);
+    // The main menu empties the box before every showing.
+    void clearChannelName();
+
+private:
+    void JoinClick();
+    void CancelClick();
+
+    MainSock& mainSock_;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLineEdit* ChannelJoin = nullptr;
+    QPushButton* Join = nullptr;
+    QPushButton* Cancel = nullptr;
+};
+
+}  // namespace quib
