@@ -140,5 +140,31 @@ int main(int argc, char** argv) {
                     double(form->lineStore().storageBytes()) / (1024.0 * 1024.0),
                     form->isVisible() ? "shown" : "hidden");
     }
+
+    // Every deactivation stores the layout; with fifty channels already in settings.ini.
+    IniFile ini(paths.settingsIni());
+    for (int c = 0; c < 50; ++c) {
+        const std::string section = "#chan" + std::to_string(c);
+        for (const char* key : {"Bold", "Underline", "Reverse", "Color", "ColorIndex", "WindowPosX",
+                                "WindowPosY", "WindowWidth", "WindowHeight", "TopicHeight",
+                                "CommandHeight", "NickListWidth", "AutoShow"})
+            ini.writeInteger(section, key, c);
+    }
+    auto* shown = static_cast<TChanForm*>(sock.Windows().findByName("#shown"));
+    constexpr int kSaves = 20;
+    QElapsedTimer saves;
+    saves.start();
+    shown->saveSettings();
+    const double firstMs = double(saves.nsecsElapsed()) / 1e6;
+    shown->move(shown->x() + 10, shown->y());
+    saves.restart();
+    shown->saveSettings();
+    const double movedMs = double(saves.nsecsElapsed()) / 1e6;
+    saves.restart();
+    for (int k = 0; k < kSaves; ++k) shown->saveSettings();
+    std::printf(
+        "layout store on deactivation (settings.ini of 52 sections): first %.2f ms, after "
+        "a move %.2f ms, nothing changed %.2f ms\n",
+        firstMs, movedMs, double(saves.nsecsElapsed()) / 1e6 / kSaves);
     return 0;
 }

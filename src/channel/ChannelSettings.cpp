@@ -30,21 +30,28 @@ ChannelSettings ChannelSettings::read(const IniFile& ini, std::string_view chann
     return s;
 }
 
-void ChannelSettings::write(IniFile& ini, std::string_view channel) const {
+void ChannelSettings::write(IniFile& ini, std::string_view channel,
+                            const ChannelSettings* stored) const {
     if (ini.readBool(kMyInfo, kFirstRun, true)) ini.writeBool(kMyInfo, kFirstRun, false);
-    ini.writeBool(channel, "Bold", bold);
-    ini.writeBool(channel, "Underline", underline);
-    ini.writeBool(channel, "Reverse", reverse);
-    ini.writeBool(channel, "Color", color);
-    ini.writeInteger(channel, "ColorIndex", colorIndex);
-    ini.writeInteger(channel, "WindowPosX", top);
-    ini.writeInteger(channel, "WindowPosY", left);
-    ini.writeInteger(channel, "WindowWidth", width);
-    ini.writeInteger(channel, "WindowHeight", height);
-    ini.writeInteger(channel, "TopicHeight", topicHeight);
-    ini.writeInteger(channel, "CommandHeight", commandHeight);
-    ini.writeInteger(channel, "NickListWidth", nickListWidth);
-    ini.writeBool(channel, "AutoShow", autoShow);
+    auto flag = [&](const char* key, bool ChannelSettings::*field) {
+        if (!stored || stored->*field != this->*field) ini.writeBool(channel, key, this->*field);
+    };
+    auto number = [&](const char* key, int ChannelSettings::*field) {
+        if (!stored || stored->*field != this->*field) ini.writeInteger(channel, key, this->*field);
+    };
+    flag("Bold", &ChannelSettings::bold);
+    flag("Underline", &ChannelSettings::underline);
+    flag("Reverse", &ChannelSettings::reverse);
+    flag("Color", &ChannelSettings::color);
+    number("ColorIndex", &ChannelSettings::colorIndex);
+    number("WindowPosX", &ChannelSettings::top);
+    number("WindowPosY", &ChannelSettings::left);
+    number("WindowWidth", &ChannelSettings::width);
+    number("WindowHeight", &ChannelSettings::height);
+    number("TopicHeight", &ChannelSettings::topicHeight);
+    number("CommandHeight", &ChannelSettings::commandHeight);
+    number("NickListWidth", &ChannelSettings::nickListWidth);
+    flag("AutoShow", &ChannelSettings::autoShow);
 }
 
 int ChannelSettings::readFontSize(const IniFile& ini, std::string_view channel, int fallback) {

@@ -29,8 +29,11 @@ struct ChannelSettings {
 
     // Defaults for whatever is missing from the section.
     static ChannelSettings read(const IniFile& ini, std::string_view channel);
-    // First marks MyInfo/FirstTimeChannelRun, then writes the keys Bold .. AutoShow.
-    void write(IniFile& ini, std::string_view channel) const;
+    // First marks MyInfo/FirstTimeChannelRun, then writes the keys Bold .. AutoShow; with
+    // `stored` (what the last write put there) only the keys whose values differ.  Every write
+    // rewrites the whole file, and the window stores on every deactivation.
+    void write(IniFile& ini, std::string_view channel,
+               const ChannelSettings* stored = nullptr) const;
 
     // The output pane's font; only the settings dialog writes it.
     static int readFontSize(const IniFile& ini, std::string_view channel, int fallback);

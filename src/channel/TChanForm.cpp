@@ -648,7 +648,8 @@ void TChanForm::saveSettings() {
     current.nickListWidth = nickListWidth_;
     current.autoShow = autoShow_;
     IniFile ini(context_.paths.settingsIni());
-    current.write(ini, channelName_);
+    current.write(ini, channelName_, stored_ ? &*stored_ : nullptr);
+    stored_ = current;
 }
 
 // ---- command line ----

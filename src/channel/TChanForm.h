@@ -8,10 +8,12 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "channel/ChannelContext.h"
+#include "channel/ChannelSettings.h"
 #include "channel/LineStore.h"
 #include "channel/NickListModel.h"
 #include "session/ChannelView.h"
@@ -125,6 +127,8 @@ private:
     int topicHeight_ = 70;
     int commandHeight_ = 80;
     int nickListWidth_ = 130;
+    // What the last store wrote: later stores write only what changed.
+    std::optional<ChannelSettings> stored_;
 
     QSplitter* topicTextSplitter = nullptr;
     QSplitter* cmdtext = nullptr;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/Cp949.h"
 #include "session/MainSock.h"
@@ -12,6 +13,8 @@
 namespace quib {
 
 namespace {
+constexpr int kWidth = 172;
+constexpr int kHeight = 99;
 const QString kSetCaption = QStringLiteral("암호걸기");
 const QString kRemoveCaption = QStringLiteral("암호풀기");
 }  // namespace
@@ -46,7 +49,7 @@ TChangePass::TChangePass(MainSock& mainSock, QWidget* parent)
 
     connect(OK, &QPushButton::clicked, this, &TChangePass::OKClick);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(172, 99);
+    resize(kWidth, kHeight);
 }
 
 void TChangePass::prepare(const std::string& channelName, bool setting) {
@@ -54,6 +57,8 @@ void TChangePass::prepare(const std::string& channelName, bool setting) {
     setWindowTitle(setting ? QStringLiteral("채널 암호 걸기") : QStringLiteral("채널 암호 풀기"));
     OK->setText(setting ? kSetCaption : kRemoveCaption);
     RichEdit1->clear();
+    // The wrapped note may need more height than the design's 99 pixels with this font.
+    resize(kWidth, std::max(kHeight, layout()->totalHeightForWidth(kWidth)));
 }
 
 void TChangePass::OKClick() {
