@@ -15,7 +15,6 @@
 namespace quib::test {
 
 ConnectedMainForm::ConnectedMainForm(Ngircd::Options options) : server(options) {
-    ensureApplication();
     form_ = std::make_unique<TIrcMainForm>(install.paths(), prompter);
     form_->show();
 }

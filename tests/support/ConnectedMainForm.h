@@ -43,6 +43,13 @@ public:
     // Types into the status window's command line and presses Enter.
     void typeInStatusWindow(const QString& text);
 
+private:
+    // The server fixture waits in the event loop, so the application comes first.
+    struct ApplicationFirst {
+        ApplicationFirst() { ensureApplication(); }
+    } applicationFirst_;
+
+public:
     // Declared before the window, which refers to them, so they outlive it.
     Ngircd server;
     TempInstall install;
