@@ -22,7 +22,8 @@ int JoinedChannelModel::findPrefix(std::string_view text) const {
 
 int JoinedChannelModel::findExact(std::string_view text) const {
     for (int i = 0; i < count(); ++i)
-        if (items_[i].size() == text.size() && cp949::startsWithIgnoringCase(items_[i], text)) return i;
+        if (items_[i].size() == text.size() && cp949::startsWithIgnoringCase(items_[i], text))
+            return i;
     return -1;
 }
 

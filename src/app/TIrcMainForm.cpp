@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
+#include <QThread>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -452,6 +453,13 @@ void TIrcMainForm::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     TrayIcon1->hide();
+    // Inside a nested event loop (a message box that a server-line handler opened) the
+    // connection and its windows are still in use further up the stack: end the loops first and
+    // let the destructor release them.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        emit programEnded();
+        return;
+    }
     FormDestroy();
     emit programEnded();
 }

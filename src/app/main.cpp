@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
     const quib::AppPaths paths = quib::AppPaths::forExecutable();
 
     quib::TIrcMainForm mainForm(paths, prompter);
-    QObject::connect(&mainForm, &quib::TIrcMainForm::programEnded, &app, &QApplication::quit);
+    // exit(), not quit(): quit() first asks every window to close, and a window that only hides
+    // would cancel it.  exit() also ends any nested loop of a message box still open.
+    QObject::connect(&mainForm, &quib::TIrcMainForm::programEnded, &app,
+                     [] { QCoreApplication::exit(0); });
     QObject::connect(&termination, &quib::TerminationSignal::requested, &mainForm,
                      &quib::TIrcMainForm::endSession);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,

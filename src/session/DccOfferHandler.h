@@ -16,7 +16,8 @@ public:
     virtual void OnDccResume(const std::string& /*peerNick*/, const std::string& /*body*/) {}
     virtual void OnDccAccept(const std::string& /*peerNick*/, const std::string& /*body*/) {}
     // A record already in the list with kind and peer filled in: open its window and start it.
-    virtual void StartDccConnection(DCCSock& /*connection*/) {}
+    // False when nothing took the record (it is then removed again).
+    virtual bool StartDccConnection(DCCSock& /*connection*/) { return false; }
 };
 
 }  // namespace quib

@@ -255,6 +255,12 @@ void MainSock::Send(const char* format, ...) {
         sendLine_[length++] = '\n';
         sendLine_[length] = '\0';
     }
+    // One Send is one protocol line: a line break inside the text (pasted into a one-line box)
+    // would otherwise slip a second command to the server.
+    if (length > 2)
+        std::replace_if(
+            sendLine_.data(), sendLine_.data() + length - 2,
+            [](char c) { return c == '\r' || c == '\n'; }, ' ');
     writeLine(sendLine_.data(), length);
 }
 

@@ -476,9 +476,13 @@ void MainSock::OnKick(const ParsedLine& line) {
 
 void MainSock::OnServerLine(const ParsedLine& line) {
     const std::string_view command = line.Command;
-    // These carry a channel or "AUTH" where numerics carry our nick.
-    if (cp949::equalsIgnoringCase(command, "MODE") || cp949::equalsIgnoringCase(command, "TOPIC") || command == "NOTICE")
-        return;
+    // Only numeric replies carry our nick in their target field.  Other server lines carry a
+    // channel, "AUTH" or the server's own name there (a PONG to a typed /PING, for one), and
+    // taking that as our nick would stop every own JOIN, PART and KICK being recognised.
+    const bool isNumeric =
+        !command.empty() && command.size() <= 3 &&
+        std::all_of(command.begin(), command.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!isNumeric) return;
     setOwnNick(line.Target);
 
     const int64_t numeric = leadingNumber(command);
@@ -626,7 +630,7 @@ void MainSock::StartDccOffer(const char* kind, const std::string& nick) {
     record.kind = kind;
     record.peerNick = nick;
     if (record.kind == "SCHT") record.argument = "chat";
-    dccHandler().StartDccConnection(record);
+    if (!dccHandler().StartDccConnection(record)) DccSessions().remove(&record);
 }
 
 }  // namespace quib

@@ -97,7 +97,7 @@ bool parseLine(std::string_view line, char* work, ParsedLine& out) {
     }
 
     std::string_view prefix = text.substr(0, text.find(' '));
-    if (containsAll(prefix, "!@.")) {
+    if (containsAll(prefix, "!@")) {
         out.form = ParsedLine::Form::UserPrefix;
         splitUserPrefix(text, out);
         return true;

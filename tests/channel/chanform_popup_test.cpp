@@ -14,8 +14,9 @@ namespace {
 
 class RecordingDcc : public DccOfferHandler {
 public:
-    void StartDccConnection(DCCSock& connection) override {
+    bool StartDccConnection(DCCSock& connection) override {
         started.push_back(connection.kind + " " + connection.peerNick);
+        return true;
     }
     std::vector<std::string> started;
 };

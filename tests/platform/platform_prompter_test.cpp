@@ -91,6 +91,21 @@ TEST(WidgetPrompterTest, MessageBoxShowsKoreanPlainTextAndMapsTheButtons) {
     }
 }
 
+// The window a box belongs to may be destroyed while the box is open (the server connection
+// ends and takes its channel window along): the box goes with it and counts as the negative
+// answer, and nothing is freed twice (checked under the sanitizers).
+TEST(WidgetPrompterTest, OwnerDestroyedWhileTheBoxIsOpen) {
+    test::ensureApplication();
+    WidgetPrompter prompter;
+    auto* owner = new QWidget;
+    QTimer::singleShot(0, owner, [owner] { delete owner; });
+    EXPECT_EQ(prompter.message(owner, "x", "y", Buttons::OkCancel), Answer::Cancel);
+
+    auto* fontOwner = new QWidget;
+    QTimer::singleShot(0, fontOwner, [fontOwner] { delete fontOwner; });
+    EXPECT_FALSE(prompter.chooseFont(fontOwner, FontChoice{"Sans", 10}).has_value());
+}
+
 TEST(FontSetupTest, WindowsFontNamesReachInstalledKoreanFonts) {
     quib::test::ensureApplication();
     installFontSubstitutions();

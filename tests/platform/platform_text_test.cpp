@@ -69,7 +69,10 @@ TEST(Cp949Test, CutsAndComparesWholeCharacters) {
     EXPECT_TRUE(cp949::equalsIgnoringCase("\x8C\x63x", "\x8C\x63X"));
     EXPECT_FALSE(cp949::equalsIgnoringCase("\x8C\x63", "\x8C\x43"));
     EXPECT_TRUE(cp949::startsWithIgnoringCase("#Muse-talk", "#muse"));
-    EXPECT_FALSE(cp949::startsWithIgnoringCase("#\x8C\x43" "a", "#\x8C\x63"));
+    EXPECT_FALSE(
+        cp949::startsWithIgnoringCase("#\x8C\x43"
+                                      "a",
+                                      "#\x8C\x63"));
     EXPECT_FALSE(cp949::startsWithIgnoringCase("#mu", "#muse"));
 }
 

@@ -39,9 +39,10 @@ public:
     void OnDccAccept(const std::string& nick, const std::string& body) override {
         calls.push_back("ACCEPT|" + nick + "|" + body);
     }
-    void StartDccConnection(DCCSock& record) override {
+    bool StartDccConnection(DCCSock& record) override {
         calls.push_back("START|" + record.kind + "|" + record.peerNick + "|" + record.argument +
                         "|" + std::to_string(record.id));
+        return true;
     }
     std::vector<std::string> calls;
 };

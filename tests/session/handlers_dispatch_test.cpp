@@ -137,6 +137,14 @@ TEST_F(Dispatch, DisplayLinesAreCutOnACharacterAndStillEndTheLine) {
     EXPECT_EQ(window(longName)->lines.back(), "\x02<bob>\x02 hi\r\n");
 }
 
+// One Send is one protocol line: a line break pasted into a one-line box must not become a
+// second command.
+TEST_F(Dispatch, LineBreaksInsideSentTextNeverStartAnotherLine) {
+    const std::string pasted = "hi\r\nQUIT :bye\nNICK x\r";
+    sock.Send("PRIVMSG %s :%s\r\n", "bob", pasted.c_str());
+    EXPECT_EQ(sent(), "PRIVMSG bob :hi  QUIT :bye NICK x \r\n");
+}
+
 TEST_F(Dispatch, OwnOffersBecomeRecordsThatTheDccSideStarts) {
     sock.StartDccOffer("SCHT", "bob");
     sock.StartDccOffer("SSND", "carol");
@@ -144,6 +152,11 @@ TEST_F(Dispatch, OwnOffersBecomeRecordsThatTheDccSideStarts) {
               (std::vector<std::string>{"START|SCHT|bob|chat|0", "START|SSND|carol||1"}));
     ASSERT_NE(sock.DccSessions().findById(1), nullptr);
     EXPECT_EQ(sock.DccSessions().findById(1)->peerNick, "carol");
+
+    // While nothing takes offers, none is left behind in the list.
+    sock.setDccHandler(nullptr);
+    sock.StartDccOffer("SCHT", "dave");
+    EXPECT_EQ(sock.DccSessions().findById(2), nullptr);
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(Numerics, ANamesListingSpansRepliesAndTheNextListingStartsAfresh) {
     EXPECT_EQ(entries(window("#small")->nicks), "a:3 b:3");
 }
 
-TEST_F(Numerics, ServerLinesCarryTheOwnNickExceptModeTopicAndNotice) {
+TEST_F(Numerics, OnlyNumericRepliesCarryTheOwnNick) {
     struct Case {
         const char* line;
         const char* ownNick;
@@ -180,7 +180,10 @@ TEST_F(Numerics, ServerLinesCarryTheOwnNickExceptModeTopicAndNotice) {
         {":irc.test Topic #c :server topic", "accepted"},
         {":irc.test PONG irc.test", "accepted"},
         {":irc.test 372 accepted :- motd", "accepted"},
-        {":irc.test notice other :x y", "other"},
+        {":irc.test notice other :x y", "accepted"},
+        // The answer to a typed /PING names the server where a numeric names us.
+        {":irc.test PONG irc.test :token", "accepted"},
+        {":irc.test PRIVMSG #c :from the server", "accepted"},
     };
     sock.setOwnNick("start");
     for (const Case& c : cases) {
