@@ -113,6 +113,9 @@ TChanOption::TChanOption(MainSock& mainSock, const AppPaths& paths, Prompter& pr
     List->setHeaderLabels({QStringLiteral("강퇴한사람"), QStringLiteral("(닉네임!이메일@IP주소) "),
                            QStringLiteral("강퇴된시기")});
     List->setRootIsDecorated(false);
+    // The mask is the long column: give it the room so its header and masks read whole.
+    List->setColumnWidth(0, 80);
+    List->setColumnWidth(1, 140);
     List->setUniformRowHeights(true);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List->setSelectionBehavior(QAbstractItemView::SelectRows);
