@@ -9,11 +9,11 @@ namespace quib {
 
 struct DCCSock {
     int32_t id = 0;
-    std::string kind;            // "CHAT", "SEND", "SCHT" or "SSND"
-    std::string argument;        // CHAT: the offer's second word; SCHT: "chat"; SEND: file name
-    std::string peerAddress;     // unsigned decimal text, as received
-    std::string peerPort;        // decimal text
-    std::string sizeText;        // SEND: announced size
+    std::string kind;         // "CHAT", "SEND", "SCHT" or "SSND"
+    std::string argument;     // CHAT: the offer's second word; SCHT: "chat"; SEND: file name
+    std::string peerAddress;  // unsigned decimal text, as received
+    std::string peerPort;     // decimal text
+    std::string sizeText;     // SEND: announced size
     QObject* sendWindow = nullptr;
     QObject* chatWindow = nullptr;
     std::string peerNick;

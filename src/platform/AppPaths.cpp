@@ -9,7 +9,9 @@ namespace quib {
 
 AppPaths::AppPaths(QString folder) : folder_(std::move(folder)) {}
 
-AppPaths AppPaths::forExecutable() { return AppPaths(QCoreApplication::applicationDirPath()); }
+AppPaths AppPaths::forExecutable() {
+    return AppPaths(QCoreApplication::applicationDirPath());
+}
 
 QString AppPaths::file(const QString& name) const {
     return QDir(folder_).filePath(name);

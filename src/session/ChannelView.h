@@ -30,7 +30,7 @@ public:
     // Mode panel.
     virtual void hideAllModes() = 0;
     virtual void setFlagMode(char mode, bool on) = 0;  // 'p' 's' 'm' 'n' 't' 'i'
-    virtual void setKeyMode(bool on) = 0;   // PassWordSetted shown, DelPass on, SetPass off
+    virtual void setKeyMode(bool on) = 0;  // PassWordSetted shown, DelPass on, SetPass off
     virtual void setLimitMode(bool on, std::string_view limit = {}) = 0;  // Limit, Limit2, Limit3
 
     // Own JOIN: clear CommandLine, caption = channel name, hide the mode labels.
