@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/JoinedChannelModel.h"
 #include "channel/LineStore.h"
 #include "channel/TChanForm.h"
@@ -27,27 +28,6 @@ using namespace quib;
 constexpr int kLines = 100000;
 constexpr int kSlice = 10000;
 constexpr int kLinesPerRead = 100;
-
-int64_t residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-class Factory : public ChannelWindowFactory {
-public:
-    Factory(const AppPaths& paths, Prompter& prompter) : paths_(paths), prompter_(prompter) {}
-    MainSock* mainSock = nullptr;
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
-        return std::make_unique<TChanForm>(name, ChannelContext{*mainSock, paths_, prompter_, {}});
-    }
-
-private:
-    const AppPaths& paths_;
-    Prompter& prompter_;
-};
 
 // Message texts of 40 to 70 bytes; every fourth carries colour, bold and underline.
 std::vector<std::string> messageTexts() {
@@ -81,7 +61,7 @@ struct Figures {
 Figures flood(MainSock& sock, const std::string& channel, const std::vector<std::string>& texts) {
     Figures figures;
     QCoreApplication::processEvents();
-    const int64_t rssBefore = residentKiB();
+    const int64_t rssBefore = bench::residentKiB();
     QElapsedTimer total, slice;
     total.start();
     slice.start();
@@ -95,7 +75,7 @@ Figures flood(MainSock& sock, const std::string& channel, const std::vector<std:
     QCoreApplication::processEvents();
     figures.lastSliceMs = double(slice.nsecsElapsed()) / 1e6;
     figures.totalMs = double(total.nsecsElapsed()) / 1e6;
-    figures.rssGrowthKiB = residentKiB() - rssBefore;
+    figures.rssGrowthKiB = bench::residentKiB() - rssBefore;
     return figures;
 }
 
@@ -119,7 +99,7 @@ int main(int argc, char** argv) {
     RecordingPrompter prompter;
     LineStore statusLog;
     JoinedChannelModel joined;
-    Factory factory(paths, prompter);
+    bench::ChanFormFactory factory(paths, prompter);
     MainSock sock(SessionContext{profile, paths, prompter, statusLog, joined, factory});
     factory.mainSock = &sock;
     sock.setOwnNick("me");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "app/JoinedChannelModel.h"
 #include "channel/LineStore.h"
 #include "channel/NickListModel.h"
@@ -27,19 +28,6 @@ using namespace quib;
 constexpr int kMembers = 10000;
 constexpr size_t kReplyLimit = 400;
 constexpr int kRepetitions = 9;
-
-class Factory : public ChannelWindowFactory {
-public:
-    Factory(const AppPaths& paths, Prompter& prompter) : paths_(paths), prompter_(prompter) {}
-    MainSock* mainSock = nullptr;
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
-        return std::make_unique<TChanForm>(name, ChannelContext{*mainSock, paths_, prompter_, {}});
-    }
-
-private:
-    const AppPaths& paths_;
-    Prompter& prompter_;
-};
 
 std::vector<std::string> namesListing() {
     const std::string head = ":irc.example.net 353 me = #big :";
@@ -76,7 +64,7 @@ int main(int argc, char** argv) {
     RecordingPrompter prompter;
     LineStore statusLog;
     JoinedChannelModel joined;
-    Factory factory(paths, prompter);
+    bench::ChanFormFactory factory(paths, prompter);
     MainSock sock(SessionContext{profile, paths, prompter, statusLog, joined, factory});
     factory.mainSock = &sock;
     sock.setOwnNick("me");

@@ -17,6 +17,8 @@
 #include "channel/OutputView.h"
 #include "platform/Cp949.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using quib::LineStore;
@@ -25,14 +27,6 @@ using quib::OutputView;
 constexpr int kLines = 100000;
 constexpr int kSlice = 10000;
 constexpr int kRepetitions = 5;
-
-int64_t residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 double threadCpuMs() {
     timespec t{};
@@ -107,7 +101,7 @@ Burst burst(const std::vector<std::string>& lines, bool shown, const Append& app
         QApplication::processEvents();
     }
     Burst b;
-    const int64_t rssBefore = residentKiB();
+    const int64_t rssBefore = quib::bench::residentKiB();
     const double cpuStart = threadCpuMs();
     QElapsedTimer total;
     QElapsedTimer slice;
@@ -125,7 +119,7 @@ Burst burst(const std::vector<std::string>& lines, bool shown, const Append& app
     b.cpuMs = threadCpuMs() - cpuStart;
     b.atEnd = view.isAtEnd();
     b.storedMB = store.storageBytes() / 1048576.0;
-    b.rssGrowthMB = (residentKiB() - rssBefore) / 1024.0;
+    b.rssGrowthMB = (quib::bench::residentKiB() - rssBefore) / 1024.0;
     return b;
 }
 

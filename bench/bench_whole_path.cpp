@@ -34,6 +34,8 @@
 #include "platform/Prompter.h"
 #include "session/MainSock.h"
 
+#include "BenchSupport.h"
+
 namespace {
 
 using namespace quib;
@@ -43,15 +45,6 @@ constexpr const char* kChannel = "#flood";
 constexpr const char* kNick = "bench";
 constexpr double kTimeBudgetSeconds = 0.5;
 constexpr double kMemoryBudgetMiB = 80;
-
-int64_t statusKiB(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(key))
-            return line.mid(int(strlen(key))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 std::string makeFlood(int lines) {
     const std::string korean = cp949::fromUtf8("안녕하세요 반갑습니다");
@@ -187,7 +180,7 @@ int main(int argc, char** argv) {
     form->profile().nickName = kNick;
     form->profile().userId = "bench";
     form->profile().realName = "bench";
-    const int64_t hwmBeforeKiB = statusKiB("VmHWM:");
+    const int64_t hwmBeforeKiB = quib::bench::statusKiB("VmHWM:");
 
     // The channel window appears only with the JOIN; its pane is watched from then on.
     PaintCounter channelPaints, statusPaints;
@@ -214,7 +207,7 @@ int main(int argc, char** argv) {
     }
     app.exec();
     serverThread.join();
-    const int64_t hwmKiB = statusKiB("VmHWM:");
+    const int64_t hwmKiB = quib::bench::statusKiB("VmHWM:");
 
     if (!server.ok) {
         std::fprintf(stderr, "run failed: %s\n", server.failure.c_str());

@@ -1,0 +1,44 @@
+#pragma once
+// Small pieces the benchmark programs share.
+#include <QFile>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "channel/ChannelContext.h"
+#include "channel/TChanForm.h"
+#include "session/ChannelView.h"
+
+namespace quib::bench {
+
+// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
+inline int64_t statusKiB(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+inline int64_t residentKiB() {
+    return statusKiB("VmRSS:");
+}
+
+// Real channel windows for a MainSock built in a benchmark (set mainSock before the first join).
+class ChanFormFactory : public ChannelWindowFactory {
+public:
+    ChanFormFactory(const AppPaths& paths, Prompter& prompter)
+        : paths_(paths), prompter_(prompter) {}
+    MainSock* mainSock = nullptr;
+    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
+        return std::make_unique<TChanForm>(name, ChannelContext{*mainSock, paths_, prompter_, {}});
+    }
+
+private:
+    const AppPaths& paths_;
+    Prompter& prompter_;
+};
+
+}  // namespace quib::bench
