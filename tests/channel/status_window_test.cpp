@@ -15,23 +15,15 @@
 #include "platform/Prompter.h"
 #include "session/ConnectionProfile.h"
 #include "session/MainSock.h"
+#include "support/MainSockHarness.h"
 #include "support/TestApp.h"
 
 namespace quib::test {
 namespace {
 
 // An unconnected session: whatever is sent waits in the connection's pending output.
-class StatusWindowTest : public ::testing::Test, public ChannelWindowFactory {
+class StatusWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ensureApplication();
-        connection = std::make_unique<MainSock>(
-            SessionContext{profile, install.paths(), prompter, log, joined, *this});
-        connection->CreateSocket();
-    }
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string&) override {
-        return nullptr;
-    }
     std::string sent() const { return connection->pendingOutput(); }
     std::vector<QString> logLines() const {
         std::vector<QString> lines;
@@ -39,12 +31,9 @@ protected:
         return lines;
     }
 
-    TempInstall install;
-    RecordingPrompter prompter;
-    ConnectionProfile profile;
-    LineStore log;
-    JoinedChannelModel joined;
-    std::unique_ptr<MainSock> connection;
+    MainSockHarness harness;
+    MainSock* const connection = &harness.sock;
+    LineStore& log = harness.statusLog;
 };
 
 const QString kHint =
