@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "channel/ChannelContext.h"
-#include "channel/TChanForm.h"
-#include "session/ChannelView.h"
+#include "ui/channel/ChannelContext.h"
+#include "ui/channel/TChanForm.h"
+#include "core/channel/ChannelView.h"
 
 namespace quib::bench {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "app/JoinedChannelModel.h"
-#include "channel/LineStore.h"
-#include "channel/TChanForm.h"
-#include "platform/AppPaths.h"
-#include "platform/IniFile.h"
-#include "platform/Prompter.h"
-#include "session/ConnectionProfile.h"
-#include "session/MainSock.h"
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "ui/channel/TChanForm.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/session/MainSock.h"
 
 namespace {
 

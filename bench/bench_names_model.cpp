@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "../tests/session/handlers_FakeChannelView.h"
-#include "app/JoinedChannelModel.h"
-#include "channel/LineStore.h"
-#include "platform/AppPaths.h"
-#include "platform/Prompter.h"
-#include "session/ConnectionProfile.h"
-#include "session/MainSock.h"
+#include "support/FakeChannelView.h"
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/session/MainSock.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "channel/LineStore.h"
-#include "channel/OutputView.h"
-#include "platform/Cp949.h"
+#include "core/channel/LineStore.h"
+#include "ui/channel/OutputView.h"
+#include "core/platform/Cp949.h"
 
 #include "BenchSupport.h"
 

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "app/JoinedChannelModel.h"
-#include "channel/LineStore.h"
-#include "channel/OutputView.h"
-#include "platform/AppPaths.h"
-#include "platform/Cp949.h"
-#include "platform/Prompter.h"
-#include "session/ConnectionProfile.h"
-#include "session/MainSock.h"
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "ui/channel/OutputView.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/session/MainSock.h"
 
 namespace {
 

@@ -23,16 +23,16 @@
 #include <string>
 #include <thread>
 
-#include "app/JoinedChannelModel.h"
-#include "app/TIrcMainForm.h"
-#include "channel/LineStore.h"
-#include "channel/OutputView.h"
-#include "channel/TChanForm.h"
-#include "channel/TDebugStatus.h"
-#include "platform/AppPaths.h"
-#include "platform/Cp949.h"
-#include "platform/Prompter.h"
-#include "session/MainSock.h"
+#include "core/channel/JoinedChannelModel.h"
+#include "ui/app/TIrcMainForm.h"
+#include "core/channel/LineStore.h"
+#include "ui/channel/OutputView.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Prompter.h"
+#include "core/session/MainSock.h"
 
 #include "BenchSupport.h"
 

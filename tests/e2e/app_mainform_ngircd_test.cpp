@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/TIrcMainForm.h"
-#include "channel/TDebugStatus.h"
-#include "channel/TQuery.h"
-#include "platform/Prompter.h"
+#include "ui/app/TIrcMainForm.h"
+#include "ui/channel/TDebugStatus.h"
+#include "ui/channel/TQuery.h"
+#include "core/platform/Prompter.h"
 #include "support/IrcTestClient.h"
 #include "support/Ngircd.h"
 #include "support/TestApp.h"

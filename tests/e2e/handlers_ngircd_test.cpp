@@ -4,12 +4,12 @@
 
 #include <QTest>
 
-#include "app/JoinedChannelModel.h"
-#include "channel/LineStore.h"
-#include "platform/Prompter.h"
-#include "session/ConnectionProfile.h"
-#include "session/MainSock.h"
-#include "session/handlers_FakeChannelView.h"
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/session/MainSock.h"
+#include "support/FakeChannelView.h"
 #include "support/IrcTestClient.h"
 #include "support/Ngircd.h"
 #include "support/TestApp.h"

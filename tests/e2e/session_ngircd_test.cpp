@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "platform/IniFile.h"
+#include "core/platform/IniFile.h"
 #include "support/IrcTestClient.h"
 #include "support/MainSockHarness.h"
 #include "support/Ngircd.h"

@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/Cp949.h"
-#include "platform/IniFile.h"
-#include "setup/SetupModalDriver.h"
-#include "setup/TAddServer.h"
-#include "setup/TConnectFormAdv.h"
-#include "setup/TIrcConnectForm.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "ui/setup/SetupModalDriver.h"
+#include "ui/setup/TAddServer.h"
+#include "ui/setup/TConnectFormAdv.h"
+#include "ui/setup/TIrcConnectForm.h"
 #include "support/IrcTestClient.h"
 #include "support/MainSockHarness.h"
 #include "support/Ngircd.h"

@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/TIrcMainForm.h"
-#include "channel/LineStore.h"
-#include "channel/TChanForm.h"
-#include "channel/TDebugStatus.h"
-#include "session/MainSock.h"
+#include "ui/app/TIrcMainForm.h"
+#include "core/channel/LineStore.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
+#include "core/session/MainSock.h"
 #include "support/IrcTestClient.h"
 
 namespace quib::test {

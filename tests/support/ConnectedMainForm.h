@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Prompter.h"
+#include "core/platform/Prompter.h"
 #include "support/Ngircd.h"
 #include "support/TestApp.h"
 

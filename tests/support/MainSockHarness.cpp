@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "platform/Cp949.h"
+#include "core/platform/Cp949.h"
 
 namespace quib::test {
 

@@ -6,11 +6,11 @@
 
 #include "StubChannelView.h"
 #include "TestApp.h"
-#include "app/JoinedChannelModel.h"
-#include "channel/LineStore.h"
-#include "platform/Prompter.h"
-#include "session/ConnectionProfile.h"
-#include "session/MainSock.h"
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/session/MainSock.h"
 
 namespace quib::test {
 

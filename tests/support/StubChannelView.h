@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "channel/NickListModel.h"
-#include "session/ChannelView.h"
+#include "core/channel/NickListModel.h"
+#include "core/channel/ChannelView.h"
 
 namespace quib::test {
 

@@ -3,7 +3,7 @@
 // installation folder (the settings files live beside the executable, so a test gets its own).
 #include <QTemporaryDir>
 
-#include "platform/AppPaths.h"
+#include "core/platform/AppPaths.h"
 
 namespace quib::test {
 

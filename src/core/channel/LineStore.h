@@ -1,0 +1,55 @@
+#pragma once
+// The lines of an output pane or of the status log, stored compactly and never trimmed.
+// Appending is O(1) and never touches stored lines; OutputView lays out and paints only the
+// lines in view.  Text is decoded from CP949 once per line, at append.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/channel/AttributeWalk.h"
+
+namespace quib {
+
+// A run over the decoded text (UTF-16 offsets).
+struct TextRun {
+    int32_t start = 0;
+    int32_t length = 0;
+    Rgb foreground = kDefaultForeground;
+    Rgb background = kDefaultBackground;
+    bool bold = false;
+    bool underline = false;
+};
+
+class LineStore : public QObject {
+    Q_OBJECT
+public:
+    explicit LineStore(QObject* parent = nullptr);
+    ~LineStore() override;
+
+    // The status log: the text exactly as given; control bytes are kept and shown as text, the
+    // line's own CR LF (or LF) ends it.
+    void appendRaw(std::string_view bytes);
+    // A display line: attribute bytes rendered into runs; the trailing CR LF ends it.
+    void appendDisplayLine(std::string_view line);
+
+    int64_t lineCount() const;
+    // The text as shown: bytes below 0x20 and 0x7F appear as the Unicode control pictures
+    // (U+2400 + byte, U+2421), an incomplete double-byte character as U+FFFD.
+    QString text(int64_t line) const;
+    // Runs of a display line (empty for a raw line: default style).
+    std::vector<TextRun> runs(int64_t line) const;
+    // Bytes held for the lines (text and runs), for the memory figures.
+    int64_t storageBytes() const;
+
+signals:
+    // Coalesced: emitted once per event-loop turn in which lines were appended.
+    void linesAppended();
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+}  // namespace quib

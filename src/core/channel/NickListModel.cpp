@@ -1,0 +1,295 @@
+#include "core/channel/NickListModel.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <algorithm>
+#include <memory>
+
+#include "core/platform/Cp949.h"
+
+namespace quib {
+
+namespace {
+
+// The user's collation; under the bare C locale Qt would compare code points (so "Zack" before
+// "bart"), so that case takes the Korean collation this program's users expect.
+QCollator makeCollator() {
+    const QLocale system;
+    if (system.language() == QLocale::C) return QCollator(QLocale(QLocale::Korean));
+    return QCollator(system);
+}
+
+bool hasStatusPrefix(std::string_view caption) {
+    return !caption.empty() && (caption[0] == '@' || caption[0] == '+');
+}
+
+}  // namespace
+
+Rank rankOfCaption(std::string_view caption) {
+    if (caption.empty()) return Rank::Plain;
+    if (caption[0] == '@') return Rank::Op;
+    if (caption[0] == '+') return Rank::Voice;
+    return Rank::Plain;
+}
+
+struct NickListModel::Impl {
+    struct Item {
+        Item(std::string caption, Rank rank, const QCollator& collator)
+            : entry{std::move(caption), rank},
+              key(collator.sortKey(cp949::toUnicode(entry.caption))) {}
+        Entry entry;
+        QCollatorSortKey key;
+    };
+    // Entries live behind pointers so that keeping the order moves pointers, never keys.
+    using ItemPtr = std::unique_ptr<Item>;
+
+    QCollator collator = makeCollator();
+    std::vector<ItemPtr> items;
+
+    ItemPtr make(std::string caption, Rank rank) const {
+        return std::make_unique<Item>(std::move(caption), rank, collator);
+    }
+
+    // Collation first; the bytes break ties so that the order is total and stable.
+    static bool less(const Item& a, const Item& b) {
+        const int byKey = a.key.compare(b.key);
+        if (byKey != 0) return byKey < 0;
+        return a.entry.caption < b.entry.caption;
+    }
+    static bool lessPtr(const ItemPtr& a, const ItemPtr& b) { return less(*a, *b); }
+
+    static bool valueBefore(const Item& value, const ItemPtr& element) {
+        return less(value, *element);
+    }
+
+    // Row before which the item goes, after any equal ones.
+    int insertionRow(const Item& item) const {
+        return int(std::upper_bound(items.begin(), items.end(), item, valueBefore) - items.begin());
+    }
+    // The same for an item known to go at or after row `from` and likely near it: steps of
+    // growing length first, then a binary search within the last step.
+    int insertionRowNear(const Item& item, int from) const {
+        const int size = int(items.size());
+        int low = from;
+        int step = 1;
+        while (low + step <= size && !less(item, *items[size_t(low + step - 1)])) {
+            low += step;
+            step *= 2;
+        }
+        const int high = std::min(size, low + step);
+        return int(std::upper_bound(items.begin() + low, items.begin() + high, item, valueBefore) -
+                   items.begin());
+    }
+};
+
+NickListModel::NickListModel(QObject* parent) : QAbstractListModel(parent), d(new Impl) {}
+
+NickListModel::~NickListModel() {
+    delete d;
+}
+
+int NickListModel::size() const {
+    return int(d->items.size());
+}
+
+const NickListModel::Entry& NickListModel::at(int row) const {
+    return d->items[size_t(row)]->entry;
+}
+
+std::string NickListModel::nickAt(int row) const {
+    const std::string& caption = at(row).caption;
+    return hasStatusPrefix(caption) ? caption.substr(1) : caption;
+}
+
+void NickListModel::clear() {
+    if (d->items.empty()) return;
+    beginResetModel();
+    d->items.clear();
+    endResetModel();
+}
+
+void NickListModel::add(std::string caption, Rank rank) {
+    Impl::ItemPtr item = d->make(std::move(caption), rank);
+    const int row = d->insertionRow(*item);
+    beginInsertRows({}, row, row);
+    d->items.insert(d->items.begin() + row, std::move(item));
+    endInsertRows();
+}
+
+void NickListModel::addMany(std::vector<Entry> entries) {
+    if (entries.empty()) return;
+    std::vector<Impl::ItemPtr> batch;
+    batch.reserve(entries.size());
+    for (Entry& e : entries) batch.push_back(d->make(std::move(e.caption), e.rank));
+    std::stable_sort(batch.begin(), batch.end(), Impl::lessPtr);
+
+    auto& items = d->items;
+    const int oldSize = int(items.size());
+    const int added = int(batch.size());
+    // Where each new entry goes among the present ones, each search starting where the
+    // previous one ended.  A names reply is small beside a big channel, so this costs far fewer
+    // comparisons than a merge that walks the whole list.
+    std::vector<int> before(static_cast<size_t>(added));
+    int from = 0;
+    for (int i = 0; i < added; ++i)
+        from = before[size_t(i)] = d->insertionRowNear(*batch[size_t(i)], from);
+
+    // A batch that lands in one place is a plain insertion; anything else is one pass of
+    // pointer moves from the back, announced as a reset.
+    if (before.front() == before.back()) {
+        const int at = before.front();
+        beginInsertRows({}, at, at + added - 1);
+        items.insert(items.begin() + at, std::make_move_iterator(batch.begin()),
+                     std::make_move_iterator(batch.end()));
+        endInsertRows();
+        return;
+    }
+    beginResetModel();
+    items.resize(size_t(oldSize + added));
+    int write = oldSize + added;
+    int readEnd = oldSize;
+    for (int i = added - 1; i >= 0; --i) {
+        const int at = before[size_t(i)];
+        write -= readEnd - at;
+        std::move_backward(items.begin() + at, items.begin() + readEnd,
+                           items.begin() + write + (readEnd - at));
+        readEnd = at;
+        items[size_t(--write)] = std::move(batch[size_t(i)]);
+    }
+    endResetModel();
+}
+
+int NickListModel::find(std::string_view nick) const {
+    if (nick.empty()) return -1;
+    // One pass: the first @N wins outright; otherwise the first +N, then the first N.
+    int voiced = -1;
+    int plain = -1;
+    for (size_t row = 0; row < d->items.size(); ++row) {
+        std::string_view caption = d->items[row]->entry.caption;
+        if (caption.size() == nick.size() + 1 && hasStatusPrefix(caption) &&
+            cp949::equalsIgnoringCase(caption.substr(1), nick)) {
+            if (caption[0] == '@') return int(row);
+            if (voiced < 0) voiced = int(row);
+        } else if (plain < 0 && cp949::equalsIgnoringCase(caption, nick)) {
+            plain = int(row);
+        }
+    }
+    return voiced >= 0 ? voiced : plain;
+}
+
+bool NickListModel::remove(std::string_view nick) {
+    const int row = find(nick);
+    if (row < 0) return false;
+    beginRemoveRows({}, row, row);
+    d->items.erase(d->items.begin() + row);
+    endRemoveRows();
+    return true;
+}
+
+// Replaces the entry at `row` and moves it to where its caption sorts, announcing a move (so
+// that a view keeps its selection) or, when it stays, a change.
+void NickListModel::replaceAt(int row, std::string caption, Rank rank) {
+    auto& items = d->items;
+    if (caption == items[size_t(row)]->entry.caption) {
+        items[size_t(row)]->entry.rank = rank;
+        emit dataChanged(index(row), index(row));
+        return;
+    }
+    Impl::ItemPtr updated = d->make(std::move(caption), rank);
+    const int target = d->insertionRow(*updated);  // in the numbering before the move
+    if (target == row || target == row + 1) {
+        items[size_t(row)] = std::move(updated);
+        emit dataChanged(index(row), index(row));
+        return;
+    }
+    beginMoveRows({}, row, row, {}, target);
+    if (target > row) {
+        std::move(items.begin() + row + 1, items.begin() + target, items.begin() + row);
+        items[size_t(target - 1)] = std::move(updated);
+    } else {
+        std::move_backward(items.begin() + target, items.begin() + row, items.begin() + row + 1);
+        items[size_t(target)] = std::move(updated);
+    }
+    endMoveRows();
+}
+
+bool NickListModel::rename(std::string_view oldNick, std::string_view newNick) {
+    const int row = find(oldNick);
+    if (row < 0) return false;
+    const Entry& entry = at(row);
+    std::string caption;
+    if (hasStatusPrefix(entry.caption)) caption.push_back(entry.caption[0]);
+    caption.append(newNick);
+    replaceAt(row, std::move(caption), entry.rank);
+    return true;
+}
+
+bool NickListModel::applyMode(std::string_view nick, std::string_view mode) {
+    const int row = find(nick);
+    if (row < 0) return false;
+    const Entry& entry = at(row);
+    const char shown = hasStatusPrefix(entry.caption) ? entry.caption[0] : ' ';
+    const std::string bare = nickAt(row);
+    auto with = [&bare](const char* prefix) { return prefix + bare; };
+
+    std::string caption = entry.caption;
+    Rank rank = entry.rank;
+    if (shown == '@') {
+        if (mode == "+o") {
+            rank = Rank::Op;
+        } else if (mode == "-o") {
+            if (rank == Rank::Op) {
+                rank = Rank::Plain;
+                caption = bare;
+            } else if (rank == Rank::OpVoice) {
+                rank = Rank::Voice;
+                caption = with("+");
+            }
+        } else if (mode == "+v") {
+            rank = Rank::OpVoice;
+        } else if (mode == "-v") {
+            rank = Rank::Op;
+        }
+    } else if (shown == '+') {
+        if (mode == "+o") {
+            caption = with("@");
+            rank = Rank::OpVoice;
+        } else if (mode == "-o" || mode == "+v") {
+            rank = Rank::Voice;
+        } else if (mode == "-v") {
+            caption = bare;
+            rank = Rank::Plain;
+        }
+    } else {
+        if (mode == "+o") {
+            caption = with("@");
+            rank = Rank::Op;
+        } else if (mode == "+v") {
+            caption = with("+");
+            rank = Rank::Voice;
+        } else if (mode == "-o" || mode == "-v") {
+            rank = Rank::Plain;
+        }
+    }
+    if (caption != entry.caption || rank != entry.rank) replaceAt(row, std::move(caption), rank);
+    return true;
+}
+
+int NickListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : size();
+}
+
+QVariant NickListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= size()) return {};
+    const Entry& entry = at(index.row());
+    if (role == Qt::DisplayRole) return cp949::toUnicode(entry.caption);
+    if (role == RankRole) return int(entry.rank);
+    return {};
+}
+
+QVariant NickListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section != 0 || orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return QStringLiteral("닉네임리스트");
+}
+
+}  // namespace quib

@@ -1,0 +1,59 @@
+#include "core/dcc/DccConnectionList.h"
+
+#include <algorithm>
+
+namespace quib {
+
+namespace {
+// Leading decimal digits; none gives 0.  Wraps like the unsigned field it is compared with.
+uint32_t leadingNumber(std::string_view text) {
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        value = value * 10u + uint32_t(c - '0');
+    }
+    return value;
+}
+}  // namespace
+
+DCCSock& DccConnectionList::add(int32_t id) {
+    auto record = std::make_unique<DCCSock>();
+    record->id = id;
+    records_.push_back(std::move(record));
+    return *records_.back();
+}
+
+DCCSock* DccConnectionList::findById(int32_t id) const {
+    for (const auto& r : records_)
+        if (r->id == id) return r.get();
+    return nullptr;
+}
+
+DCCSock* DccConnectionList::findUnsettled() const {
+    for (const auto& r : records_)
+        if (!r->offerSettled) return r.get();
+    return nullptr;
+}
+
+DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText,
+                                               std::string_view positionText) const {
+    const uint32_t position = leadingNumber(positionText);
+    for (const auto& r : records_)
+        if (r->awaitingAccept && r->peerPort == portText && r->resumePosition == position)
+            return r.get();
+    return nullptr;
+}
+
+bool DccConnectionList::remove(DCCSock* record) {
+    auto it = std::find_if(records_.begin(), records_.end(),
+                           [record](const auto& r) { return r.get() == record; });
+    if (record == nullptr || it == records_.end()) return false;
+    records_.erase(it);
+    return true;
+}
+
+void DccConnectionList::clear() {
+    records_.clear();
+}
+
+}  // namespace quib

@@ -1,0 +1,28 @@
+#pragma once
+// The registry of DCC records: found by id or by offer state, oldest first.  Outlives the
+// server connection.
+#include <list>
+#include <memory>
+#include <string_view>
+
+#include "core/dcc/DCCSock.h"
+
+namespace quib {
+
+class DccConnectionList {
+public:
+    DCCSock& add(int32_t id);  // an empty record with that id, appended
+    DCCSock* findById(int32_t id) const;
+    DCCSock* findUnsettled() const;  // first with offerSettled false
+    // first awaiting accept whose peerPort equals portText and whose resumePosition equals
+    // positionText read as a decimal number (leading digits; none is 0)
+    DCCSock* findAwaitingAccept(std::string_view portText, std::string_view positionText) const;
+    bool remove(DCCSock* record);
+    void clear();
+    bool empty() const { return records_.empty(); }
+
+private:
+    std::list<std::unique_ptr<DCCSock>> records_;
+};
+
+}  // namespace quib

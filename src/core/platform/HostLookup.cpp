@@ -1,0 +1,51 @@
+#include "core/platform/HostLookup.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace quib {
+
+std::string ownHostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+std::optional<uint32_t> resolveIPv4(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list) return std::nullopt;
+    std::optional<uint32_t> found;
+    for (addrinfo* p = list; p; p = p->ai_next) {
+        if (p->ai_family == AF_INET && p->ai_addr) {
+            found = ntohl(reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr.s_addr);
+            break;
+        }
+    }
+    ::freeaddrinfo(list);
+    return found;
+}
+
+std::optional<uint32_t> parseDottedAddress(const std::string& text) {
+    // inet_aton keeps the classic inet_addr forms ("127.1", octal, hex) but, unlike inet_addr,
+    // can tell 255.255.255.255 from a failure.  An embedded NUL would cut the text short.
+    if (text.empty() || text.find('\0') != std::string::npos) return std::nullopt;
+    in_addr addr{};
+    if (::inet_aton(text.c_str(), &addr) == 0) return std::nullopt;
+    return ntohl(addr.s_addr);
+}
+
+std::string formatDottedAddress(uint32_t address) {
+    return std::to_string((address >> 24) & 0xFF) + '.' + std::to_string((address >> 16) & 0xFF) +
+           '.' + std::to_string((address >> 8) & 0xFF) + '.' + std::to_string(address & 0xFF);
+}
+
+}  // namespace quib

@@ -1,0 +1,38 @@
+#include "core/platform/Prompter.h"
+
+namespace quib {
+
+namespace {
+template <typename T>
+T takeFront(std::deque<T>& queue, T fallback) {
+    if (!queue.empty()) {
+        fallback = queue.front();
+        queue.pop_front();
+    }
+    return fallback;
+}
+}  // namespace
+
+Answer RecordingPrompter::message(QObject* owner, const std::string& text,
+                                  const std::string& caption, Buttons buttons) {
+    messages.push_back(Asked{text, caption, buttons, owner});
+    Answer fallback = buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    return takeFront(answers, fallback);
+}
+
+std::optional<QString> RecordingPrompter::chooseFolder(QObject*, const std::string& title) {
+    chooserTitles.push_back(title);
+    return takeFront(folders, std::optional<QString>());
+}
+
+std::optional<QString> RecordingPrompter::chooseOpenFile(QObject*, const std::string& title) {
+    chooserTitles.push_back(title);
+    return takeFront(files, std::optional<QString>());
+}
+
+std::optional<FontChoice> RecordingPrompter::chooseFont(QObject*, const FontChoice& initial) {
+    fontInitials.push_back(initial);
+    return takeFront(fonts, std::optional<FontChoice>());
+}
+
+}  // namespace quib

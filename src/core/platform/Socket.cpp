@@ -1,0 +1,335 @@
+#include "core/platform/Socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QSocketNotifier>
+#include <cerrno>
+
+namespace quib {
+
+int wsaErrorFromErrno(int err) {
+    switch (err) {
+        case 0:
+            return WsaError::NoError;
+        case EINTR:
+            return WsaError::Intr;
+        case EACCES:
+        case EPERM:
+            return WsaError::Access;
+        case EFAULT:
+            return WsaError::Fault;
+        case EINVAL:
+            return WsaError::Inval;
+        case EMFILE:
+        case ENFILE:
+            return WsaError::MFile;
+#if EAGAIN != EWOULDBLOCK
+        case EWOULDBLOCK:
+#endif
+        case EAGAIN:
+        case EINPROGRESS:
+            return WsaError::WouldBlock;
+        case EALREADY:
+            return WsaError::Already;
+        case ENOTSOCK:
+        case EBADF:
+            return WsaError::NotSock;
+        case EAFNOSUPPORT:
+            return WsaError::AfNoSupport;
+        case EADDRINUSE:
+            return WsaError::AddrInUse;
+        case EADDRNOTAVAIL:
+            return WsaError::AddrNotAvail;
+        case ENETDOWN:
+            return WsaError::NetDown;
+        case ENETUNREACH:
+            return WsaError::NetUnreach;
+        case ECONNABORTED:
+            return WsaError::ConnAborted;
+        case ECONNRESET:
+        case EPIPE:
+            return WsaError::ConnReset;
+        case ENOBUFS:
+        case ENOMEM:
+            return WsaError::NoBufs;
+        case EISCONN:
+            return WsaError::IsConn;
+        case ENOTCONN:
+            return WsaError::NotConn;
+        case ETIMEDOUT:
+            return WsaError::TimedOut;
+        case ECONNREFUSED:
+            return WsaError::ConnRefused;
+        case EHOSTUNREACH:
+            return WsaError::HostUnreach;
+        default:
+            return err;
+    }
+}
+
+namespace {
+sockaddr_in makeAddress(uint32_t ipv4, uint16_t port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(ipv4);
+    sa.sin_port = htons(port);
+    return sa;
+}
+}  // namespace
+
+Socket::Socket(QObject* parent) : QObject(parent), alive_(std::make_shared<bool>(true)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) lastError_ = wsaErrorFromErrno(errno);
+}
+
+Socket::Socket(int fd, Adopted) : alive_(std::make_shared<bool>(true)) {
+    adopt(fd, Mode::Connected);
+}
+
+Socket::~Socket() {
+    *alive_ = false;
+    close();
+}
+
+void Socket::setEventHandler(EventHandler handler) {
+    handler_ = std::move(handler);
+}
+
+void Socket::makeNotifiers() {
+    if (readNotifier_) return;
+    readNotifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    readNotifier_->setEnabled(false);
+    connect(readNotifier_, &QSocketNotifier::activated, this, &Socket::onReadable);
+    writeNotifier_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+    writeNotifier_->setEnabled(false);
+    connect(writeNotifier_, &QSocketNotifier::activated, this, &Socket::onWritable);
+}
+
+void Socket::adopt(int fd, Mode mode) {
+    fd_ = fd;
+    mode_ = mode;
+    makeNotifiers();
+    readNotifier_->setEnabled(true);
+    // An accepted socket owes its owner one WRITE, like a freshly connected one.
+    setWriteWatch(true);
+}
+
+int Socket::connectTo(uint32_t ipv4, uint16_t port) {
+    if (fd_ < 0) return lastError_ = WsaError::NotSock;
+    sockaddr_in sa = makeAddress(ipv4, port);
+    int rc = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int err = rc == 0 ? 0 : errno;
+    if (rc != 0 && err != EINPROGRESS && err != EINTR) return lastError_ = wsaErrorFromErrno(err);
+    // Even a connect that completed at once reports CONNECT and WRITE through the event loop,
+    // so the owner has a single path into the connected state.
+    mode_ = Mode::Connecting;
+    closeDelivered_ = false;
+    makeNotifiers();
+    readNotifier_->setEnabled(false);
+    setWriteWatch(true);
+    if (rc == 0) return 0;
+    return lastError_ = WsaError::WouldBlock;
+}
+
+int Socket::bindTo(uint32_t ipv4, uint16_t port) {
+    if (fd_ < 0) return lastError_ = WsaError::NotSock;
+    sockaddr_in sa = makeAddress(ipv4, port);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return lastError_ = wsaErrorFromErrno(errno);
+    return 0;
+}
+
+int Socket::listen(int backlog) {
+    if (fd_ < 0) return lastError_ = WsaError::NotSock;
+    if (::listen(fd_, backlog) != 0) return lastError_ = wsaErrorFromErrno(errno);
+    mode_ = Mode::Listening;
+    makeNotifiers();
+    readPaused_ = false;
+    readNotifier_->setEnabled(true);
+    setWriteWatch(false);
+    return 0;
+}
+
+std::unique_ptr<Socket> Socket::accept(int* error) {
+    readTaken_ = true;
+    rearmRead();
+    if (fd_ < 0) {
+        if (error) *error = WsaError::NotSock;
+        return nullptr;
+    }
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+        lastError_ = wsaErrorFromErrno(errno);
+        if (error) *error = lastError_;
+        return nullptr;
+    }
+    if (error) *error = 0;
+    return std::unique_ptr<Socket>(new Socket(fd, Adopted{}));
+}
+
+int64_t Socket::send(const char* data, int64_t len) {
+    if (fd_ < 0) {
+        lastError_ = WsaError::NotSock;
+        return -1;
+    }
+    if (len <= 0) return 0;
+    ssize_t n = ::send(fd_, data, size_t(len), MSG_NOSIGNAL);
+    if (n >= 0) return n;
+    int err = errno;
+    lastError_ = wsaErrorFromErrno(err);
+    if ((err == EAGAIN || err == EWOULDBLOCK) && mode_ == Mode::Connected && !closeDelivered_)
+        setWriteWatch(true);
+    return -1;
+}
+
+int64_t Socket::recv(char* buffer, int64_t len) {
+    if (fd_ < 0) {
+        lastError_ = WsaError::NotSock;
+        return -1;
+    }
+    readTaken_ = true;
+    rearmRead();
+    ssize_t n = ::recv(fd_, buffer, size_t(len > 0 ? len : 0), 0);
+    if (n >= 0) return n;
+    int err = errno;
+    lastError_ = wsaErrorFromErrno(err);
+    // The kernel reports a reset only once; keep it for the CLOSE that follows.
+    if (err == ECONNRESET) pendingCloseError_ = WsaError::ConnReset;
+    return -1;
+}
+
+int64_t Socket::bytesAvailable() const {
+    if (fd_ < 0) return 0;
+    int n = 0;
+    if (::ioctl(fd_, FIONREAD, &n) != 0) return 0;
+    return n;
+}
+
+bool Socket::setReuseAddress(bool on) {
+    int v = on ? 1 : 0;
+    return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) == 0;
+}
+
+bool Socket::setSendBufferSize(int bytes) {
+    return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
+}
+
+uint16_t Socket::localPort() const {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+    return ntohs(sa.sin_port);
+}
+
+uint32_t Socket::peerAddress() const {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+    return ntohl(sa.sin_addr.s_addr);
+}
+
+void Socket::close() {
+    // The notifiers go before the descriptor: a notifier on a closed descriptor would poll a
+    // number the system may already have handed to someone else.
+    delete readNotifier_;
+    delete writeNotifier_;
+    readNotifier_ = nullptr;
+    writeNotifier_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    mode_ = Mode::Closed;
+}
+
+void Socket::setWriteWatch(bool on) {
+    if (writeNotifier_) writeNotifier_->setEnabled(on);
+}
+
+void Socket::stopEvents() {
+    if (readNotifier_) readNotifier_->setEnabled(false);
+    setWriteWatch(false);
+}
+
+void Socket::rearmRead() {
+    if (!readPaused_ || !readNotifier_) return;
+    if (mode_ != Mode::Connected && mode_ != Mode::Listening) return;
+    if (closeDelivered_) return;
+    readPaused_ = false;
+    readNotifier_->setEnabled(true);
+}
+
+void Socket::deliver(int event, int error) {
+    if (!handler_) return;
+    // The handler may destroy this socket, and with it handler_: call a copy.
+    EventHandler handler = handler_;
+    handler(event, error);
+}
+
+void Socket::onReadable() {
+    std::shared_ptr<bool> alive = alive_;
+    if (mode_ == Mode::Listening) {
+        readTaken_ = false;
+        deliver(FD_ACCEPT, 0);
+        if (!*alive || fd_ < 0) return;
+        if (!readTaken_ && mode_ == Mode::Listening) {
+            readPaused_ = true;
+            readNotifier_->setEnabled(false);
+        }
+        return;
+    }
+    if (mode_ != Mode::Connected || closeDelivered_) {
+        if (readNotifier_) readNotifier_->setEnabled(false);
+        return;
+    }
+    char probe;
+    ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+        readTaken_ = false;
+        deliver(FD_READ, 0);
+        if (!*alive || fd_ < 0) return;
+        if (!readTaken_ && mode_ == Mode::Connected && !closeDelivered_) {
+            readPaused_ = true;
+            readNotifier_->setEnabled(false);
+        }
+        return;
+    }
+    int error = 0;
+    if (n < 0) {
+        int err = errno;
+        if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR) return;
+        error = wsaErrorFromErrno(err);
+    }
+    if (pendingCloseError_ != 0) error = pendingCloseError_;
+    closeDelivered_ = true;
+    stopEvents();
+    deliver(FD_CLOSE, error);
+}
+
+void Socket::onWritable() {
+    setWriteWatch(false);
+    if (mode_ == Mode::Connecting) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+        if (err != 0) {
+            // A failed connect reports once and then stays silent.
+            mode_ = Mode::Idle;
+            stopEvents();
+            deliver(FD_CONNECT, wsaErrorFromErrno(err));
+            return;
+        }
+        mode_ = Mode::Connected;
+        readPaused_ = false;
+        readNotifier_->setEnabled(true);
+        // The WRITE owed after a connect comes on the next writable turn of the loop.
+        setWriteWatch(true);
+        deliver(FD_CONNECT, 0);
+        return;
+    }
+    if (mode_ == Mode::Connected && !closeDelivered_) deliver(FD_WRITE, 0);
+}
+
+}  // namespace quib

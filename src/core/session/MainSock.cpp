@@ -1,0 +1,444 @@
+// The connection side of MainSock: socket and state, registration, sending with its queue, and
+// cutting the received stream into lines.
+#include "core/session/MainSock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/HostLookup.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/platform/Socket.h"
+#include "core/session/ConnectErrors.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/dcc/DccOfferHandler.h"
+
+namespace quib {
+
+namespace {
+
+// The port text as atoi would read it, cut to 16 bits; never overflows on long digit runs.
+uint16_t portFromText(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint16_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = uint16_t(value * 10 + uint16_t(text[i] - '0'));
+    return negative ? uint16_t(-value) : value;
+}
+
+void printTo(std::string& out, const char* format, long long number) {
+    char buffer[512];
+    int n = std::snprintf(buffer, sizeof buffer, format, number);
+    if (n > 0) out.assign(buffer, std::min(size_t(n), sizeof buffer - 1));
+}
+
+}  // namespace
+
+MainSock::MainSock(SessionContext context, QObject* parent)
+    : QObject(parent),
+      context_(context),
+      windows_(std::make_unique<ChannelWindowList>(context.windowFactory)),
+      noDcc_(std::make_unique<DccOfferHandler>()) {
+    dccHandler_ = noDcc_.get();
+    recvBuffer_.reserve(kRecvBufferSize);
+    pendingOutput_.reserve(kRecvBufferSize);
+    ownNick_.reserve(kNickCapacity);
+}
+
+MainSock::~MainSock() {
+    // No events may reach a half-destroyed object while the channel windows close.
+    socket_.reset();
+}
+
+// ---- socket and state ----
+
+bool MainSock::CreateSocket() {
+    canSend_ = true;
+    // Ids must stay unique among live records, and DCC records outlive the connection.
+    if (dccSessions_.empty()) dccCount_ = 0;
+    NamesFresh = true;
+    recvBuffer_.clear();
+    pendingOutput_.clear();
+    consumed_ = 0;
+    discardingLongLine_ = false;
+    discardedBytes_ = 0;
+    readDeferred_ = false;
+    ++connectionSerial_;
+
+    socket_.reset();
+    auto socket = std::make_unique<Socket>();
+    if (!socket->isValid()) {
+        std::string text;
+        printTo(text, "socket() failed: %lld", socket->lastError());
+        context_.prompter.message(nullptr, text, "Error!");
+        return false;
+    }
+    socket->setEventHandler([this](int event, int error) { onSocketEvent(event, error); });
+    socket_ = std::move(socket);
+    return true;
+}
+
+void MainSock::setState(ConnectionState state) {
+    if (state_ == state) return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+bool MainSock::StartConnect(const std::string& host, const std::string& port) {
+    setState(ConnectionState::Connecting);
+    if (!socket_ && !CreateSocket()) return false;
+
+    std::optional<uint32_t> address = parseDottedAddress(host);
+    if (!address) address = resolveIPv4(host);
+    if (!address) {
+        context_.statusLog.appendRaw(cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.\n"));
+        return false;
+    }
+    int result = socket_->connectTo(*address, portFromText(port));
+    // Also a connect that completed at once reports CONNECT through the event loop.
+    if (result == WsaError::NoError || result == WsaError::WouldBlock) return true;
+    context_.prompter.message(nullptr, connectErrorText(result), "Error");
+    return false;
+}
+
+void MainSock::onSocketEvent(int event, int error) {
+    try {
+        switch (event) {
+            case FD_READ:
+                if (error == 0) OnReadable();
+                break;
+            case FD_WRITE:
+                if (error == 0 && !canSend_) FlushPending();
+                break;
+            case FD_CONNECT:
+                if (error != 0)
+                    onConnectFailed(error);
+                else if (state_ != ConnectionState::Connected)
+                    onConnected();
+                break;
+            case FD_CLOSE:
+                // A reset ends the connection just as an orderly close does.
+                ResetConnection();
+                break;
+            default:
+                break;
+        }
+    } catch (const std::exception& e) {
+        showException(e.what());
+    } catch (...) {
+        showException("Unknown exception");
+    }
+}
+
+void MainSock::showException(const char* what) {
+    // A reset that waited for the dispatcher must not be lost with the unwound stack.
+    if (resetPending_ && !splitting_) ResetConnection();
+    context_.prompter.message(nullptr, what, "Quib");
+}
+
+void MainSock::onConnected() {
+    setState(ConnectionState::Connected);
+    // Lines written before the connection existed go out after the registration.
+    std::string early;
+    if (!pendingOutput_.empty()) {
+        early = pendingOutput_;
+        pendingOutput_.clear();
+    }
+    canSend_ = true;
+    Register();
+    if (!early.empty()) queueOutput(early.data(), early.size());
+    if (!pendingOutput_.empty()) FlushPending();
+}
+
+void MainSock::onConnectFailed(int error) {
+    std::string note;
+    printTo(note, cp949::fromUtf8("접속실패.. 서버에 연결하지 못했습니다 (오류 %lld).\r\n").c_str(),
+            error);
+    context_.statusLog.appendRaw(note);
+    ResetConnection();
+    context_.prompter.message(nullptr, connectErrorText(error), "Error");
+}
+
+void MainSock::Register() {
+    const ConnectionProfile& profile = context_.profile;
+    if (!profile.serverPassword.empty()) Send("PASS %s\r\n", profile.serverPassword.c_str());
+    Send("NICK %s\r\n", profile.nickName.c_str());
+    Send("USER %s %s * :%s\r\n", profile.userId.c_str(), profile.modeDigit.c_str(),
+         profile.realName.c_str());
+    setOwnNick(profile.nickName);
+}
+
+void MainSock::DisconnectExecute() {
+    Send("QUIT :Quib Version Alpha 1\r\n");
+    if (socket_) socket_->close();
+    ResetConnection();
+}
+
+void MainSock::CancelConnectExecute() {
+    if (socket_) socket_->close();
+    ResetConnection();
+}
+
+void MainSock::ResetConnection() {
+    if (splitting_) {
+        // A handler further up the stack is still working with the windows; finish there.
+        resetPending_ = true;
+        if (socket_) socket_->close();
+        return;
+    }
+    resetPending_ = false;
+    context_.joinedChannels.clear();
+    windows_->clear();
+    if (!ownNick_.empty()) saveOwnNick();
+    windows_ = std::make_unique<ChannelWindowList>(context_.windowFactory);
+    setState(ConnectionState::Idle);
+    if (!CreateSocket()) context_.prompter.message(nullptr, cp949::fromUtf8("-_-에러"), "-_-");
+}
+
+void MainSock::endConnectionLater(const char* noteUtf8) {
+    logNote(noteUtf8);
+    if (socket_) socket_->close();
+    pendingOutput_.clear();
+    canSend_ = true;
+    resetPending_ = true;
+    // The caller may be a window that the reset destroys; let it return first.
+    const uint64_t serial = connectionSerial_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+            if (serial == connectionSerial_ && resetPending_) ResetConnection();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainSock::logNote(const char* noteUtf8) {
+    context_.statusLog.appendRaw(cp949::fromUtf8(noteUtf8));
+}
+
+void MainSock::setOwnNick(std::string_view nick) {
+    ownNick_.assign(nick.substr(0, cp949::prefixLength(nick, kNickCapacity - 1)));
+}
+
+void MainSock::saveOwnNick() {
+    IniFile(context_.paths.settingsIni()).writeString("MyInfo", "NickName", ownNick_);
+}
+
+void MainSock::setDccHandler(DccOfferHandler* handler) {
+    dccHandler_ = handler ? handler : noDcc_.get();
+}
+
+// ---- sending ----
+
+void MainSock::Send(const char* format, ...) {
+    if (!format) return;
+    va_list args;
+    va_start(args, format);
+    int formatted = std::vsnprintf(sendLine_.data(), sendLine_.size(), format, args);
+    va_end(args);
+    if (formatted < 0) return;
+    size_t length = size_t(formatted);
+    if (length >= sendLine_.size()) {
+        // Too long for one line: keep as much as fits, whole characters only, and still end
+        // the line so the server does not join it with the next one.
+        std::string_view text(sendLine_.data(), sendLine_.size() - 1);
+        length = cp949::prefixLength(text, sendLine_.size() - 3);
+        sendLine_[length++] = '\r';
+        sendLine_[length++] = '\n';
+        sendLine_[length] = '\0';
+    }
+    // One Send is one protocol line: a line break inside the text (pasted into a one-line box)
+    // would otherwise slip a second command to the server.
+    if (length > 2)
+        std::replace_if(
+            sendLine_.data(), sendLine_.data() + length - 2,
+            [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    writeLine(sendLine_.data(), length);
+}
+
+void MainSock::writeLine(const char* data, size_t length) {
+    if (resetPending_) return;  // the connection is closed and about to be reset
+    // Behind queued text a line waits its turn, so that lines reach the server in order.
+    if (!socket_ || state_ != ConnectionState::Connected || !pendingOutput_.empty()) {
+        queueOutput(data, length);
+        return;
+    }
+    size_t sent = 0;
+    while (sent < length) {
+        int64_t taken = socket_->send(data + sent, int64_t(length - sent));
+        if (taken <= 0) {
+            queueOutput(data + sent, length - sent);
+            return;
+        }
+        sent += size_t(taken);
+    }
+    canSend_ = true;
+}
+
+void MainSock::queueOutput(const char* data, size_t length) {
+    if (pendingOutput_.size() + length > kPendingOutputLimit) {
+        if (state_ == ConnectionState::Idle) {
+            logNote("보내지 못한 줄이 너무 많이 쌓여 줄을 버렸습니다.\r\n");
+            return;
+        }
+        endConnectionLater("서버가 받지 않은 내용이 너무 많이 쌓여 접속을 끊었습니다.\r\n");
+        return;
+    }
+    pendingOutput_.append(data, length);
+    canSend_ = false;
+}
+
+void MainSock::FlushPending() {
+    if (pendingOutput_.empty()) {
+        context_.prompter.message(nullptr, "Critical Error!!!!",
+                                  cp949::fromUtf8("Error-_-소스 재작성"));
+        return;
+    }
+    if (!socket_) return;
+    size_t sent = 0;
+    while (sent < pendingOutput_.size()) {
+        int64_t taken =
+            socket_->send(pendingOutput_.data() + sent, int64_t(pendingOutput_.size() - sent));
+        if (taken <= 0) break;
+        sent += size_t(taken);
+    }
+    pendingOutput_.erase(0, sent);
+    canSend_ = pendingOutput_.empty();
+}
+
+// ---- receiving ----
+
+void MainSock::OnReadable() {
+    if (splitting_) {
+        // A handler runs a nested event loop; the socket holds the data until we ask again.
+        readDeferred_ = true;
+        return;
+    }
+    do {
+        readDeferred_ = false;
+        if (!socket_ || resetPending_) return;
+        int64_t received = socket_->recv(recvChunk_.data(), kChunkSize);
+        // An error is dropped silently; an orderly close (0) is handled by the close event.
+        if (received <= 0) return;
+        SplitLines(recvChunk_.data(), size_t(received));
+    } while (readDeferred_);
+}
+
+void MainSock::SplitLines(const char* data, size_t length) {
+    if (!data) return;
+    if (splitting_) {
+        // Fed from inside a handler: the dispatcher further up the stack cuts these lines.
+        recvBuffer_.append(data, length);
+        return;
+    }
+    // Pieces of one chunk keep the buffer within its reserve whatever the caller hands in.
+    while (length > 0) {
+        size_t piece = std::min(length, size_t(kChunkSize));
+        recvBuffer_.append(data, piece);
+        data += piece;
+        length -= piece;
+        splitting_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{splitting_};
+        cutLines();
+    }
+    if (resetPending_) ResetConnection();
+}
+
+void MainSock::cutLines() {
+    for (;;) {
+        const size_t start = consumed_;
+        const size_t lineFeed = findLineEnd(start);
+        if (lineFeed == std::string::npos) break;
+        const size_t length = lineFeed + 1 - start;
+        consumed_ = start + length;
+        if (discardingLongLine_) {
+            discardingLongLine_ = false;
+            noteDroppedLine(discardedBytes_ + length);
+            discardedBytes_ = 0;
+        } else if (length > size_t(kLineCapacity)) {
+            noteDroppedLine(length);
+        } else {
+            dispatchCompleteLine(start, length);
+        }
+    }
+    keepUnfinishedTail();
+}
+
+size_t MainSock::findLineEnd(size_t from) const {
+    const char* base = recvBuffer_.data();
+    const size_t size = recvBuffer_.size();
+    for (size_t pos = from; pos < size;) {
+        const void* found = std::memchr(base + pos, '\n', size - pos);
+        if (!found) break;
+        size_t lineFeed = size_t(static_cast<const char*>(found) - base);
+        if (lineFeed > from && base[lineFeed - 1] == '\r') return lineFeed;
+        pos = lineFeed + 1;
+    }
+    return std::string::npos;
+}
+
+void MainSock::dispatchCompleteLine(size_t start, size_t length) {
+    const char* line = recvBuffer_.data() + start;
+    // A NUL ends the text of its own line; the lines after it are unharmed.  The NUL comes
+    // before the line's CR LF, so the copy with its own CR LF fits the line buffer.
+    if (const void* nul = std::memchr(line, '\0', length)) {
+        size_t kept = size_t(static_cast<const char*>(nul) - line);
+        std::memcpy(lineBuffer_.data(), line, kept);
+        lineBuffer_[kept++] = '\r';
+        lineBuffer_[kept++] = '\n';
+        line = lineBuffer_.data();
+        length = kept;
+    }
+    context_.statusLog.appendRaw(std::string_view(line, length));
+    try {
+        DispatchLine(line, length);
+    } catch (const std::exception& e) {
+        // One faulty handler must not cost the lines after it.
+        context_.prompter.message(nullptr, e.what(), "Quib");
+    }
+}
+
+void MainSock::keepUnfinishedTail() {
+    recvBuffer_.erase(0, consumed_);
+    consumed_ = 0;
+    const size_t tail = recvBuffer_.size();
+    // Unfinished text that can no longer become a line of kLineCapacity bytes is dropped up to
+    // its line end; only a final CR is kept, since its LF may come with the next read.
+    if (!discardingLongLine_ && tail >= size_t(kLineCapacity)) {
+        discardingLongLine_ = true;
+        discardedBytes_ = 0;
+    }
+    if (discardingLongLine_ && tail > 0) {
+        const bool keepReturn = recvBuffer_.back() == '\r';
+        discardedBytes_ += tail - (keepReturn ? 1 : 0);
+        recvBuffer_.clear();
+        if (keepReturn) recvBuffer_.push_back('\r');
+    }
+}
+
+void MainSock::noteDroppedLine(size_t length) {
+    static constexpr char kFormatUtf8[] = "너무 긴 줄을 버렸습니다 (%lld 바이트).\r\n";
+    std::string note;
+    printTo(note, cp949::fromUtf8(kFormatUtf8).c_str(), static_cast<long long>(length));
+    context_.statusLog.appendRaw(note);
+}
+
+void MainSock::DispatchLine(const char* line, size_t length) {
+    if (!line || length <= 1) return;
+    ParsedLine parsed;
+    if (!parseLine(std::string_view(line, length), workCopy_.data(), parsed)) return;
+    dispatchParsed(parsed);
+}
+
+}  // namespace quib

@@ -1,0 +1,138 @@
+#include "core/setup/ServerList.h"
+
+#include "core/platform/Cp949.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/platform/IniFile.h"
+
+namespace quib {
+
+namespace {
+
+constexpr std::string_view kAddr = "ADDR";
+constexpr std::string_view kPort = "PORT";
+constexpr std::string_view kPass = "PASS";
+constexpr std::string_view kDesc = "DESC";
+constexpr std::string_view kSectionPrefix = "SERVER";
+
+// ASCII letters in small letters; the second byte of a two-byte character may look like a
+// letter (똠 is 8C 63) and stays as it is.
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        unsigned char c = (unsigned char)folded[i];
+        if (c >= 0x81 && c <= 0xFE && i + 1 < folded.size())
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            folded[i] = char(c + ('a' - 'A'));
+    }
+    return folded;
+}
+
+// The leading decimal digits of text; 0 when there are none.  Saturates far below the point
+// where adding a few candidates could overflow.
+std::uint64_t leadingNumber(std::string_view text) {
+    constexpr std::uint64_t kCeiling = 1'000'000'000'000'000'000ULL;
+    std::uint64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + std::uint64_t(c - '0');
+        if (n >= kCeiling) return kCeiling;
+    }
+    return n;
+}
+
+}  // namespace
+
+ServerList::ServerList(QString serversIniPath) : path_(std::move(serversIniPath)) {}
+
+std::vector<std::string> ServerList::sectionsInFileOrder() const {
+    std::vector<std::string> unique;
+    for (std::string& name : IniFile(path_).sections()) {
+        bool seen = std::any_of(unique.begin(), unique.end(),
+                                [&](const std::string& u) { return equalNoCase(u, name); });
+        if (!seen) unique.push_back(std::move(name));
+    }
+    return unique;
+}
+
+std::vector<std::string> ServerList::sectionsByName() const {
+    return sortedByName(sectionsInFileOrder());
+}
+
+std::string ServerList::address(std::string_view section) const {
+    return IniFile(path_).readString(section, kAddr, "");
+}
+
+ServerList::Server ServerList::read(std::string_view section) const {
+    IniFile ini(path_);
+    return Server{std::string(section), ini.readString(section, kAddr, ""),
+                  ini.readString(section, kPort, ""), ini.readString(section, kPass, ""),
+                  ini.readString(section, kDesc, "")};
+}
+
+bool ServerList::write(const Server& server) {
+    IniFile ini(path_);
+    auto value = [](std::string_view v) { return cutOnCharBoundary(v, kMaxValueBytes); };
+    bool ok = ini.writeString(server.section, kAddr, value(server.address));
+    ok = ini.writeString(server.section, kPort, value(server.port)) && ok;
+    ok = ini.writeString(server.section, kPass, value(server.password)) && ok;
+    ok = ini.writeString(server.section, kDesc, value(server.description)) && ok;
+    return ok;
+}
+
+bool ServerList::erase(std::string_view section) {
+    return IniFile(path_).eraseSection(section);
+}
+
+std::string ServerList::newSectionName() const {
+    IniFile ini(path_);
+    return newSectionName(sectionsInFileOrder(), [&](const std::string& candidate) {
+        return ini.readString(candidate, kAddr, kFreeMarker) == kFreeMarker;
+    });
+}
+
+bool ServerList::equalNoCase(std::string_view a, std::string_view b) {
+    return foldedName(a) == foldedName(b);
+}
+
+bool ServerList::lessNoCase(std::string_view a, std::string_view b) {
+    return foldedName(a) < foldedName(b);  // bytes compared as unsigned
+}
+
+std::vector<std::string> ServerList::sortedByName(std::vector<std::string> sections) {
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const std::string& a, const std::string& b) { return lessNoCase(a, b); });
+    return sections;
+}
+
+std::size_t ServerList::insertionIndex(const std::vector<std::string>& sorted,
+                                       std::string_view name) {
+    auto at =
+        std::lower_bound(sorted.begin(), sorted.end(), name,
+                         [](const std::string& a, std::string_view b) { return lessNoCase(a, b); });
+    return std::size_t(at - sorted.begin());
+}
+
+std::string ServerList::newSectionName(const std::vector<std::string>& sectionsInFileOrder,
+                                       const std::function<bool(const std::string&)>& isFree) {
+    if (sectionsInFileOrder.empty()) return std::string(kSectionPrefix) + "0";
+    std::string_view last = sectionsInFileOrder.back();
+    // A name of six characters or fewer has no number part: counting starts from 0.
+    std::uint64_t n =
+        last.size() > kSectionPrefix.size() ? leadingNumber(last.substr(kSectionPrefix.size())) : 0;
+    // Every taken candidate is an existing section, so this ends after at most one more
+    // candidate than there are sections.
+    for (std::uint64_t k = 1;; ++k) {
+        std::string candidate = std::string(kSectionPrefix) + std::to_string(n + k);
+        if (isFree(candidate)) return candidate;
+    }
+}
+
+std::string ServerList::cutOnCharBoundary(std::string_view text, std::size_t maxBytes) {
+    return std::string(text.substr(0, cp949::prefixLength(text, maxBytes)));
+}
+
+}  // namespace quib

@@ -1,0 +1,605 @@
+#include "ui/app/TIrcMainForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QThread>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
+#include "ui/dialogs/TAboutForm.h"
+#include "ui/dialogs/TJoinForm.h"
+#include "ui/dialogs/TNickChanger.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "ui/setup/TIrcConnectForm.h"
+
+namespace quib {
+
+namespace {
+constexpr int kDefaultFavoritesWidth = 100;
+constexpr int kDefaultWindowWidth = 300;
+constexpr int kDefaultWindowHeight = 400;
+constexpr int kFavoriteBytesRole = Qt::UserRole;
+constexpr int kNotStored = std::numeric_limits<int>::min();
+
+QFrame* panel(const char* name, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    return frame;
+}
+
+// A divider whose size never changes (the top area keeps its proportions).
+QFrame* fixedDivider(const char* name, int height, QWidget* parent) {
+    QFrame* divider = panel(name, parent);
+    divider->setFixedHeight(height);
+    return divider;
+}
+
+QLabel* linkStyleText(const char* name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setStyleSheet("color: navy; text-decoration: underline;");
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel* paneTitle(const char* name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Raised);
+    label->setFixedHeight(20);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return label;
+}
+
+QVBoxLayout* tightColumn(QWidget* owner) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QIcon programIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0, 0, 128));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(1, 1, 30, 30);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, "Q");
+    painter.end();
+    return QIcon(pixmap);
+}
+
+std::string favoriteBytes(const QTreeWidgetItem* item) {
+    const QByteArray bytes = item->data(0, kFavoriteBytesRole).toByteArray();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+}  // namespace
+
+TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), paths_(paths), prompter_(prompter) {
+    setObjectName("IrcMainForm");
+    setWindowTitle("Quib Version Alpha1");
+    setWindowIcon(programIcon());
+    QFont font(QStringLiteral("굴림"));
+    font.setPixelSize(12);
+    setFont(font);
+    setMinimumHeight(100);
+    resize(342, 522);
+
+    mainSock_ = std::make_unique<MainSock>(
+        SessionContext{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this});
+    connect(mainSock_.get(), &MainSock::stateChanged, this,
+            &TIrcMainForm::onConnectionStateChanged);
+    connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
+            [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
+    NickChanger = std::make_unique<TNickChanger>(*mainSock_);
+
+    buildPanes();
+    buildActions();
+    buildMenus();
+    buildTray();
+    InitSockExecute();
+}
+
+TIrcMainForm::~TIrcMainForm() {
+    FormDestroy();
+}
+
+void TIrcMainForm::buildPanes() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    QVBoxLayout* column = tightColumn(central);
+
+    ConnectPanel = panel("ConnectPanel", central);
+    ConnectPanel->setFixedHeight(100);
+    StatusWinClientArea = panel("StatusWinClientArea", ConnectPanel);
+    StatusWinClientArea->setFrameShape(QFrame::StyledPanel);
+    tightColumn(ConnectPanel)->addWidget(StatusWinClientArea);
+    StaticText2 = linkStyleText("StaticText2", QStringLiteral("닉네임 안내"), StatusWinClientArea);
+    StaticText2->setFixedHeight(26);
+    StaticText1 =
+        linkStyleText("StaticText1", QStringLiteral("서버 접속 안내"), StatusWinClientArea);
+    auto* Panel1 = panel("Panel1", StatusWinClientArea);
+    Panel1->setFixedHeight(22);
+    CheckBox1 = new QCheckBox(QStringLiteral("프로그램을 시작할때 자동으로 접속시작"), Panel1);
+    CheckBox1->setObjectName("CheckBox1");
+    tightColumn(Panel1)->addWidget(CheckBox1);
+    QVBoxLayout* clientArea = tightColumn(StatusWinClientArea);
+    clientArea->setContentsMargins(4, 0, 4, 0);
+    clientArea->addWidget(StaticText2);
+    clientArea->addWidget(fixedDivider("StatusSplitter", 3, StatusWinClientArea));
+    clientArea->addWidget(StaticText1, 1);
+    clientArea->addWidget(fixedDivider("Splitter2", 3, StatusWinClientArea));
+    clientArea->addWidget(Panel1);
+
+    TopMiddle = fixedDivider("TopMiddle", 2, central);
+
+    Splitter3 = new QSplitter(Qt::Vertical, central);
+    Splitter3->setObjectName("Splitter3");
+    Splitter3->setHandleWidth(3);
+    Splitter3->setChildrenCollapsible(false);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, Splitter3);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+
+    Favorites = panel("Favorites", Splitter1);
+    Favorites->setMinimumWidth(50);
+    FavoritesList = new QTreeWidget(Favorites);
+    FavoritesList->setObjectName("FavoritesList");
+    FavoritesList->setColumnCount(1);
+    FavoritesList->setHeaderLabels({QStringLiteral("채널즐겨찾기")});
+    FavoritesList->setHeaderHidden(true);
+    FavoritesList->setRootIsDecorated(false);
+    FavoritesList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FavoritesList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FavoritesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FavoritesList->setSortingEnabled(true);
+    FavoritesList->sortByColumn(0, Qt::AscendingOrder);
+    FavoritesList->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* Panel3 = panel("Panel3", Favorites);
+    FavoritesAdd = new QPushButton("<<", Panel3);
+    FavoritesAdd->setObjectName("FavoritesAdd");
+    FavoritesDel = new QPushButton("Del", Panel3);
+    FavoritesDel->setObjectName("FavoritesDel");
+    auto* buttons = new QHBoxLayout(Panel3);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    for (QPushButton* button : {FavoritesAdd, FavoritesDel}) {
+        // Narrow favourites panes still show both buttons.
+        button->setMinimumWidth(20);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        buttons->addWidget(button);
+    }
+    QVBoxLayout* favoritesColumn = tightColumn(Favorites);
+    favoritesColumn->addWidget(
+        paneTitle("FavoritesPanel", QStringLiteral("채널즐겨찾기"), Favorites));
+    favoritesColumn->addWidget(FavoritesList, 1);
+    favoritesColumn->addWidget(Panel3);
+
+    ChannelPanelParentda = panel("ChannelPanelParentda", Splitter1);
+    ChannelPanelParentda->setMinimumWidth(50);
+    QFrame* ChannelPanel = panel("ChannelPanel", ChannelPanelParentda);
+    ChannelList = new QTreeView(ChannelPanel);
+    ChannelList->setObjectName("ChannelList");
+    ChannelList->setModel(&joinedChannels_);
+    ChannelList->setRootIsDecorated(false);
+    ChannelList->setItemsExpandable(false);
+    ChannelList->setUniformRowHeights(true);
+    ChannelList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ChannelList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ChannelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ChannelList->setContextMenuPolicy(Qt::CustomContextMenu);
+    ChannelList->header()->setMinimumSectionSize(50);
+    ChannelList->header()->setStretchLastSection(true);
+    ChannelList->header()->resizeSection(0, 60);
+    tightColumn(ChannelPanel)->addWidget(ChannelList);
+    QVBoxLayout* channelColumn = tightColumn(ChannelPanelParentda);
+    channelColumn->addWidget(
+        paneTitle("Panel2", QStringLiteral("현재 입장된 채널"), ChannelPanelParentda));
+    channelColumn->addWidget(ChannelPanel, 1);
+
+    Splitter1->addWidget(Favorites);
+    Splitter1->addWidget(ChannelPanelParentda);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+
+    StatusPanel = panel("StatusPanel", Splitter3);
+    Status = new QTextEdit(StatusPanel);
+    Status->setObjectName("Status");
+    Status->setReadOnly(true);
+    tightColumn(StatusPanel)->addWidget(Status);
+    Splitter3->addWidget(Splitter1);
+    Splitter3->addWidget(StatusPanel);
+    Splitter3->setStretchFactor(0, 1);
+    Splitter3->setStretchFactor(1, 0);
+    Splitter3->setSizes({1, 102});
+
+    column->addWidget(ConnectPanel);
+    column->addWidget(TopMiddle);
+    column->addWidget(Splitter3, 1);
+
+    connect(ChannelList, &QAbstractItemView::doubleClicked, this,
+            &TIrcMainForm::ChannelListDblClick);
+    connect(ChannelList, &QWidget::customContextMenuRequested, this,
+            &TIrcMainForm::ChannelListContextMenu);
+    connect(FavoritesList, &QTreeWidget::itemDoubleClicked, this,
+            &TIrcMainForm::FavoritesListDblClick);
+    connect(FavoritesList, &QWidget::customContextMenuRequested, this,
+            &TIrcMainForm::FavoritesListContextMenu);
+    connect(FavoritesAdd, &QPushButton::clicked, this, &TIrcMainForm::FavoritesAddClick);
+}
+
+QAction* TIrcMainForm::makeAction(const char* name, const QString& caption) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    return action;
+}
+
+void TIrcMainForm::buildActions() {
+    // The action list: the connection actions that ConnectToServer stands for, and the
+    // entries that carry nothing but their names.
+    makeAction("InitSock", "InitSock");
+    ToServer = makeAction("ToServer", QStringLiteral("접속(&C)"));
+    ToTray = makeAction("ToTray", QStringLiteral("트레이로 보내기(&T)"));
+    for (const char* name : {"IRCStatus", "DCCSend", "DCCChat", "Join", "Part", "Op", "DeOp",
+                             "Kick", "KickBan", "Ban", "SetMode"})
+        makeAction(name, QString::fromLatin1(name));
+    Disconnect = makeAction("Disconnect", QStringLiteral("접속끊기(&D)"));
+    CancelConnect = makeAction("CancelConnect", QStringLiteral("접속취소(&C)"));
+    Action1 = makeAction("Action1", QStringLiteral("프로그램 종료(&X)"));
+
+    connect(ToServer, &QAction::triggered, this, &TIrcMainForm::ToServerExecute);
+    connect(ToTray, &QAction::triggered, this, &TIrcMainForm::ToTrayExecute);
+    connect(Disconnect, &QAction::triggered, this, [this] {
+        if (mainSock_) mainSock_->DisconnectExecute();
+    });
+    connect(CancelConnect, &QAction::triggered, this, [this] {
+        if (mainSock_) mainSock_->CancelConnectExecute();
+    });
+    connect(Action1, &QAction::triggered, this, &TIrcMainForm::Action1Execute);
+}
+
+void TIrcMainForm::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu");
+    auto addItem = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        item->setParent(this);
+        return item;
+    };
+
+    QMenu* connection = bar->addMenu(QStringLiteral("접속(&N)"));
+    ConnectToServer = addItem(connection, "ConnectToServer", QStringLiteral("접속설정(&O)"));
+    connectCarried_ = ToServer;
+    connect(ConnectToServer, &QAction::triggered, this, [this] { connectCarried_->trigger(); });
+    QAction* ConnectTray = addItem(connection, "ConnectTray", ToTray->text());
+    connect(ConnectTray, &QAction::triggered, ToTray, &QAction::trigger);
+    QAction* ConnectExit = addItem(connection, "ConnectExit", Action1->text());
+    connect(ConnectExit, &QAction::triggered, Action1, &QAction::trigger);
+
+    QMenu* tools = bar->addMenu(QStringLiteral("도구(&T)"));
+    // The DCC partner chooser is reached from here once the DCC windows provide it.
+    addItem(tools, "ToolDCCSend", QStringLiteral("DCC 파일전송(&D)"));
+    addItem(tools, "ToolDCCChat", QStringLiteral("DCC 1:1 채팅(&C)"));
+    addItem(tools, "ToolStatus", QStringLiteral("IRC상태창(&S)"));
+    addItem(tools, "N1", QStringLiteral("개설된 모든 채널목록보기(&R)"));
+
+    QMenu* commands = bar->addMenu(QStringLiteral("명령(&C)"));
+    QAction* CmdJoin = addItem(commands, "CmdJoin", QStringLiteral("새로운 채널에 입장(&Join)"));
+    connect(CmdJoin, &QAction::triggered, this, &TIrcMainForm::CmdJoinClick);
+    addItem(commands, "CommandLine", QStringLiteral("명령줄(&CommandLine)"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("도움말(&H)"));
+    QAction* N2 = addItem(help, "N2", QStringLiteral("프로그램에 대하여(&A)"));
+    connect(N2, &QAction::triggered, this, &TIrcMainForm::N2Click);
+
+    FavoritesPopup = new QMenu(this);
+    FavoritesPopup->setObjectName("FavoritesPopup");
+    QAction* FavoritesJoin =
+        addItem(FavoritesPopup, "FavoritesJoin", QStringLiteral("선택한 채널에 입장하기"));
+    connect(FavoritesJoin, &QAction::triggered, this, &TIrcMainForm::FavoritesJoinClick);
+    FavoritesAutoJoin = addItem(FavoritesPopup, "FavoritesAutoJoin",
+                                QStringLiteral("선택한 채널을 프로그램 시작할때 자동으로 입장"));
+    FavoritesAutoJoin->setCheckable(true);
+    connect(FavoritesAutoJoin, &QAction::triggered, this, &TIrcMainForm::FavoritesAutoJoinClick);
+    addItem(FavoritesPopup, "N15", QStringLiteral("선택한 채널을 삭제하기"));
+
+    ChannelListPopup = new QMenu(this);
+    ChannelListPopup->setObjectName("ChannelListPopup");
+    addItem(ChannelListPopup, "N3", QStringLiteral("선택한 채널에서 퇴장하기"));
+    addItem(ChannelListPopup, "N4", QStringLiteral("선택한 채널의 설정(방제목, 글꼴 등)을 변경"));
+    addItem(ChannelListPopup, "N5", QStringLiteral("선택한 채널의 윈도우 열기"));
+    addItem(ChannelListPopup, "N6", QStringLiteral("선택한 채널의 윈도우 닫기"));
+    addItem(ChannelListPopup, "N7",
+            QStringLiteral("선택한 채널 윈도우의 크기와 위치를 초기화(맨 왼쪽 아래로, "
+                           "크기는뭐더라..;)"));
+
+    TrayPopup = new QMenu(this);
+    TrayPopup->setObjectName("TrayPopup");
+    addItem(TrayPopup, "N8", QStringLiteral("다시 접속하기"));
+    addItem(TrayPopup, "D1", QStringLiteral("접속끊기"));
+    TrayPopup->addSeparator();
+    QAction* N10 = addItem(TrayPopup, "N10", QStringLiteral("새로운 채널에 입장하기"));
+    connect(N10, &QAction::triggered, this, &TIrcMainForm::CmdJoinClick);
+    addItem(TrayPopup, "N11", QStringLiteral("채널리스트 보기"));
+    TrayPopup->addSeparator();
+    addItem(TrayPopup, "DCC1", QStringLiteral("DCC 파일전송"));
+    addItem(TrayPopup, "DCC111", QStringLiteral("DCC 1:1 채팅"));
+    TrayPopup->addSeparator();
+    QAction* N14 = addItem(TrayPopup, "N14", QStringLiteral("열기(O)"));
+    connect(N14, &QAction::triggered, this, &TIrcMainForm::restoreFromTray);
+    TrayPopup->setDefaultAction(N14);
+    QAction* X1 = addItem(TrayPopup, "X1", QStringLiteral("프로그램 끝내기(X)"));
+    connect(X1, &QAction::triggered, this, &TIrcMainForm::Action1Execute);
+}
+
+void TIrcMainForm::buildTray() {
+    TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    TrayIcon1->setObjectName("TrayIcon1");
+    TrayIcon1->setToolTip("Quib");
+    TrayIcon1->setContextMenu(TrayPopup);
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TIrcMainForm::TrayIcon1Activated);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon1->show();
+}
+
+void TIrcMainForm::InitSockExecute() {
+    exitRequested_ = false;
+    IrcConnectForm = new TIrcConnectForm(
+        profile_, paths_, prompter_,
+        [this](const std::string& host, const std::string& port) {
+            return mainSock_ && mainSock_->StartConnect(host, port);
+        },
+        this);
+    JoinForm = new TJoinForm(*mainSock_, this);
+    restoreLayout();
+    loadFavorites();
+    DebugStatus = std::make_unique<TDebugStatus>(statusLog_, *mainSock_);
+    DebugStatus->show();
+    mainSock_->CreateSocket();
+}
+
+void TIrcMainForm::restoreLayout() {
+    const IniFile settings(paths_.settingsIni());
+    const int favoritesWidth =
+        settings.readInteger("MyInfo", "FavoritesWidth", kDefaultFavoritesWidth);
+    const int width = settings.readInteger("MyInfo", "WindowWidth", kDefaultWindowWidth);
+    const int height = settings.readInteger("MyInfo", "WindowHeight", kDefaultWindowHeight);
+    // Stored files keep the top edge under "WindowPosX" and the left edge under "WindowPosY".
+    const int top = settings.readInteger("MyInfo", "WindowPosX", 0);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : width;
+    int left = settings.readInteger("MyInfo", "WindowPosY", kNotStored);
+    alignToRightEdge_ = left == kNotStored;
+    if (alignToRightEdge_) left = screenWidth - width;
+    resize(width, height);
+    move(left, top);
+    Splitter1->setSizes({favoritesWidth, std::max(1, width - favoritesWidth)});
+}
+
+void TIrcMainForm::loadFavorites() {
+    const IniFile favorites(paths_.favoriteIni());
+    for (const std::string& section : favorites.sections())
+        addFavorite(section, favorites.readBool(section, "AutoJoin", true));
+}
+
+void TIrcMainForm::addFavorite(const std::string& channel, bool autoJoin) {
+    auto* item = new QTreeWidgetItem(FavoritesList);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setText(0, cp949::toUnicode(channel));
+    item->setData(0, kFavoriteBytesRole, QByteArray(channel.data(), qsizetype(channel.size())));
+    item->setCheckState(0, autoJoin ? Qt::Checked : Qt::Unchecked);
+}
+
+void TIrcMainForm::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    // The channel windows store their layout while the connection takes them down.
+    mainSock_.reset();
+    NickChanger.reset();
+    DebugStatus.reset();
+
+    IniFile settings(paths_.settingsIni());
+    settings.writeInteger("MyInfo", "FavoritesWidth", Favorites->width());
+    settings.writeInteger("MyInfo", "WindowPosX", y());
+    settings.writeInteger("MyInfo", "WindowPosY", x());
+    settings.writeInteger("MyInfo", "WindowWidth", width());
+    settings.writeInteger("MyInfo", "WindowHeight", height());
+
+    // Last to first: of two entries for one channel, the one higher in the list is written
+    // last and wins.
+    IniFile favorites(paths_.favoriteIni());
+    for (int i = FavoritesList->topLevelItemCount() - 1; i >= 0; --i) {
+        const QTreeWidgetItem* item = FavoritesList->topLevelItem(i);
+        favorites.writeBool(favoriteBytes(item), "AutoJoin", item->checkState(0) == Qt::Checked);
+    }
+}
+
+void TIrcMainForm::closeEvent(QCloseEvent* event) {
+    if (!exitRequested_) {
+        event->ignore();
+        ToTrayExecute();
+        return;
+    }
+    event->accept();
+    TrayIcon1->hide();
+    // Inside a nested event loop (a message box that a server-line handler opened) the
+    // connection and its windows are still in use further up the stack: end the loops first and
+    // let the destructor release them.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        emit programEnded();
+        return;
+    }
+    FormDestroy();
+    emit programEnded();
+}
+
+void TIrcMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!alignToRightEdge_) return;
+    alignToRightEdge_ = false;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().width() - frameGeometry().width(), y());
+}
+
+void TIrcMainForm::Action1Execute() {
+    exitRequested_ = true;
+    close();
+}
+
+void TIrcMainForm::endSession() {
+    Action1Execute();
+}
+
+std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(const std::string& name) {
+    return std::make_unique<TChanForm>(name, ChannelContext{*mainSock_, paths_, prompter_, [this] {
+                                                                if (NickChanger)
+                                                                    NickChanger->showChanger();
+                                                            }});
+}
+
+void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
+    switch (state) {
+        case ConnectionState::Idle:
+            carryConnectAction(ToServer);
+            break;
+        case ConnectionState::Connecting:
+            carryConnectAction(CancelConnect);
+            break;
+        case ConnectionState::Connected:
+            carryConnectAction(Disconnect);
+            break;
+    }
+}
+
+void TIrcMainForm::carryConnectAction(QAction* action) {
+    connectCarried_ = action;
+    ConnectToServer->setText(action->text());
+}
+
+// Once FormDestroy has released the connection, the dialogs have nothing to send through.
+void TIrcMainForm::ToServerExecute() {
+    if (mainSock_) IrcConnectForm->exec();
+}
+
+void TIrcMainForm::ToTrayExecute() {
+    // Without a notification area a hidden window could never be brought back.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void TIrcMainForm::restoreFromTray() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TIrcMainForm::TrayIcon1Activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick) restoreFromTray();
+}
+
+void TIrcMainForm::CmdJoinClick() {
+    if (!mainSock_) return;
+    JoinForm->clearChannelName();
+    JoinForm->exec();
+}
+
+void TIrcMainForm::N2Click() {
+    auto* about = new TAboutForm(this);
+    about->exec();
+    delete about;
+}
+
+void TIrcMainForm::ChannelListDblClick() {
+    const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !mainSock_) return;
+    selectedChannelItem_ = rows.front();
+    if (ChannelView* window =
+            mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
+        window->showNormal();
+}
+
+void TIrcMainForm::ChannelListContextMenu(const QPoint& pos) {
+    ChannelListPopup->popup(ChannelList->viewport()->mapToGlobal(pos));
+}
+
+void TIrcMainForm::FavoritesAddClick() {
+    const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
+    if (rows.size() != 1) return;
+    addFavorite(joinedChannels_.at(rows.front().row()), false);
+}
+
+QTreeWidgetItem* TIrcMainForm::selectedFavorite() const {
+    const QList<QTreeWidgetItem*> selected = FavoritesList->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
+void TIrcMainForm::joinOrShow(const std::string& channel) {
+    if (!mainSock_) return;
+    if (ChannelView* window = mainSock_->Windows().findByName(channel)) {
+        window->showNormal();
+        return;
+    }
+    // Unconnected, the line waits in the connection's queue.
+    mainSock_->Send("JOIN %s\r\n", channel.c_str());
+}
+
+void TIrcMainForm::FavoritesListDblClick() {
+    if (QTreeWidgetItem* item = selectedFavorite()) joinOrShow(favoriteBytes(item));
+}
+
+void TIrcMainForm::FavoritesJoinClick() {
+    FavoritesListDblClick();
+}
+
+void TIrcMainForm::FavoritesAutoJoinClick() {
+    QTreeWidgetItem* item = selectedFavorite();
+    if (!item) return;
+    const bool nowChecked = item->checkState(0) != Qt::Checked;
+    item->setCheckState(0, nowChecked ? Qt::Checked : Qt::Unchecked);
+    FavoritesAutoJoin->setChecked(nowChecked);
+}
+
+void TIrcMainForm::FavoritesListContextMenu(const QPoint& pos) {
+    QTreeWidgetItem* item = selectedFavorite();
+    if (!item) {
+        FavoritesAutoJoin->setChecked(false);
+        return;
+    }
+    FavoritesAutoJoin->setChecked(item->checkState(0) == Qt::Checked);
+    FavoritesPopup->popup(FavoritesList->viewport()->mapToGlobal(pos));
+}
+
+}  // namespace quib

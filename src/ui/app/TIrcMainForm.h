@@ -1,0 +1,158 @@
+#pragma once
+// The main window: owner of the server connection, the menus from which everything else is
+// reached, the joined-channel and favourites panes, and the tray icon.  Its close box only
+// sends it to the tray; the exit commands end the program.
+#include <QMainWindow>
+#include <QPersistentModelIndex>
+#include <QSystemTrayIcon>
+#include <memory>
+#include <string>
+
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "core/channel/ChannelView.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/session/MainSock.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTextEdit;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quib {
+
+class AppPaths;
+class Prompter;
+class TDebugStatus;
+class TIrcConnectForm;
+class TJoinForm;
+class TNickChanger;
+
+class TIrcMainForm : public QMainWindow, public ChannelWindowFactory {
+    Q_OBJECT
+public:
+    TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* parent = nullptr);
+    ~TIrcMainForm() override;
+
+    // The server connection; null once the window has been destroyed for the end of the
+    // program.
+    MainSock* mainSock() const { return mainSock_.get(); }
+    ConnectionProfile& profile() { return profile_; }
+    LineStore& statusLog() { return statusLog_; }
+    JoinedChannelModel& joinedChannels() { return joinedChannels_; }
+    TDebugStatus* debugStatus() const { return DebugStatus.get(); }
+    TNickChanger* nickChanger() const { return NickChanger.get(); }
+    bool exitRequested() const { return exitRequested_; }
+
+    // The exit commands: the window closes and the program ends.
+    void Action1Execute();
+    // The desktop session is ending: the window may close now, storing its layout as on exit.
+    void endSession();
+
+    // A hidden channel window for the connection's registry.
+    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override;
+
+signals:
+    // The window has stored its layout and released the connection; the program may end.
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildPanes();
+    void buildActions();
+    void buildMenus();
+    void buildTray();
+    void InitSockExecute();
+    void restoreLayout();
+    void loadFavorites();
+    void FormDestroy();
+
+    void onConnectionStateChanged(ConnectionState state);
+    void carryConnectAction(QAction* action);
+
+    void ToServerExecute();
+    void ToTrayExecute();
+    void restoreFromTray();
+    void CmdJoinClick();
+    void N2Click();
+    void TrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
+
+    void ChannelListDblClick();
+    void ChannelListContextMenu(const QPoint& pos);
+    void FavoritesAddClick();
+    void FavoritesListDblClick();
+    void FavoritesJoinClick();
+    void FavoritesAutoJoinClick();
+    void FavoritesListContextMenu(const QPoint& pos);
+    QTreeWidgetItem* selectedFavorite() const;
+    void addFavorite(const std::string& channel, bool autoJoin);
+    void joinOrShow(const std::string& channel);
+
+    QAction* makeAction(const char* name, const QString& caption);
+
+    const AppPaths& paths_;
+    Prompter& prompter_;
+    ConnectionProfile profile_;
+    LineStore statusLog_;
+    JoinedChannelModel joinedChannels_;
+    std::unique_ptr<MainSock> mainSock_;
+    QPersistentModelIndex selectedChannelItem_;
+    bool exitRequested_ = false;
+    bool destroyed_ = false;
+    // No stored left edge: once the frame is known, its right edge goes to the screen's.
+    bool alignToRightEdge_ = false;
+
+    // Windows that live as long as this one but are top-level of their own.
+    std::unique_ptr<TNickChanger> NickChanger;
+    std::unique_ptr<TDebugStatus> DebugStatus;
+    // Dialogs owned by this window.
+    TIrcConnectForm* IrcConnectForm = nullptr;
+    TJoinForm* JoinForm = nullptr;
+
+    // Panes.
+    QFrame* ConnectPanel = nullptr;
+    QFrame* StatusWinClientArea = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QFrame* TopMiddle = nullptr;
+    QSplitter* Splitter3 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QFrame* Favorites = nullptr;
+    QTreeWidget* FavoritesList = nullptr;
+    QPushButton* FavoritesAdd = nullptr;
+    QPushButton* FavoritesDel = nullptr;
+    QFrame* ChannelPanelParentda = nullptr;
+    QTreeView* ChannelList = nullptr;
+    QFrame* StatusPanel = nullptr;
+    QTextEdit* Status = nullptr;
+
+    // MainAction.
+    QAction* ToServer = nullptr;
+    QAction* ToTray = nullptr;
+    QAction* Disconnect = nullptr;
+    QAction* CancelConnect = nullptr;
+    QAction* Action1 = nullptr;
+    // The action ConnectToServer currently stands for.
+    QAction* connectCarried_ = nullptr;
+
+    // Menus.
+    QAction* ConnectToServer = nullptr;
+    QMenu* TrayPopup = nullptr;
+    QMenu* FavoritesPopup = nullptr;
+    QAction* FavoritesAutoJoin = nullptr;
+    QMenu* ChannelListPopup = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+};
+
+}  // namespace quib

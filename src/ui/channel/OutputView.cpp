@@ -1,0 +1,405 @@
+#include "ui/channel/OutputView.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/channel/LineStore.h"
+
+namespace quib {
+
+namespace {
+
+constexpr int kMargin = 2;
+// Layouts kept beyond those in view, so scrolling back and forth does not redo them.
+constexpr size_t kSpareLayouts = 256;
+// During a flood the view takes new lines in at most this often; faster gains nothing on screen
+// and would spend the time on layout instead of on the lines.
+constexpr int kRefreshIntervalMs = 20;
+
+QColor colourOf(Rgb rgb) {
+    return QColor::fromRgb(rgb);
+}
+
+// A place in the text: line and character offset.
+struct TextPos {
+    int64_t line = -1;
+    int offset = 0;
+    auto operator<=>(const TextPos&) const = default;
+};
+
+}  // namespace
+
+struct OutputView::Impl {
+    OutputView& view;
+    LineStore& store;
+
+    // The scroll bar counts lines: its value is the top line, its maximum the top line of the
+    // last page.  Following means showing the end and staying there as lines arrive.
+    bool following = true;
+    int64_t top = 0;
+    // Lines the view has taken in; the store may hold more until the next refresh.
+    int64_t knownCount = 0;
+    int64_t lastPageTop = 0;
+    bool settingScrollBar = false;
+    QElapsedTimer sinceRefresh;
+    QTimer refreshTimer;
+
+    struct CachedLayout {
+        std::unique_ptr<QTextLayout> layout;
+        int height = 0;
+        uint64_t used = 0;
+    };
+    std::unordered_map<int64_t, CachedLayout> layouts;
+    uint64_t generation = 0;
+    int layoutWidth = 0;
+
+    struct Placed {
+        int64_t line;
+        int y;
+        int height;
+        QTextLayout* layout;
+    };
+    std::vector<Placed> placed;
+
+    TextPos anchor;
+    TextPos cursor;
+    bool selecting = false;
+
+    Impl(OutputView& v, LineStore& s) : view(v), store(s) {}
+
+    int width() const { return std::max(1, view.viewport()->width() - 2 * kMargin); }
+    int height() const { return view.viewport()->height(); }
+
+    void forgetLayouts() {
+        layouts.clear();
+        placed.clear();
+    }
+
+    CachedLayout& layoutOf(int64_t line) {
+        if (layoutWidth != width()) {
+            forgetLayouts();
+            layoutWidth = width();
+        }
+        CachedLayout& entry = layouts[line];
+        entry.used = generation;
+        if (entry.layout) return entry;
+
+        entry.layout = std::make_unique<QTextLayout>(store.text(line), view.font());
+        QTextLayout& layout = *entry.layout;
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        QList<QTextLayout::FormatRange> formats;
+        for (const TextRun& run : store.runs(line)) {
+            QTextCharFormat format;
+            if (run.bold) format.setFontWeight(QFont::Bold);
+            if (run.underline) format.setFontUnderline(true);
+            if (run.foreground != kDefaultForeground)
+                format.setForeground(colourOf(run.foreground));
+            if (run.background != kDefaultBackground)
+                format.setBackground(colourOf(run.background));
+            if (format.properties().isEmpty()) continue;
+            formats.append(QTextLayout::FormatRange{run.start, run.length, format});
+        }
+        layout.setFormats(formats);
+
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine textLine = layout.createLine(); textLine.isValid();
+             textLine = layout.createLine()) {
+            textLine.setLineWidth(layoutWidth);
+            textLine.setPosition(QPointF(0, y));
+            y += textLine.height();
+        }
+        layout.endLayout();
+        entry.height = std::max(1, int(std::ceil(y)));
+        return entry;
+    }
+
+    // Drops layouts far from the view; called once the lines in view are known.
+    void trimLayouts() {
+        if (layouts.size() <= placed.size() + kSpareLayouts) return;
+        for (auto it = layouts.begin(); it != layouts.end();)
+            it = it->second.used + 1 < generation ? layouts.erase(it) : std::next(it);
+    }
+
+    // The first line of the last page: going up from the last line until the view is full.
+    int64_t computeLastPageTop() {
+        int filled = 0;
+        for (int64_t line = knownCount - 1; line >= 0; --line) {
+            filled += layoutOf(line).height;
+            if (filled >= height()) return line;
+        }
+        return 0;
+    }
+
+    int64_t clampedToScrollBar(int64_t value) const { return std::min<int64_t>(value, INT_MAX); }
+
+    // Brings the scroll bar up to date with the store and the view's size.
+    void refresh() {
+        refreshTimer.stop();
+        sinceRefresh.start();
+        ++generation;
+        knownCount = store.lineCount();
+        lastPageTop = computeLastPageTop();
+        QScrollBar* bar = view.verticalScrollBar();
+        settingScrollBar = true;
+        bar->setRange(0, int(clampedToScrollBar(lastPageTop)));
+        bar->setSingleStep(1);
+        bar->setPageStep(int(std::clamp<int64_t>(knownCount - lastPageTop, 1, INT_MAX)));
+        if (following || top >= lastPageTop) {
+            following = true;
+            top = lastPageTop;
+            bar->setValue(bar->maximum());
+        }
+        settingScrollBar = false;
+        view.viewport()->update();
+    }
+
+    // Works out which lines are in view and where.  At the end the last line sits at the
+    // bottom; elsewhere the top line sits at the top.  Text shorter than the view starts at the
+    // top either way.
+    void place() {
+        ++generation;
+        placed.clear();
+        const int64_t count = knownCount;
+        if (count == 0) return;
+        if (following) {
+            int y = height();
+            for (int64_t line = count - 1; line >= 0 && y > 0; --line) {
+                CachedLayout& entry = layoutOf(line);
+                y -= entry.height;
+                placed.push_back(Placed{line, y, entry.height, entry.layout.get()});
+            }
+            std::reverse(placed.begin(), placed.end());
+            if (y > 0 && placed.front().line == 0)
+                for (Placed& p : placed) p.y -= y;
+        } else {
+            int y = 0;
+            for (int64_t line = std::min(top, count - 1); line < count && y < height(); ++line) {
+                CachedLayout& entry = layoutOf(line);
+                placed.push_back(Placed{line, y, entry.height, entry.layout.get()});
+                y += entry.height;
+            }
+        }
+        trimLayouts();
+    }
+
+    TextPos posAt(QPoint point) {
+        place();
+        if (placed.empty()) return {};
+        if (point.y() < placed.front().y) return TextPos{placed.front().line, 0};
+        for (const Placed& p : placed) {
+            if (point.y() >= p.y + p.height) continue;
+            const qreal localY = point.y() - p.y;
+            const qreal x = point.x() - kMargin;
+            QTextLine hit = p.layout->lineAt(p.layout->lineCount() - 1);
+            for (int i = 0; i < p.layout->lineCount(); ++i) {
+                QTextLine textLine = p.layout->lineAt(i);
+                if (localY < textLine.y() + textLine.height()) {
+                    hit = textLine;
+                    break;
+                }
+            }
+            return TextPos{p.line, hit.xToCursor(x)};
+        }
+        const Placed& last = placed.back();
+        return TextPos{last.line, int(last.layout->text().size())};
+    }
+
+    std::pair<TextPos, TextPos> orderedSelection() const {
+        return anchor <= cursor ? std::pair{anchor, cursor} : std::pair{cursor, anchor};
+    }
+
+    bool hasSelection() const { return anchor.line >= 0 && anchor != cursor; }
+
+    QString selectedText() const {
+        if (!hasSelection()) return {};
+        auto [from, to] = orderedSelection();
+        QString out;
+        for (int64_t line = from.line; line <= to.line; ++line) {
+            const QString text = store.text(line);
+            const int start = line == from.line ? from.offset : 0;
+            const int end = line == to.line ? to.offset : int(text.size());
+            if (line != from.line) out += u'\n';
+            out += QStringView(text).mid(start, std::max(0, end - start));
+        }
+        return out;
+    }
+
+    // The selected part of one line in view, as a format for QTextLayout::draw.
+    QList<QTextLayout::FormatRange> selectionIn(const Placed& p) const {
+        if (!hasSelection()) return {};
+        auto [from, to] = orderedSelection();
+        if (p.line < from.line || p.line > to.line) return {};
+        const int length = int(p.layout->text().size());
+        const int start = p.line == from.line ? from.offset : 0;
+        const int end = p.line == to.line ? to.offset : length;
+        if (end <= start && p.line == to.line) return {};
+        QTextCharFormat format;
+        const QPalette& palette = view.palette();
+        // Kept visible while the focus is in the command line.
+        format.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
+        format.setForeground(palette.color(QPalette::Active, QPalette::HighlightedText));
+        // A line selected through its end shows the selection to the right edge.
+        if (p.line != to.line) format.setProperty(QTextFormat::FullWidthSelection, true);
+        return {QTextLayout::FormatRange{start, std::max(0, end - start), format}};
+    }
+
+    void copySelection() {
+        const QString text = selectedText();
+        if (text.isEmpty()) return;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(text, QClipboard::Clipboard);
+        if (clipboard->supportsSelection()) clipboard->setText(text, QClipboard::Selection);
+    }
+
+    // A hidden view only catches up when it is shown.
+    void onLinesAppended() {
+        if (!view.isVisible() || refreshTimer.isActive()) return;
+        const qint64 elapsed = sinceRefresh.isValid() ? sinceRefresh.elapsed() : kRefreshIntervalMs;
+        if (elapsed >= kRefreshIntervalMs)
+            refresh();
+        else
+            refreshTimer.start(int(kRefreshIntervalMs - elapsed));
+    }
+};
+
+OutputView::OutputView(LineStore& store, QWidget* parent)
+    : QAbstractScrollArea(parent), d(new Impl(*this, store)) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setCursor(Qt::IBeamCursor);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    viewport()->setPalette(palette);
+    d->refreshTimer.setSingleShot(true);
+    connect(&d->refreshTimer, &QTimer::timeout, this, [this] {
+        if (isVisible()) d->refresh();
+    });
+    connect(&store, &LineStore::linesAppended, this, [this] { d->onLinesAppended(); });
+}
+
+OutputView::~OutputView() {
+    delete d;
+}
+
+LineStore& OutputView::store() const {
+    return d->store;
+}
+
+void OutputView::setOutputFont(const QFont& font) {
+    setFont(font);
+}
+
+QString OutputView::selectedText() const {
+    return d->selectedText();
+}
+
+bool OutputView::isAtEnd() const {
+    return d->following;
+}
+
+void OutputView::scrollToEnd() {
+    d->following = true;
+    if (isVisible()) d->refresh();
+}
+
+int64_t OutputView::firstLineInView() const {
+    d->place();
+    return d->placed.empty() ? -1 : d->placed.front().line;
+}
+
+int64_t OutputView::lastLineInView() const {
+    d->place();
+    return d->placed.empty() ? -1 : d->placed.back().line;
+}
+
+void OutputView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    painter.setPen(Qt::black);
+    d->place();
+    for (const Impl::Placed& p : d->placed)
+        p.layout->draw(&painter, QPointF(kMargin, p.y), d->selectionIn(p));
+}
+
+void OutputView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (isVisible()) d->refresh();
+}
+
+void OutputView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    d->refresh();
+}
+
+void OutputView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() != QEvent::FontChange) return;
+    d->forgetLayouts();
+    if (isVisible()) d->refresh();
+}
+
+void OutputView::scrollContentsBy(int, int) {
+    if (d->settingScrollBar) return;
+    const QScrollBar* bar = verticalScrollBar();
+    d->following = bar->value() >= bar->maximum();
+    d->top = d->following ? d->lastPageTop : bar->value();
+    viewport()->update();
+}
+
+void OutputView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    d->anchor = d->cursor = d->posAt(event->position().toPoint());
+    d->selecting = true;
+    viewport()->update();
+}
+
+void OutputView::mouseMoveEvent(QMouseEvent* event) {
+    if (!d->selecting) return QAbstractScrollArea::mouseMoveEvent(event);
+    const QPoint point = event->position().toPoint();
+    // Dragging past an edge scrolls a line at a time.
+    QScrollBar* bar = verticalScrollBar();
+    if (point.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (point.y() >= viewport()->height())
+        bar->setValue(bar->value() + 1);
+    d->cursor = d->posAt(point);
+    viewport()->update();
+}
+
+void OutputView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+    if (d->selecting) {
+        d->cursor = d->posAt(event->position().toPoint());
+        d->selecting = false;
+        d->copySelection();
+        viewport()->update();
+    }
+    emit leftButtonReleased();
+}
+
+void OutputView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        d->copySelection();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+}  // namespace quib

@@ -1,0 +1,857 @@
+#include "ui/channel/TChanForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/channel/ChannelSettings.h"
+#include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/OutputView.h"
+#include "ui/channel/TChanOption.h"
+#include "ui/channel/TChangePass.h"
+#include "ui/channel/TQuery.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/session/MainSock.h"
+
+namespace quib {
+
+namespace {
+
+constexpr int kHandleWidth = 3;
+const QColor kTopicBlue(36, 122, 208);
+const QColor kModeRed(205, 114, 116);
+
+// Captions of ColorBox1; the entry index is the colour number of the colour codes.
+constexpr const char16_t* kColourCaptions[16] = {
+    u"흰색(White)",     u"검정(Black)",        u"남색(Blue)",     u"녹색(Green)",
+    u"빨강(Lightred)",  u"갈색(Brown)",        u"자주색(Purple)", u"오렌지(Orange)",
+    u"노란색(Yellow)",  u"연두색(Lightgreen)", u"청록색(Cyan)",   u"하늘색(Lightcyan)",
+    u"파랑(Lightblue)", u"분홍(Pink)",         u"회색(Gray)",     u"연한회색(Silver)"};
+
+void fillBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QHBoxLayout* tightRow(QWidget* parent) {
+    auto* row = new QHBoxLayout(parent);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return row;
+}
+
+// Buttons squeezed into the design's small panels take the room they are given.
+QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    button->setMinimumSize(10, 10);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QCheckBox* makeCheckBox(const char* name, const QString& caption, QWidget* parent) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QPixmap colourSwatch(Rgb rgb) {
+    QPixmap swatch(20, 10);
+    swatch.fill(QColor::fromRgb(rgb));
+    QPainter painter(&swatch);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(0, 0, 19, 9);
+    return swatch;
+}
+
+}  // namespace
+
+TChanForm::TChanForm(const std::string& channelName, ChannelContext context, QWidget* parent)
+    : QWidget(parent, Qt::Window), channelName_(channelName), context_(std::move(context)) {
+    setObjectName(QStringLiteral("ChanForm"));
+    // A channel window is not the application: closing the last visible one must not quit
+    // while the main window sits in the tray.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(cp949::toUnicode(channelName_));
+    fillBackground(this, Qt::white);
+    QFont formFont(QStringLiteral("굴림체"));
+    formFont.setPointSize(9);
+    setFont(formFont);
+    outputFont_ = formFont;
+
+    optionDialog_ =
+        std::make_unique<TChanOption>(context_.mainSock, context_.paths, context_.prompter);
+    connect(optionDialog_.get(), &TChanOption::autoShowChosen, this,
+            [this](bool on) { autoShow_ = on; });
+    passwordDialog_ = new TChangePass(context_.mainSock, this);
+
+    ChatWindow = new QFrame;
+    ChatWindow->setObjectName(QStringLiteral("ChatWindow"));
+    IRCScreen = new OutputView(store_, ChatWindow);
+    IRCScreen->setObjectName(QStringLiteral("IRCScreen"));
+    IRCScreen->setOutputFont(outputFont_);
+    auto* chatLayout = new QVBoxLayout(ChatWindow);
+    chatLayout->setContentsMargins(1, 1, 1, 1);
+    chatLayout->addWidget(IRCScreen);
+    connect(IRCScreen, &OutputView::leftButtonReleased, this, &TChanForm::focusCommandLine);
+
+    NickWindowTextWindow = new QSplitter(Qt::Horizontal);
+    NickWindowTextWindow->setObjectName(QStringLiteral("NickWindowTextWindow"));
+    NickWindowTextWindow->addWidget(ChatWindow);
+    NickWindowTextWindow->addWidget(buildNickList());
+    NickWindowTextWindow->setStretchFactor(0, 1);
+    NickWindowTextWindow->setStretchFactor(1, 0);
+
+    cmdtext = new QSplitter(Qt::Vertical);
+    cmdtext->setObjectName(QStringLiteral("cmdtext"));
+    cmdtext->addWidget(NickWindowTextWindow);
+    cmdtext->addWidget(buildCommandArea());
+    cmdtext->setStretchFactor(0, 1);
+    cmdtext->setStretchFactor(1, 0);
+
+    topicTextSplitter = new QSplitter(Qt::Vertical, this);
+    topicTextSplitter->setObjectName(QStringLiteral("topicTextSplitter"));
+    topicTextSplitter->addWidget(buildTopicWin());
+    topicTextSplitter->addWidget(cmdtext);
+    topicTextSplitter->setStretchFactor(0, 0);
+    topicTextSplitter->setStretchFactor(1, 1);
+
+    for (QSplitter* splitter : {topicTextSplitter, cmdtext, NickWindowTextWindow}) {
+        splitter->setHandleWidth(kHandleWidth);
+        splitter->setChildrenCollapsible(false);
+        connect(splitter, &QSplitter::splitterMoved, this, &TChanForm::recordPanelSizes);
+    }
+    ChatWindow->setMinimumSize(50, 50);
+    NickListWindow->setMinimumWidth(50);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(topicTextSplitter);
+
+    buildNickPopup();
+    hideAllModes();
+    resize(596, 400);
+    applyPanelSizes();
+}
+
+TChanForm::~TChanForm() {
+    // The views refer to the line store and the member model, which are destroyed before
+    // QWidget's own destructor would delete the children.
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
+}
+
+QWidget* TChanForm::buildTopicWin() {
+    TopicWin = new QWidget;
+    TopicWin->setObjectName(QStringLiteral("TopicWin"));
+    fillBackground(TopicWin, kTopicBlue);
+
+    Splitter1 = new QWidget(TopicWin);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setFixedHeight(3);
+    fillBackground(Splitter1, Qt::white);
+
+    Panel1 = new QWidget(TopicWin);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    fillBackground(Panel1, Qt::white);
+
+    SetupChanModes =
+        new QLabel(QStringLiteral("[이 채널의 설정을 변경하시려면 이곳을 눌러주세요.]"), TopicWin);
+    SetupChanModes->setObjectName(QStringLiteral("SetupChanModes"));
+    SetupChanModes->setTextFormat(Qt::PlainText);
+    SetupChanModes->setAlignment(Qt::AlignCenter);
+    SetupChanModes->setFixedHeight(18);
+    SetupChanModes->setMinimumWidth(10);
+    SetupChanModes->setCursor(Qt::PointingHandCursor);
+    fillBackground(SetupChanModes, kModeRed);
+    {
+        QPalette palette = SetupChanModes->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        SetupChanModes->setPalette(palette);
+        QFont font = SetupChanModes->font();
+        font.setBold(true);
+        SetupChanModes->setFont(font);
+    }
+    SetupChanModes->installEventFilter(this);
+
+    auto* topicLayout = new QVBoxLayout(TopicWin);
+    topicLayout->setContentsMargins(0, 0, 0, 0);
+    topicLayout->setSpacing(0);
+    topicLayout->addWidget(Splitter1);
+    topicLayout->addWidget(Panel1, 1);
+    topicLayout->addWidget(SetupChanModes);
+
+    // Panel1: the topic and mode display, and the two window buttons on the right.
+    auto* TopicMainPanel = new QWidget(Panel1);
+    TopicMainPanel->setObjectName(QStringLiteral("TopicMainPanel"));
+    auto* Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedWidth(58);
+    Part = makeButton("Part", QStringLiteral("채널퇴장"), Panel2);
+    Button3 = makeButton("Button3", QStringLiteral("창숨기기"), Panel2);
+    auto* panel2Layout = new QVBoxLayout(Panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    panel2Layout->setSpacing(1);
+    panel2Layout->addWidget(Part);
+    panel2Layout->addWidget(Button3);
+    auto* panel1Layout = tightRow(Panel1);
+    panel1Layout->addWidget(TopicMainPanel, 1);
+    panel1Layout->addWidget(Panel2);
+    connect(Part, &QPushButton::clicked, this, &TChanForm::PartClick);
+    connect(Button3, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* ModePanel = new QWidget(TopicMainPanel);
+    ModePanel->setObjectName(QStringLiteral("ModePanel"));
+    ModePanel->setFixedHeight(32);
+    ModePanel->setMinimumWidth(1);
+    {
+        QPalette palette = ModePanel->palette();
+        palette.setColor(QPalette::WindowText, kModeRed);
+        ModePanel->setPalette(palette);
+        QFont font = ModePanel->font();
+        font.setBold(true);
+        ModePanel->setFont(font);
+    }
+    auto* TopicTextPanel = new QWidget(TopicMainPanel);
+    TopicTextPanel->setObjectName(QStringLiteral("TopicTextPanel"));
+    TopicTextPanel->setMinimumWidth(1);
+    auto* mainLayout = new QVBoxLayout(TopicMainPanel);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+    mainLayout->addWidget(ModePanel);
+    mainLayout->addWidget(TopicTextPanel, 1);
+
+    // First row: member count and t n i m; Panel3: key, p, s and the limit.
+    auto* firstRow = new QWidget(ModePanel);
+    auto* Panel3 = new QWidget(ModePanel);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(15);
+    auto* modeLayout = new QVBoxLayout(ModePanel);
+    modeLayout->setContentsMargins(2, 0, 0, 0);
+    modeLayout->setSpacing(0);
+    modeLayout->addWidget(firstRow, 1);
+    modeLayout->addWidget(Panel3);
+
+    auto* row = tightRow(firstRow);
+    row->addWidget(makeModeLabel("UserNumTextTopic", QStringLiteral("[현재인원:"), firstRow));
+    UserNumText = makeModeLabel("UserNumText", QStringLiteral("0"), firstRow);
+    row->addWidget(UserNumText);
+    row->addWidget(makeModeLabel("Label1", QStringLiteral("]"), firstRow));
+    const struct {
+        char letter;
+        const char* name;
+        const char16_t* caption;
+    } flags[] = {{'t', "t", u"[방장만방제목설정]"}, {'n', "n", u"[외부메시지불가]"},
+                 {'i', "i", u"[초대자만입장가]"},   {'m', "m", u"[말하지마!]"},
+                 {'p', "Private", u"[*사적인방*]"}, {'s', "Secret", u"[*숨겨진방*]"}};
+    auto* second = tightRow(Panel3);
+    PassWordSetted = makeModeLabel("PassWordSetted", QStringLiteral("[*암호걸림*]"), Panel3);
+    second->addWidget(PassWordSetted);
+    for (const auto& flag : flags) {
+        const bool firstRowFlag = flag.letter != 'p' && flag.letter != 's';
+        QWidget* owner = firstRowFlag ? firstRow : Panel3;
+        QLabel* label = makeModeLabel(flag.name, QString::fromUtf16(flag.caption), owner);
+        flagLabels_[size_t(flag.letter - 'a')] = label;
+        (firstRowFlag ? row : second)->addWidget(label);
+    }
+    row->addStretch(1);
+    Limit = makeModeLabel("Limit", QStringLiteral("[인원제한:"), Panel3);
+    Limit2 = makeModeLabel("Limit2", QString(), Panel3);
+    Limit3 = makeModeLabel("Limit3", QStringLiteral("]"), Panel3);
+    second->addWidget(Limit);
+    second->addWidget(Limit2);
+    second->addWidget(Limit3);
+    second->addStretch(1);
+
+    auto* RichEdit1 = new QLabel(QStringLiteral("<방제목>"), TopicTextPanel);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setTextFormat(Qt::PlainText);
+    RichEdit1->setFixedWidth(60);
+    RichEdit1->setMinimumHeight(10);
+    RichEdit1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    {
+        QPalette palette = RichEdit1->palette();
+        palette.setColor(QPalette::WindowText, Qt::blue);
+        RichEdit1->setPalette(palette);
+    }
+    TextTopic = new QLineEdit(TopicTextPanel);
+    TextTopic->setObjectName(QStringLiteral("TextTopic"));
+    TextTopic->setReadOnly(true);
+    TextTopic->setFrame(false);
+    TextTopic->setMinimumHeight(10);
+    TextTopic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    TextTopic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    TextTopic->setTextMargins(0, 0, 0, 0);
+    auto* topicRow = tightRow(TopicTextPanel);
+    topicRow->setContentsMargins(2, 1, 0, 0);
+    topicRow->addWidget(RichEdit1);
+    topicRow->addWidget(TextTopic, 1);
+    return TopicWin;
+}
+
+QLabel* TChanForm::makeModeLabel(const char* name, const QString& caption, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);  // a limit comes from the server
+    return label;
+}
+
+QWidget* TChanForm::buildCommandArea() {
+    CmdWindow = new QFrame;
+    CmdWindow->setObjectName(QStringLiteral("CmdWindow"));
+    CmdWindow->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    CmdWindow->setLineWidth(1);
+
+    TextSetPanel = new QWidget(CmdWindow);
+    TextSetPanel->setObjectName(QStringLiteral("TextSetPanel"));
+    TextSetPanel->setFixedHeight(50);
+    TextSetPanel->setMinimumWidth(1);  // a narrow window clips the controls rather than growing
+    TextSetPanel->installEventFilter(this);
+
+    Bold = makeCheckBox("Bold", QStringLiteral("굵게"), TextSetPanel);
+    {
+        QFont font = Bold->font();
+        font.setBold(true);
+        Bold->setFont(font);
+    }
+    Underline = makeCheckBox("Underline", QStringLiteral("밑줄"), TextSetPanel);
+    {
+        QFont font = Underline->font();
+        font.setUnderline(true);
+        Underline->setFont(font);
+    }
+    Color = makeCheckBox("Color", QStringLiteral("색글사용"), TextSetPanel);
+    Reverse = makeCheckBox("Reverse", QStringLiteral("반전"), TextSetPanel);
+    for (QCheckBox* box : {Bold, Underline, Color, Reverse}) box->installEventFilter(this);
+
+    ColorBox1 = new QComboBox(TextSetPanel);
+    ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
+    ColorBox1->setIconSize(QSize(20, 10));
+    ColorBox1->setMaxVisibleItems(8);
+    ColorBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    ColorBox1->setMinimumHeight(10);
+    for (int colour = 0; colour < 16; ++colour)
+        ColorBox1->addItem(QIcon(colourSwatch(kIrcColours[colour])),
+                           QString::fromUtf16(kColourCaptions[colour]));
+    ColorBox1->setCurrentIndex(1);
+    connect(ColorBox1, &QComboBox::activated, this, &TChanForm::focusCommandLine);
+
+    Button1 = makeButton("Button1", QStringLiteral("닉네임변경"), TextSetPanel);
+    Button2 = makeButton("Button2", QStringLiteral("스타일리셋"), TextSetPanel);
+    SetPass = makeButton("SetPass", QStringLiteral("채널암호걸기"), TextSetPanel);
+    DelPass = makeButton("DelPass", QStringLiteral("채널암호풀기"), TextSetPanel);
+    DelPass->setEnabled(false);
+    Button4 = makeButton("Button4", QStringLiteral("보내기;?"), TextSetPanel);
+    Button4->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (context_.showNickChanger) context_.showNickChanger();
+    });
+    connect(Button2, &QPushButton::clicked, this, &TChanForm::Button2Click);
+    connect(SetPass, &QPushButton::clicked, this, &TChanForm::SetPassClick);
+    connect(DelPass, &QPushButton::clicked, this, &TChanForm::DelPassClick);
+    connect(Button4, &QPushButton::clicked, this, &TChanForm::SendCommandLine);
+
+    auto* attributes = new QHBoxLayout;
+    attributes->setSpacing(4);
+    attributes->addWidget(Bold);
+    attributes->addWidget(Underline);
+    attributes->addWidget(Reverse);
+    attributes->addWidget(Color);
+    attributes->addWidget(ColorBox1);
+    attributes->addStretch(1);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(2);
+    actions->addWidget(Button2);
+    actions->addWidget(Button1);
+    actions->addWidget(SetPass);
+    actions->addWidget(DelPass);
+    actions->addStretch(1);
+    actions->addWidget(Button4);
+    auto* panelLayout = new QVBoxLayout(TextSetPanel);
+    panelLayout->setContentsMargins(3, 2, 3, 2);
+    panelLayout->setSpacing(2);
+    panelLayout->addLayout(attributes, 1);
+    panelLayout->addLayout(actions, 1);
+
+    CommandLine = new CommandLineEdit(CmdWindow);
+    CommandLine->setObjectName(QStringLiteral("CommandLine"));
+    QFont commandFont(QStringLiteral("MS Sans Serif"));
+    commandFont.setPointSize(8);
+    CommandLine->setFont(commandFont);
+    connect(CommandLine, &CommandLineEdit::enterPressed, Button4, &QPushButton::click);
+    connect(CommandLine, &CommandLineEdit::enterAsTextPressed, this,
+            &TChanForm::SendCommandLineAsText);
+
+    auto* cmdLayout = new QVBoxLayout(CmdWindow);
+    cmdLayout->setContentsMargins(1, 1, 1, 1);
+    cmdLayout->setSpacing(0);
+    cmdLayout->addWidget(TextSetPanel);
+    cmdLayout->addWidget(CommandLine, 1);
+    setFocusProxy(CommandLine);
+    return CmdWindow;
+}
+
+QWidget* TChanForm::buildNickList() {
+    NickListWindow = new QWidget;
+    NickListWindow->setObjectName(QStringLiteral("NickListWindow"));
+    NickListView = new QTreeView(NickListWindow);
+    NickListView->setObjectName(QStringLiteral("NickListView"));
+    NickListView->setModel(&nicks_);
+    NickListView->setRootIsDecorated(false);
+    NickListView->setItemsExpandable(false);
+    NickListView->setUniformRowHeights(true);  // thousands of members lay out in no time
+    NickListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    NickListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    NickListView->setAllColumnsShowFocus(true);
+    NickListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    NickListView->header()->setStretchLastSection(true);
+    NickListView->header()->setSectionsClickable(false);
+    NickListView->setFont(QFont(QStringLiteral("굴림체"), 9));
+    NickListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(NickListView, &QWidget::customContextMenuRequested, this,
+            &TChanForm::NickPopupRequested);
+    auto* layout = new QVBoxLayout(NickListWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(NickListView);
+    return NickListWindow;
+}
+
+void TChanForm::buildNickPopup() {
+    NickPopup = new QMenu(this);
+    NickPopup->setObjectName(QStringLiteral("NickPopup"));
+    auto item = [this](const char* name, const QString& caption, auto handler) {
+        QAction* action = NickPopup->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    auto separator = [this](const char* name) {
+        NickPopup->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    item("N5", QStringLiteral("이사람의 정보 보기(Whois)"), [this] { N5Click(); });
+    separator("N6");
+    item("N1", QStringLiteral("방장권한주기(+o)"), [this] { MemberModeClick("+o"); });
+    item("o1", QStringLiteral("방장권한뺏기(-o)"), [this] { MemberModeClick("-o"); });
+    item("v1", QStringLiteral("말하기권한주기(+v)"), [this] { MemberModeClick("+v"); });
+    item("v2", QStringLiteral("말하기권한뺏기(-v)"), [this] { MemberModeClick("-v"); });
+    separator("N2");
+    item("N3", QStringLiteral("방에서 쫒아내기(Kick)"), [this] { N3Click(); });
+    item("Ban1", QStringLiteral("방에 다시들어오는것을 금지(Ban)"), [this] { Ban1Click(); });
+    item("KickBan1", QStringLiteral("쫒아내고 다시 들어오는걸 금지(Ban, Kick)"),
+         [this] { KickBan1Click(); });
+    separator("N4");
+    item("DCC1", QStringLiteral("파일보내기(DCC 파일전송)"), [this] { DCC1Click(); });
+    item("N111", QStringLiteral("1:1채팅하기(DCC 채팅)"), [this] { N111Click(); });
+    item("Query1", QStringLiteral("귓속말하기(Query)"), [this] { Query1Click(); });
+}
+
+// ---- ChannelView ----
+
+void TChanForm::appendLine(std::string_view displayLine) {
+    store_.appendDisplayLine(displayLine);
+}
+
+void TChanForm::setTopic(std::string_view topic) {
+    TextTopic->setText(cp949::toUnicode(topic));
+    TextTopic->setCursorPosition(0);
+}
+
+void TChanForm::refreshMemberCount() {
+    UserNumText->setText(QString::number(nicks_.size()));
+}
+
+void TChanForm::hideAllModes() {
+    PassWordSetted->hide();
+    for (QLabel* label : flagLabels_)
+        if (label) label->hide();
+    Limit->hide();
+    Limit2->hide();
+    Limit3->hide();
+}
+
+void TChanForm::setFlagMode(char mode, bool on) {
+    if (mode < 'a' || mode > 'z') return;
+    if (QLabel* label = flagLabels_[size_t(mode - 'a')]) label->setVisible(on);
+}
+
+void TChanForm::setKeyMode(bool on) {
+    PassWordSetted->setVisible(on);
+    DelPass->setEnabled(on);
+    SetPass->setEnabled(!on);
+}
+
+void TChanForm::setLimitMode(bool on, std::string_view limit) {
+    if (on) Limit2->setText(cp949::toUnicode(limit));
+    Limit->setVisible(on);
+    Limit2->setVisible(on);
+    Limit3->setVisible(on);
+}
+
+void TChanForm::prepareForJoin() {
+    CommandLine->clear();
+    setWindowTitle(cp949::toUnicode(channelName_));
+    hideAllModes();
+}
+
+void TChanForm::restoreSettings() {
+    IniFile ini(context_.paths.settingsIni());
+    const ChannelSettings stored = ChannelSettings::read(ini, channelName_);
+    Bold->setChecked(stored.bold);
+    Underline->setChecked(stored.underline);
+    Reverse->setChecked(stored.reverse);
+    Color->setChecked(stored.color);
+    ColorBox1->setCurrentIndex(stored.colorIndex);
+
+    move(stored.left, stored.top);
+    resize(stored.width, stored.height);
+    topicHeight_ = stored.topicHeight;
+    commandHeight_ = stored.commandHeight;
+    nickListWidth_ = stored.nickListWidth;
+    applyPanelSizes();
+
+    const int pointSize =
+        ChannelSettings::readFontSize(ini, channelName_, ChannelSettings::kDefaultFontSizeOnJoin);
+    outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channelName_)));
+    outputFont_.setPointSize(pointSize);
+    IRCScreen->setOutputFont(outputFont_);
+
+    autoShow_ = stored.autoShow;
+    if (!autoShow_) show();
+}
+
+void TChanForm::addBanEntry(std::string_view setter, std::string_view mask, std::string_view when) {
+    optionDialog_->addBanEntry(setter, mask, when);
+}
+
+void TChanForm::endBanList() {
+    optionDialog_->endBanList();
+}
+
+void TChanForm::showNormal() {
+    QWidget::showNormal();
+    raise();
+    activateWindow();
+}
+
+void TChanForm::closeWindow() {
+    close();
+}
+
+const QObject* TChanForm::outputPane() const {
+    return IRCScreen;
+}
+
+// ---- events ----
+
+bool TChanForm::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WindowActivate:
+            Splitter1->setEnabled(false);
+            focusCommandLine();
+            break;
+        case QEvent::WindowDeactivate:
+            saveSettings();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+void TChanForm::closeEvent(QCloseEvent* event) {
+    saveSettings();
+    event->accept();  // hidden, not destroyed: the registry owns the window
+}
+
+void TChanForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyPanelSizes();
+}
+
+bool TChanForm::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == SetupChanModes) {
+        if (type == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                SetupChanModes->rect().contains(mouse->position().toPoint()))
+                SetupChanModesClick();
+        }
+    } else if (watched == TextSetPanel) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick)
+            focusCommandLine();
+    } else if (type == QEvent::MouseButtonRelease && (watched == Bold || watched == Underline ||
+                                                      watched == Color || watched == Reverse)) {
+        focusCommandLine();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TChanForm::focusCommandLine() {
+    CommandLine->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- panel sizes ----
+
+void TChanForm::applyPanelSizes() {
+    // The splitters would share a change of window size out among their panes; the design
+    // keeps the topic, command and member panes at the size the user gave them.
+    const int outer = topicTextSplitter->height();
+    topicTextSplitter->setSizes({topicHeight_, std::max(0, outer - topicHeight_ - kHandleWidth)});
+    const int middle = cmdtext->height();
+    cmdtext->setSizes({std::max(0, middle - commandHeight_ - kHandleWidth), commandHeight_});
+    const int across = NickWindowTextWindow->width();
+    NickWindowTextWindow->setSizes(
+        {std::max(0, across - nickListWidth_ - kHandleWidth), nickListWidth_});
+}
+
+void TChanForm::recordPanelSizes() {
+    topicHeight_ = topicTextSplitter->sizes().value(0, topicHeight_);
+    commandHeight_ = cmdtext->sizes().value(1, commandHeight_);
+    nickListWidth_ = NickWindowTextWindow->sizes().value(1, nickListWidth_);
+}
+
+void TChanForm::saveSettings() {
+    ChannelSettings current;
+    current.bold = Bold->isChecked();
+    current.underline = Underline->isChecked();
+    current.reverse = Reverse->isChecked();
+    current.color = Color->isChecked();
+    current.colorIndex = ColorBox1->currentIndex();
+    current.top = pos().y();
+    current.left = pos().x();
+    current.width = width();
+    current.height = height();
+    current.topicHeight = topicHeight_;
+    current.commandHeight = commandHeight_;
+    current.nickListWidth = nickListWidth_;
+    current.autoShow = autoShow_;
+    IniFile ini(context_.paths.settingsIni());
+    current.write(ini, channelName_, stored_ ? &*stored_ : nullptr);
+    stored_ = current;
+}
+
+// ---- command line ----
+
+std::string TChanForm::attributePrefix() const {
+    std::string prefix;
+    if (Bold->isChecked()) prefix += '\x02';
+    if (Underline->isChecked()) prefix += '\x1F';
+    if (Color->isChecked()) {
+        prefix += '\x03';
+        prefix += std::to_string(std::max(0, ColorBox1->currentIndex()));
+    }
+    if (Reverse->isChecked()) prefix += '\x16';
+    return prefix;
+}
+
+void TChanForm::SendCommandLine() {
+    sendLines(true);
+}
+
+void TChanForm::SendCommandLineAsText() {
+    sendLines(false);
+}
+
+void TChanForm::sendLines(bool slashIsCommand) {
+    const QStringList lines = CommandLine->commandText().split(u'\n');
+    if (lines.size() >= 2) {
+        // Pasted text: every line is a message, even one that begins with "/".
+        for (const QString& line : lines)
+            if (!line.isEmpty()) sendChannelMessage(cp949::fromUnicode(line));
+    } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
+        const QString& line = lines.front();
+        if (slashIsCommand && line.startsWith(u'/')) {
+            const std::string raw = cp949::fromUnicode(QStringView(line).mid(1));
+            context_.mainSock.Send("%s\r\n", raw.c_str());
+        } else {
+            sendChannelMessage(cp949::fromUnicode(line));
+        }
+    }
+    CommandLine->clear();
+}
+
+void TChanForm::sendChannelMessage(const std::string& text) {
+    MainSock& sock = context_.mainSock;
+    const std::string prefix = attributePrefix();
+    sock.Send("PRIVMSG %s :%s%s\r\n", channelName_.c_str(), prefix.c_str(), text.c_str());
+    const std::string echo = prefix + text + "\r\n";
+    sock.ShowLine(channelName_, "%s<%s>%s %s", "\x02", sock.OwnNick().c_str(), "\x0F",
+                  echo.c_str());
+}
+
+void TChanForm::Button2Click() {
+    Bold->setChecked(false);
+    Reverse->setChecked(false);
+    Color->setChecked(false);
+    Underline->setChecked(false);
+    CommandLine->insertPlainMark();
+    focusCommandLine();
+}
+
+// ---- window buttons ----
+
+void TChanForm::PartClick() {
+    // The question runs an event loop; the connection may end meanwhile and take the window.
+    const QPointer<TChanForm> alive(this);
+    const Answer answer =
+        context_.prompter.message(this, cp949::fromUtf8("정말로 채널을 나갈까요?"),
+                                  cp949::fromUtf8("채널퇴장"), Buttons::OkCancel);
+    if (!alive || answer != Answer::Ok) return;
+    context_.mainSock.Send("PART %s\r\n", channelName_.c_str());
+    // Only hidden: the window goes away when the server confirms the PART.
+    close();
+}
+
+void TChanForm::SetupChanModesClick() {
+    TChanOption& dialog = *optionDialog_;
+    dialog.clearBanList();
+    context_.mainSock.Send("MODE %s +b\r\n", channelName_.c_str());
+
+    IniFile ini(context_.paths.settingsIni());
+    outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channelName_)));
+    outputFont_.setPointSize(ChannelSettings::readFontSize(
+        ini, channelName_, ChannelSettings::kDefaultFontSizeInDialog));
+
+    auto shown = [](const QLabel* label) { return !label->isHidden(); };
+    TChanOption::Modes modes;
+    modes.key = shown(PassWordSetted);
+    modes.t = shown(flagLabels_['t' - 'a']);
+    modes.n = shown(flagLabels_['n' - 'a']);
+    modes.m = shown(flagLabels_['m' - 'a']);
+    modes.i = shown(flagLabels_['i' - 'a']);
+    modes.p = shown(flagLabels_['p' - 'a']);
+    modes.s = shown(flagLabels_['s' - 'a']);
+    modes.l = shown(Limit2);
+    dialog.prepare(channelName_, outputFont_, autoShow_, TextTopic->text(), modes, Limit2->text());
+    dialog.move(frameGeometry().center() - dialog.rect().center());
+    showModal(dialog);
+}
+
+void TChanForm::SetPassClick() {
+    passwordDialog_->prepare(channelName_, true);
+    showModal(*passwordDialog_);
+}
+
+void TChanForm::DelPassClick() {
+    passwordDialog_->prepare(channelName_, false);
+    showModal(*passwordDialog_);
+}
+
+void TChanForm::showModal(QDialog& dialog) {
+    // Modal, but without a nested event loop: the connection may end while the dialog is
+    // open, and then the registry destroys this window together with its dialogs.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+// ---- nick popup ----
+
+void TChanForm::NickPopupRequested(const QPoint& position) {
+    NickPopup->popup(NickListView->viewport()->mapToGlobal(position));
+}
+
+std::vector<std::string> TChanForm::selectedNicks() const {
+    QModelIndexList rows = NickListView->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::string> nicks;
+    nicks.reserve(size_t(rows.size()));
+    for (const QModelIndex& index : rows)
+        if (index.row() < nicks_.size()) nicks.push_back(nicks_.nickAt(index.row()));
+    return nicks;
+}
+
+void TChanForm::N5Click() {
+    const auto nicks = selectedNicks();
+    if (nicks.empty()) return;
+    context_.mainSock.Send("WHOIS %s\r\n", nicks.front().c_str());
+}
+
+void TChanForm::MemberModeClick(const char* mode) {
+    const auto nicks = selectedNicks();
+    if (nicks.empty()) return;
+    if (nicks.size() == 1) {
+        context_.mainSock.Send("MODE %s %s %s\r\n", channelName_.c_str(), mode,
+                               nicks.front().c_str());
+        return;
+    }
+    std::string change;
+    for (const std::string& nick : nicks) {
+        change += mode;
+        change += ' ';
+        change += nick;
+        change += ' ';
+    }
+    context_.mainSock.Send("MODE %s %s\r\n", channelName_.c_str(), change.c_str());
+}
+
+void TChanForm::N3Click() {
+    const auto nicks = selectedNicks();
+    if (nicks.empty()) return;
+    const char* nick = nicks.front().c_str();
+    context_.mainSock.Send("KICK %s %s %s\r\n", channelName_.c_str(), nick, nick);
+}
+
+void TChanForm::Ban1Click() {
+    const auto nicks = selectedNicks();
+    if (nicks.empty()) return;
+    context_.mainSock.Send("MODE %s +b %s \r\n", channelName_.c_str(), nicks.front().c_str());
+}
+
+void TChanForm::KickBan1Click() {
+    const auto nicks = selectedNicks();
+    if (nicks.empty()) return;
+    const char* channel = channelName_.c_str();
+    const char* nick = nicks.front().c_str();
+    context_.mainSock.Send("MODE %s -o %s \r\n", channel, nick);
+    context_.mainSock.Send("MODE %s +b %s \r\n", channel, nick);
+    context_.mainSock.Send("KICK %s %s %s\r\n", channel, nick, nick);
+}
+
+void TChanForm::DCC1Click() {
+    const auto nicks = selectedNicks();
+    if (!nicks.empty()) context_.mainSock.StartDccOffer("SSND", nicks.front());
+}
+
+void TChanForm::N111Click() {
+    const auto nicks = selectedNicks();
+    if (!nicks.empty()) context_.mainSock.StartDccOffer("SCHT", nicks.front());
+}
+
+void TChanForm::Query1Click() {
+    const auto nicks = selectedNicks();
+    if (nicks.empty()) return;
+    if (queryDialog_) queryDialog_->close();
+    queryDialog_ = new TQuery(context_.mainSock, this);
+    queryDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    queryDialog_->setTargetNick(nicks.front());
+    showModal(*queryDialog_);
+}
+
+}  // namespace quib

@@ -1,0 +1,176 @@
+#pragma once
+// The window of one joined channel: topic and mode flags at the top, the conversation in the
+// middle, the members on the right, the command line at the bottom.  It never reads server
+// traffic; the server-line handlers call the ChannelView operations.  A top-level window of its
+// own (no owner, own taskbar entry); closing it only hides it, the registry destroys it.
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/channel/ChannelContext.h"
+#include "core/channel/ChannelSettings.h"
+#include "core/channel/LineStore.h"
+#include "core/channel/NickListModel.h"
+#include "core/channel/ChannelView.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTreeView;
+
+namespace quib {
+
+class CommandLineEdit;
+class OutputView;
+class TChangePass;
+class TChanOption;
+class TQuery;
+
+class TChanForm : public QWidget, public ChannelView {
+    Q_OBJECT
+public:
+    // A hidden top-level window (no owner) for the channel.
+    TChanForm(const std::string& channelName, ChannelContext context, QWidget* parent = nullptr);
+    ~TChanForm() override;
+
+    // ---- ChannelView ----
+    const std::string& channelName() const override { return channelName_; }
+    void appendLine(std::string_view displayLine) override;
+    void setTopic(std::string_view topic) override;
+    NickListModel& nickList() override { return nicks_; }
+    void refreshMemberCount() override;
+    void hideAllModes() override;
+    void setFlagMode(char mode, bool on) override;
+    void setKeyMode(bool on) override;
+    void setLimitMode(bool on, std::string_view limit = {}) override;
+    void prepareForJoin() override;
+    void restoreSettings() override;
+    void addBanEntry(std::string_view setter, std::string_view mask,
+                     std::string_view when) override;
+    void endBanList() override;
+    void showNormal() override;
+    void closeWindow() override;
+    const QObject* outputPane() const override;
+
+    // ---- the window's own operations ----
+    // Button4 and a plain Enter: a single line beginning with "/" goes out raw.
+    void SendCommandLine();
+    // Shift+Enter and Ctrl+Enter: everything goes out as channel messages.
+    void SendCommandLineAsText();
+    // Bold 0x02, Underline 0x1F, Color 0x03 + colour number, Reverse 0x16, in that order.
+    std::string attributePrefix() const;
+
+    bool autoShow() const { return autoShow_; }
+    void setAutoShow(bool on) { autoShow_ = on; }
+    const QFont& outputFont() const { return outputFont_; }
+    LineStore& lineStore() { return store_; }
+    TChanOption& optionDialog() { return *optionDialog_; }
+    TChangePass& passwordDialog() { return *passwordDialog_; }
+    // Writes layout and options to the channel's section of settings.ini.
+    void saveSettings();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildTopicWin();
+    QWidget* buildCommandArea();
+    QWidget* buildNickList();
+    void buildNickPopup();
+    QLabel* makeModeLabel(const char* name, const QString& caption, QWidget* parent);
+
+    void PartClick();
+    void Button2Click();
+    void SetupChanModesClick();
+    void SetPassClick();
+    void DelPassClick();
+    void NickPopupRequested(const QPoint& position);
+    void N5Click();
+    void MemberModeClick(const char* mode);
+    void N3Click();
+    void Ban1Click();
+    void KickBan1Click();
+    void DCC1Click();
+    void N111Click();
+    void Query1Click();
+
+    void sendLines(bool slashIsCommand);
+    void sendChannelMessage(const std::string& text);
+    // Nicks of the selected entries, top first.
+    std::vector<std::string> selectedNicks() const;
+    void applyPanelSizes();
+    void recordPanelSizes();
+    void focusCommandLine();
+    void showModal(QDialog& dialog);
+
+    std::string channelName_;
+    ChannelContext context_;
+    LineStore store_;
+    NickListModel nicks_;
+    QFont outputFont_;
+    bool autoShow_ = false;
+    // Panel sizes the user chose; the window keeps them when it is resized.
+    int topicHeight_ = 70;
+    int commandHeight_ = 80;
+    int nickListWidth_ = 130;
+    // What the last store wrote: later stores write only what changed.
+    std::optional<ChannelSettings> stored_;
+
+    QSplitter* topicTextSplitter = nullptr;
+    QSplitter* cmdtext = nullptr;
+    QSplitter* NickWindowTextWindow = nullptr;
+    QWidget* TopicWin = nullptr;
+    QFrame* CmdWindow = nullptr;
+    QFrame* ChatWindow = nullptr;
+    QWidget* NickListWindow = nullptr;
+    OutputView* IRCScreen = nullptr;
+    CommandLineEdit* CommandLine = nullptr;
+    QTreeView* NickListView = nullptr;
+    QLabel* SetupChanModes = nullptr;
+    QWidget* Panel1 = nullptr;
+    QWidget* Splitter1 = nullptr;
+    QWidget* TextSetPanel = nullptr;
+    QCheckBox* Bold = nullptr;
+    QCheckBox* Underline = nullptr;
+    QCheckBox* Color = nullptr;
+    QCheckBox* Reverse = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QComboBox* ColorBox1 = nullptr;
+    QPushButton* Part = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLineEdit* TextTopic = nullptr;
+    QLabel* UserNumText = nullptr;
+    QLabel* PassWordSetted = nullptr;
+    QLabel* Limit = nullptr;
+    QLabel* Limit2 = nullptr;
+    QLabel* Limit3 = nullptr;
+    // The flag labels p s m n t i, by letter.
+    std::array<QLabel*, 26> flagLabels_{};
+    QPushButton* SetPass = nullptr;
+    QPushButton* DelPass = nullptr;
+    QPushButton* Button4 = nullptr;
+    QMenu* NickPopup = nullptr;
+
+    // The settings dialog is a window of its own (no owner), so the form keeps it alive; the key
+    // dialog is an ordinary child dialog.
+    std::unique_ptr<TChanOption> optionDialog_;
+    TChangePass* passwordDialog_ = nullptr;
+    QPointer<TQuery> queryDialog_;  // while the one-off message dialog is open
+};
+
+}  // namespace quib

@@ -1,0 +1,292 @@
+#include "ui/channel/TChanOption.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/channel/ChannelSettings.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/session/MainSock.h"
+
+namespace quib {
+
+namespace {
+
+QCheckBox* makeCheckBox(const QString& name, const QString& caption, QWidget* parent) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+// "설정/저장" and "취소하기" read as clickable texts rather than buttons.
+QPushButton* makeTextButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    return button;
+}
+
+// One mode letter's contribution: only a box that differs from the snapshot says anything.
+std::string flagChange(char letter, bool checked, bool before) {
+    if (checked == before) return {};
+    return std::string(1, checked ? '+' : '-') + letter;
+}
+
+}  // namespace
+
+TChanOption::TChanOption(MainSock& mainSock, const AppPaths& paths, Prompter& prompter,
+                         QWidget* parent)
+    : QDialog(parent), mainSock_(mainSock), paths_(paths), prompter_(prompter) {
+    setObjectName(QStringLiteral("ChanOption"));
+    setWindowTitle(QStringLiteral("채널옵션"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* topicLabel = new QLabel(QStringLiteral("현재 방제목(Topic):"), this);
+    TopicEdit = new QLineEdit(this);
+    TopicEdit->setObjectName(QStringLiteral("TopicEdit"));
+
+    auto* basic = new QGroupBox(QStringLiteral("방 기본설정"), this);
+    OpOnlyTopic =
+        makeCheckBox(QStringLiteral("OpOnlyTopic"),
+                     QStringLiteral("방장(+o/@/Op/옵 등으로부르는것-_-)만 방제변경가능"), basic);
+    NoExtMsg =
+        makeCheckBox(QStringLiteral("NoExtMsg"),
+                     QStringLiteral("채널에 입장 하지 않은 외부사람의 메시지를 받지않음"), basic);
+    Moderated = makeCheckBox(
+        QStringLiteral("Moderated"),
+        QStringLiteral("권한(+o,방장권한/+v,말하기권한)없는사람 말 못하게 하기"), basic);
+    auto* basicLayout = new QVBoxLayout(basic);
+    basicLayout->setSpacing(1);
+    basicLayout->setContentsMargins(6, 2, 6, 4);
+    basicLayout->addWidget(OpOnlyTopic);
+    basicLayout->addWidget(NoExtMsg);
+    basicLayout->addWidget(Moderated);
+
+    auto* security = new QGroupBox(QStringLiteral("방 보안-_-설정"), this);
+    InviteOnly = makeCheckBox(QStringLiteral("InviteOnly"),
+                              QStringLiteral("초대받은사람전용(Invite Only)"), security);
+    Private = makeCheckBox(QStringLiteral("Private"),
+                           QStringLiteral("사적인채널(채널리스트에 안나타남)"), security);
+    Secret = makeCheckBox(QStringLiteral("Secret"), QStringLiteral("비밀방(채널리스트에안나타남)"),
+                          security);
+    Limited = makeCheckBox(QStringLiteral("Limited"), QStringLiteral("방인원제한"), security);
+    LimitEdit = new QLineEdit(security);
+    LimitEdit->setObjectName(QStringLiteral("LimitEdit"));
+    LimitEdit->setMaxLength(10);
+    LimitEdit->setFixedWidth(60);
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(Limited);
+    limitRow->addWidget(LimitEdit);
+    limitRow->addWidget(new QLabel(QStringLiteral("명"), security));
+    limitRow->addStretch(1);
+    auto* securityLayout = new QVBoxLayout(security);
+    securityLayout->setSpacing(1);
+    securityLayout->setContentsMargins(6, 2, 6, 4);
+    securityLayout->addWidget(InviteOnly);
+    securityLayout->addWidget(Private);
+    securityLayout->addWidget(Secret);
+    securityLayout->addLayout(limitRow);
+    Private->installEventFilter(this);
+    Secret->installEventFilter(this);
+
+    List = new QTreeWidget(this);
+    List->setObjectName(QStringLiteral("List"));
+    List->setColumnCount(3);
+    List->setHeaderLabels({QStringLiteral("강퇴한사람"), QStringLiteral("(닉네임!이메일@IP주소) "),
+                           QStringLiteral("강퇴된시기")});
+    List->setRootIsDecorated(false);
+    // The mask is the long column: give it the room so its header and masks read whole.
+    List->setColumnWidth(0, 80);
+    List->setColumnWidth(1, 140);
+    List->setUniformRowHeights(true);
+    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The two list buttons have nothing to do yet; they show that the list is complete.
+    Button1 = new QPushButton(QStringLiteral("지우기"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("편집"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(Button1);
+    listButtons->addWidget(Button2);
+    listButtons->addStretch(1);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(List, 1);
+    listRow->addLayout(listButtons);
+
+    auto* windowGroup = new QGroupBox(QStringLiteral("채널창 설정"), this);
+    Label1 = new QLabel(windowGroup);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ChangeFont = new QPushButton(QStringLiteral("글꼴변경"), windowGroup);
+    ChangeFont->setObjectName(QStringLiteral("ChangeFont"));
+    AutoShow = makeCheckBox(QStringLiteral("AutoShow"),
+                            QStringLiteral("채널에 조인할때 이창을 활성화 하지 않기"), windowGroup);
+    auto* windowLayout = new QGridLayout(windowGroup);
+    windowLayout->setContentsMargins(6, 2, 6, 4);
+    windowLayout->setVerticalSpacing(1);
+    windowLayout->addWidget(Label1, 0, 0);
+    windowLayout->addWidget(ChangeFont, 0, 1);
+    windowLayout->addWidget(AutoShow, 1, 0, 1, 2);
+    windowLayout->setColumnStretch(0, 1);
+
+    Save = makeTextButton(QStringLiteral("Save"), QStringLiteral("설정/저장"), this);
+    Cancel = makeTextButton(QStringLiteral("Cancel"), QStringLiteral("취소하기"), this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(Save);
+    bottom->addWidget(Cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(3);
+    layout->addWidget(topicLabel);
+    layout->addWidget(TopicEdit);
+    layout->addWidget(basic);
+    layout->addWidget(security);
+    layout->addLayout(listRow, 1);
+    layout->addWidget(windowGroup);
+    layout->addLayout(bottom);
+
+    connect(ChangeFont, &QPushButton::clicked, this, &TChanOption::ChangeFontClick);
+    connect(Save, &QPushButton::clicked, this, &TChanOption::SaveClick);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(434, 371);
+}
+
+void TChanOption::prepare(const std::string& channelName, const QFont& channelFont, bool autoShow,
+                          const QString& topic, const Modes& modes, const QString& limit) {
+    channelName_ = channelName;
+    channelFont_ = channelFont;
+    AutoShow->setChecked(autoShow);
+    TopicEdit->setText(topic);  // also clears the edited mark
+    TopicEdit->setCursorPosition(0);
+    OpOnlyTopic->setChecked(modes.t);
+    NoExtMsg->setChecked(modes.n);
+    Moderated->setChecked(modes.m);
+    InviteOnly->setChecked(modes.i);
+    Private->setChecked(modes.p);
+    Secret->setChecked(modes.s);
+    Limited->setChecked(modes.l);
+    LimitEdit->setText(limit);
+    modeSnapshot_ = modes;
+    fontChanged_ = false;
+    chosenFamily_ = channelFont.family();
+    chosenPointSize_ = channelFont.pointSize();
+    showFontCaption(chosenFamily_, chosenPointSize_);
+}
+
+void TChanOption::clearBanList() {
+    List->clear();
+}
+
+void TChanOption::addBanEntry(std::string_view setter, std::string_view mask,
+                              std::string_view when) {
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    auto* item = new QTreeWidgetItem(
+        {cp949::toUnicode(setter), cp949::toUnicode(mask), cp949::toUnicode(when)});
+    List->addTopLevelItem(item);
+}
+
+void TChanOption::endBanList() {
+    Button1->setEnabled(true);
+    Button2->setEnabled(true);
+}
+
+void TChanOption::showEvent(QShowEvent* event) {
+    fontChanged_ = false;
+    showFontCaption(channelFont_.family(), channelFont_.pointSize());
+    QDialog::showEvent(event);
+}
+
+void TChanOption::showFontCaption(const QString& family, int pointSize) {
+    // The caption names the chosen font but keeps the window's font until the next join.
+    Label1->setFont(channelFont_);
+    Label1->setText(QStringLiteral("현재글꼴 : %1, 크기 : %2").arg(family).arg(pointSize));
+}
+
+bool TChanOption::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == Private)
+            Secret->setChecked(false);
+        else if (watched == Secret)
+            Private->setChecked(false);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TChanOption::ChangeFontClick() {
+    const FontChoice initial{channelFont_.family(), channelFont_.pointSize()};
+    // The chooser runs an event loop; the channel window, and this dialog with it, may be
+    // destroyed meanwhile when the connection ends.
+    const QPointer<TChanOption> alive(this);
+    const std::optional<FontChoice> chosen = prompter_.chooseFont(this, initial);
+    if (!alive || !chosen) return;
+    fontChanged_ = true;
+    chosenFamily_ = chosen->family;
+    chosenPointSize_ = chosen->pointSize;
+    showFontCaption(chosenFamily_, chosenPointSize_);
+}
+
+std::string TChanOption::modeChange() const {
+    const Modes& was = modeSnapshot_;
+    std::string change;
+    change += flagChange('t', OpOnlyTopic->isChecked(), was.t);
+    change += flagChange('n', NoExtMsg->isChecked(), was.n);
+    change += flagChange('m', Moderated->isChecked(), was.m);
+    change += flagChange('i', InviteOnly->isChecked(), was.i);
+    change += flagChange('p', Private->isChecked(), was.p);
+    change += flagChange('s', Secret->isChecked(), was.s);
+    const bool limited = Limited->isChecked();
+    if (limited && (limited != was.l || LimitEdit->isModified()))
+        change += "+l " + cp949::fromUnicode(LimitEdit->text());
+    else if (!limited && limited != was.l)
+        change += "-l";
+    return change;
+}
+
+void TChanOption::SaveClick() {
+    ChannelView* view = mainSock_.Windows().findByName(channelName_);
+    if (!view) return;  // the channel's window is gone: nothing to apply it to
+    IniFile ini(paths_.settingsIni());
+    if (fontChanged_) {
+        static const std::string notice = cp949::fromUtf8(
+            "*** QUIB설정 - 폰트 변경사항은 프로그램을 재시작하거나, 채널에 다시 조인하면 "
+            "변경됩니다.\r\n");
+        mainSock_.ShowLine(channelName_, "%s%s",
+                           "\x03"
+                           "3",
+                           notice.c_str());
+        ChannelSettings::writeFont(ini, channelName_, chosenPointSize_,
+                                   cp949::fromUnicode(chosenFamily_));
+    }
+    const bool autoShow = AutoShow->isChecked();
+    ChannelSettings::writeAutoShow(ini, channelName_, autoShow);
+    emit autoShowChosen(autoShow);
+    if (TopicEdit->isModified()) {
+        const std::string topic = cp949::fromUnicode(TopicEdit->text());
+        mainSock_.Send("TOPIC %s :%s\r\n", channelName_.c_str(), topic.c_str());
+    }
+    const std::string change = modeChange();
+    if (!change.empty()) mainSock_.Send("MODE %s %s\r\n", channelName_.c_str(), change.c_str());
+    accept();
+}
+
+}  // namespace quib

@@ -1,0 +1,69 @@
+#include "ui/channel/TDebugStatus.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/platform/TypedText.h"
+#include "core/channel/LineStore.h"
+#include "ui/channel/OutputView.h"
+#include "core/platform/Cp949.h"
+#include "core/session/MainSock.h"
+
+namespace quib {
+
+TDebugStatus::TDebugStatus(LineStore& log, MainSock& mainSock, QWidget* parent)
+    : QWidget(parent, Qt::Window), log_(log), mainSock_(mainSock) {
+    setObjectName("DebugStatus");
+    setWindowTitle(QStringLiteral("프로그램 개-_-발용 창"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    setFont(font);
+    resize(554, 572);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    RichEdit1 = new OutputView(log_, this);
+    RichEdit1->setObjectName("RichEdit1");
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setOutputFont(font);
+    CommandLine = new QLineEdit(this);
+    CommandLine->setObjectName("CommandLine");
+    CommandLine->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(RichEdit1, 1);
+    layout->addWidget(CommandLine);
+    CommandLine->setFocus();
+}
+
+bool TDebugStatus::eventFilter(QObject* watched, QEvent* event) {
+    // Enter sends whatever modifier keys are held; the line edit would let some through.
+    if (watched == CommandLine && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CommandLineEnter();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDebugStatus::CommandLineEnter() {
+    const std::string text = typedBytes(CommandLine->text(), kMaxCommandBytes);
+    if (text.empty()) return;
+    if (text.front() == '/') {
+        mainSock_.Send("%s\r\n", text.c_str() + 1);
+    } else {
+        log_.appendRaw(cp949::fromUtf8(
+            "당신은 채널에 있지 않습니다. 명령어를 치시려면 '/명령어'로 사용하세요.\r\n"));
+    }
+    CommandLine->clear();
+}
+
+}  // namespace quib

@@ -1,0 +1,71 @@
+#include "ui/channel/TQuery.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/platform/Cp949.h"
+#include "core/session/MainSock.h"
+
+namespace quib {
+
+namespace {
+QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    // No default button: Enter in the message box sends nothing.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+}  // namespace
+
+TQuery::TQuery(MainSock& mainSock, QWidget* parent) : QDialog(parent), mainSock_(mainSock) {
+    setObjectName("Query");
+    setWindowTitle(QStringLiteral("귓속말"));
+    QFont font(QStringLiteral("굴림"));
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(358, 79);
+
+    Label1 = new QLabel(QStringLiteral("보낼사람 : 닉네임"), this);
+    Label1->setObjectName("Label1");
+    RichEdit1 = new QLineEdit(this);
+    RichEdit1->setObjectName("RichEdit1");
+    Button1 = plainButton("Button1", QStringLiteral("보내기"), this);
+    Button2 = plainButton("Button2", QStringLiteral("취소"), this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
+    layout->addWidget(Label1);
+    layout->addWidget(RichEdit1);
+    layout->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, &TQuery::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TQuery::Button2Click);
+}
+
+void TQuery::setTargetNick(const std::string& nick) {
+    targetNick_ = nick;
+    Label1->setText(QStringLiteral("보낼사람 : ") + cp949::toUnicode(nick));
+}
+
+void TQuery::Button1Click() {
+    // An empty message still goes out; the server answers it with its own error.
+    const std::string text = cp949::fromUnicode(RichEdit1->text());
+    mainSock_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), text.c_str());
+    accept();
+}
+
+void TQuery::Button2Click() {
+    reject();
+}
+
+}  // namespace quib

@@ -1,0 +1,91 @@
+#include "ui/dialogs/TJoinForm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/platform/TypedText.h"
+#include "core/session/MainSock.h"
+
+namespace quib {
+
+namespace {
+QLabel* wrappedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    // Enter in the name box must not press a button.
+    button->setAutoDefault(false);
+    return button;
+}
+
+bool isChannelPrefix(char c) {
+    return c == '#' || c == '&' || c == '+' || c == '!';
+}
+}  // namespace
+
+TJoinForm::TJoinForm(MainSock& mainSock, QWidget* parent)
+    : QDialog(parent, Qt::Tool), mainSock_(mainSock) {
+    setObjectName("JoinForm");
+    setWindowTitle("JoinForm");
+    QFont font(QStringLiteral("굴림"));
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(188, 161);
+
+    StaticText1 =
+        wrappedLabel("StaticText1", QStringLiteral("입장하실 채널 이름을 써주세요."), this);
+    StaticText2 = wrappedLabel("StaticText2",
+                               QStringLiteral("예) #muse, #aaaaa, #mp3, #freebsd... 등등"), this);
+    StaticText3 = wrappedLabel(
+        "StaticText3",
+        QStringLiteral("만약 개설되어있지 않은 방을 입력하시면 자동으로 개설됩니다."), this);
+    ChannelJoin = new QLineEdit(this);
+    ChannelJoin->setObjectName("ChannelJoin");
+    ChannelJoin->setMaxLength(kMaxChannelChars);
+    Join = plainButton("Join", QStringLiteral("입장"), this);
+    Cancel = plainButton("Cancel", QStringLiteral("취소"), this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Join);
+    buttons->addWidget(Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(3);
+    layout->addWidget(StaticText1);
+    layout->addWidget(StaticText2);
+    layout->addWidget(StaticText3);
+    layout->addStretch();
+    layout->addWidget(ChannelJoin);
+    layout->addLayout(buttons);
+
+    connect(Join, &QPushButton::clicked, this, &TJoinForm::JoinClick);
+    connect(Cancel, &QPushButton::clicked, this, &TJoinForm::CancelClick);
+}
+
+void TJoinForm::clearChannelName() {
+    ChannelJoin->clear();
+}
+
+void TJoinForm::JoinClick() {
+    const std::string channel = typedBytes(ChannelJoin->text(), kMaxChannelBytes);
+    // Anything that is not a channel name is left in the box for the user to correct.
+    if (channel.empty() || !isChannelPrefix(channel.front())) return;
+    mainSock_.Send("JOIN %s\r\n", channel.c_str());
+    accept();
+}
+
+void TJoinForm::CancelClick() {
+    reject();
+}
+
+}  // namespace quib

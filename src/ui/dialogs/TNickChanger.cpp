@@ -1,0 +1,77 @@
+#include "ui/dialogs/TNickChanger.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/platform/Cp949.h"
+#include "core/session/MainSock.h"
+
+namespace quib {
+
+namespace {
+QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+}  // namespace
+
+TNickChanger::TNickChanger(MainSock& mainSock, QWidget* parent)
+    : QDialog(parent), mainSock_(mainSock) {
+    setObjectName("NickChanger");
+    setWindowTitle(QStringLiteral("닉네임 변경"));
+    QFont font(QStringLiteral("굴림"));
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(216, 79);
+
+    Label1 = new QLabel(QStringLiteral("바꿀 닉네임을 입력해주세요."), this);
+    Label1->setObjectName("Label1");
+    NickEdit = new QLineEdit(this);
+    NickEdit->setObjectName("NickEdit");
+    Change = plainButton("Change", QStringLiteral("바꾸기!"), this);
+    Cancel = plainButton("Cancel", QStringLiteral("취소-_-"), this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Change);
+    buttons->addWidget(Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(3);
+    layout->addWidget(Label1);
+    layout->addWidget(NickEdit);
+    layout->addLayout(buttons);
+
+    connect(Change, &QPushButton::clicked, this, &TNickChanger::ChangeClick);
+    connect(Cancel, &QPushButton::clicked, this, &TNickChanger::CancelClick);
+}
+
+void TNickChanger::showChanger() {
+    if (!parentWidget() && !isVisible()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TNickChanger::ChangeClick() {
+    // Sent exactly as typed: the server judges the name.
+    const std::string nick = cp949::fromUnicode(NickEdit->text());
+    mainSock_.Send("NICK %s\r\n", nick.c_str());
+    close();
+}
+
+void TNickChanger::CancelClick() {
+    close();
+}
+
+}  // namespace quib

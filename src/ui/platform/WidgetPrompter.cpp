@@ -1,0 +1,111 @@
+#include "ui/platform/WidgetPrompter.h"
+
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "core/platform/Cp949.h"
+
+namespace quib {
+
+namespace {
+QWidget* ownerWidget(QObject* owner) {
+    return qobject_cast<QWidget*>(owner);
+}
+
+QMessageBox::StandardButtons standardButtons(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::Ok:
+            break;
+    }
+    return QMessageBox::Ok;
+}
+
+// Closing the box with Escape or its title bar counts as the negative answer.
+Answer answerOf(int clicked, Buttons buttons) {
+    switch (clicked) {
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            break;
+    }
+    switch (buttons) {
+        case Buttons::OkCancel:
+            return Answer::Cancel;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::Ok:
+            break;
+    }
+    return Answer::Ok;
+}
+}  // namespace
+
+// Every box lives on the heap behind a guard: its owner may be destroyed while it is open (the
+// server connection ends and takes the channel window with it), and a box on the stack would
+// then be freed twice.  A box that went with its owner counts as the negative answer.
+Answer WidgetPrompter::message(QObject* owner, const std::string& text, const std::string& caption,
+                               Buttons buttons) {
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::NoIcon, cp949::toUnicode(caption), cp949::toUnicode(text),
+                        standardButtons(buttons), ownerWidget(owner));
+    // Texts often carry what a server or peer sent; never let them be read as markup.
+    box->setTextFormat(Qt::PlainText);
+    if (buttons == Buttons::OkCancel) box->setEscapeButton(QMessageBox::Cancel);
+    if (buttons == Buttons::YesNo) box->setEscapeButton(QMessageBox::No);
+    const int clicked = box->exec();
+    if (!box) return answerOf(QMessageBox::NoButton, buttons);
+    delete box.data();
+    return answerOf(clicked, buttons);
+}
+
+namespace {
+// Runs a file dialog on the heap; the selected path, or nothing when cancelled or when the
+// dialog went with its owner.
+std::optional<QString> runFileDialog(QWidget* owner, const QString& title,
+                                     QFileDialog::FileMode mode) {
+    QPointer<QFileDialog> dialog = new QFileDialog(owner, title);
+    dialog->setFileMode(mode);
+    if (mode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);
+    const int result = dialog->exec();
+    if (!dialog) return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    if (result != QDialog::Accepted || chosen.isEmpty() || chosen.front().isEmpty())
+        return std::nullopt;
+    return chosen.front();
+}
+}  // namespace
+
+std::optional<QString> WidgetPrompter::chooseFolder(QObject* owner, const std::string& title) {
+    return runFileDialog(ownerWidget(owner), cp949::toUnicode(title), QFileDialog::Directory);
+}
+
+std::optional<QString> WidgetPrompter::chooseOpenFile(QObject* owner, const std::string& title) {
+    return runFileDialog(ownerWidget(owner), cp949::toUnicode(title), QFileDialog::ExistingFile);
+}
+
+std::optional<FontChoice> WidgetPrompter::chooseFont(QObject* owner, const FontChoice& initial) {
+    QFont start(initial.family);
+    if (initial.pointSize > 0) start.setPointSize(initial.pointSize);
+    QPointer<QFontDialog> dialog = new QFontDialog(start, ownerWidget(owner));
+    const int result = dialog->exec();
+    if (!dialog) return std::nullopt;
+    const QFont font = dialog->selectedFont();
+    delete dialog.data();
+    if (result != QDialog::Accepted) return std::nullopt;
+    return FontChoice{font.family(), font.pointSize() > 0 ? font.pointSize() : initial.pointSize};
+}
+
+}  // namespace quib

@@ -1,0 +1,16 @@
+#pragma once
+// The program's real message boxes and choosers (modal Qt dialogs).
+#include "core/platform/Prompter.h"
+
+namespace quib {
+
+class WidgetPrompter : public Prompter {
+public:
+    Answer message(QObject* owner, const std::string& text, const std::string& caption,
+                   Buttons buttons = Buttons::Ok) override;
+    std::optional<QString> chooseFolder(QObject* owner, const std::string& title) override;
+    std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) override;
+    std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
+};
+
+}  // namespace quib

@@ -1,0 +1,167 @@
+#include "ui/setup/TAddServer.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ServerList.h"
+
+namespace quib {
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+}  // namespace
+
+TAddServer::TAddServer(const AppPaths& paths, Prompter& prompter, Purpose purpose, QWidget* parent)
+    : QDialog(parent), paths_(paths), prompter_(prompter) {
+    setObjectName(QStringLiteral("AddServer"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    buildControls();
+
+    Add = new QAction(QStringLiteral("추가"), this);
+    Add->setObjectName(QStringLiteral("Add"));
+    connect(Add, &QAction::triggered, this, &TAddServer::AddExecute);
+    Update = new QAction(QStringLiteral("저장"), this);
+    Update->setObjectName(QStringLiteral("Update"));
+    connect(Update, &QAction::triggered, this, &TAddServer::UpdateExecute);
+
+    QAction* action = purpose == Purpose::Add ? Add : Update;
+    QString caption =
+        purpose == Purpose::Add ? QStringLiteral("서버 추가") : QStringLiteral("서버 편집");
+    ServerAdd->setText(action->text());
+    connect(ServerAdd, &QPushButton::clicked, action, &QAction::trigger);
+    ServerEditor->setTitle(caption);
+    setWindowTitle(caption);
+}
+
+TAddServer::~TAddServer() = default;
+
+void TAddServer::buildControls() {
+    ServerEditor = new QGroupBox(this);
+    ServerEditor->setObjectName(QStringLiteral("ServerEditor"));
+    StaticText1 = makeLabel(ServerEditor, "StaticText1", QStringLiteral("서버주소:"));
+    EditAddress = makeEdit(ServerEditor, "EditAddress", kMaxAddressLength);
+    EditAddress->setMinimumWidth(220);
+    StaticText2 = makeLabel(ServerEditor, "StaticText2", QStringLiteral("서버포트:"));
+    EditPort = makeEdit(ServerEditor, "EditPort", kMaxPortLength);
+    EditPort->setText(QStringLiteral("6667"));
+    EditPort->setMaximumWidth(60);
+    StaticText4 = makeLabel(ServerEditor, "StaticText4", QStringLiteral("서버암호:"));
+    EditPass = makeEdit(ServerEditor, "EditPass", kMaxPassLength);
+    StaticText3 = makeLabel(ServerEditor, "StaticText3", QStringLiteral("서버 설명:"));
+    EditDesc = new QPlainTextEdit(ServerEditor);
+    EditDesc->setObjectName(QStringLiteral("EditDesc"));
+    EditDesc->setFixedHeight(60);
+    connect(EditDesc, &QPlainTextEdit::textChanged, this, &TAddServer::limitDescription);
+    StaticText5 = makeLabel(ServerEditor, "StaticText5",
+                            QStringLiteral("주의 : 암호가 걸려있는 서버일때만 암호를 넣으세요."));
+
+    auto* fields = new QGridLayout(ServerEditor);
+    fields->addWidget(StaticText1, 0, 0);
+    fields->addWidget(EditAddress, 0, 1);
+    fields->addWidget(StaticText2, 1, 0);
+    fields->addWidget(EditPort, 1, 1, Qt::AlignLeft);
+    fields->addWidget(StaticText4, 2, 0);
+    fields->addWidget(EditPass, 2, 1);
+    fields->addWidget(StaticText3, 3, 0, Qt::AlignTop);
+    fields->addWidget(EditDesc, 3, 1);
+    fields->addWidget(StaticText5, 4, 0, 1, 2);
+    fields->setColumnStretch(1, 1);
+
+    ServerAdd = new QPushButton(this);
+    ServerAdd->setObjectName(QStringLiteral("ServerAdd"));
+    ServerAdd->setDefault(true);
+    ServerReset = new QPushButton(QStringLiteral("취소"), this);
+    ServerReset->setObjectName(QStringLiteral("ServerReset"));
+    ServerReset->setAutoDefault(false);
+    connect(ServerReset, &QPushButton::clicked, this, &TAddServer::ServerResetClick);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ServerAdd);
+    buttons->addWidget(ServerReset);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(ServerEditor);
+    top->addLayout(buttons);
+}
+
+void TAddServer::limitDescription() {
+    QString text = EditDesc->toPlainText();
+    if (text.size() <= kMaxDescLength) return;
+    qsizetype keep = kMaxDescLength;
+    if (text[keep - 1].isHighSurrogate()) --keep;
+    QSignalBlocker quiet(EditDesc);
+    EditDesc->setPlainText(text.left(keep));
+    EditDesc->moveCursor(QTextCursor::End);
+}
+
+void TAddServer::loadSection(const std::string& section) {
+    ServerList::Server server = ServerList(paths_.serversIni()).read(section);
+    EditAddress->setText(cp949::toUnicode(server.address));
+    EditPort->setText(cp949::toUnicode(server.port));
+    EditPass->setText(cp949::toUnicode(server.password));
+    EditDesc->setPlainText(cp949::toUnicode(server.description));
+    editedSection_ = section;
+}
+
+bool TAddServer::readFields(ServerList::Server& server) {
+    server.description = cp949::fromUnicode(EditDesc->toPlainText());
+    server.address = cp949::fromUnicode(EditAddress->text());
+    server.port = cp949::fromUnicode(EditPort->text());
+    server.password = cp949::fromUnicode(EditPass->text());
+    if (!server.description.empty() && !server.address.empty() && !server.port.empty()) return true;
+    prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
+    return false;
+}
+
+void TAddServer::storeAndClose(const ServerList::Server& server) {
+    if (!ServerList(paths_.serversIni()).write(server)) {
+        // Closing as if stored would lose what was typed.
+        prompter_.message(this, cp949::fromUtf8("서버 목록을 저장하지 못했습니다."), "Quib");
+        return;
+    }
+    accept();
+}
+
+void TAddServer::AddExecute() {
+    ServerList::Server server;
+    if (!readFields(server)) return;
+    server.section = ServerList(paths_.serversIni()).newSectionName();
+    storeAndClose(server);
+}
+
+void TAddServer::UpdateExecute() {
+    ServerList::Server server;
+    if (!readFields(server)) return;
+    server.section = editedSection_;
+    storeAndClose(server);
+}
+
+void TAddServer::ServerResetClick() {
+    reject();
+}
+
+}  // namespace quib

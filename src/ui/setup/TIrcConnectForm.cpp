@@ -1,0 +1,328 @@
+#include "ui/setup/TIrcConnectForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/setup/ServerList.h"
+#include "ui/setup/TConnectFormAdv.h"
+
+namespace quib {
+
+namespace {
+
+constexpr std::string_view kMyInfo = "MyInfo";
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+}  // namespace
+
+TIrcConnectForm::TIrcConnectForm(ConnectionProfile& profile, const AppPaths& paths,
+                                 Prompter& prompter, StartConnectFn startConnect, QWidget* parent)
+    : QDialog(parent),
+      profile_(profile),
+      paths_(paths),
+      prompter_(prompter),
+      startConnect_(std::move(startConnect)) {
+    setObjectName(QStringLiteral("IrcConnectForm"));
+    setWindowTitle(QStringLiteral("IrcConnectForm"));
+    QFont dialogFont(QStringLiteral("굴림"));
+    dialogFont.setPixelSize(12);
+    setFont(dialogFont);
+    buildControls();
+    OnCreateAct->trigger();
+}
+
+TIrcConnectForm::~TIrcConnectForm() = default;
+
+void TIrcConnectForm::buildControls() {
+    DoConnectAct = new QAction(QStringLiteral("서버에 접속하기"), this);
+    DoConnectAct->setObjectName(QStringLiteral("DoConnectAct"));
+    connect(DoConnectAct, &QAction::triggered, this, &TIrcConnectForm::DoConnectActExecute);
+    OnCreateAct = new QAction(this);
+    OnCreateAct->setObjectName(QStringLiteral("OnCreateAct"));
+    connect(OnCreateAct, &QAction::triggered, this, &TIrcConnectForm::OnCreateActExecute);
+    DoCloseAct = new QAction(QStringLiteral("닫기"), this);
+    DoCloseAct->setObjectName(QStringLiteral("DoCloseAct"));
+    connect(DoCloseAct, &QAction::triggered, this, &TIrcConnectForm::DoCloseActExecute);
+
+    // Identity and server, on the left.
+    ConnectFormServer = makeLabel(this, "ConnectFormServer", QStringLiteral("서버"));
+    ServerList = new QComboBox(this);
+    ServerList->setObjectName(QStringLiteral("ServerList"));
+    ServerList->setMinimumWidth(200);
+    ConnectFormNick = makeLabel(this, "ConnectFormNick", QStringLiteral("닉네임"));
+    ConnectEditNick = new QLineEdit(this);
+    ConnectEditNick->setObjectName(QStringLiteral("ConnectEditNick"));
+    ConnectFormAltNick = makeLabel(this, "ConnectFormAltNick", QStringLiteral("다른닉네임"));
+    ConnectEditAltNick = new QLineEdit(this);
+    ConnectEditAltNick->setObjectName(QStringLiteral("ConnectEditAltNick"));
+    ConnectFormRealName = makeLabel(this, "ConnectFormRealName", QStringLiteral("실제이름"));
+    ConnectEditName = new QLineEdit(this);
+    ConnectEditName->setObjectName(QStringLiteral("ConnectEditName"));
+    AdvOption = makeButton(this, "AdvOption", QStringLiteral("고급옵션"));
+    connect(AdvOption, &QPushButton::clicked, this, &TIrcConnectForm::AdvOptionClick);
+
+    auto* identity = new QGridLayout;
+    identity->addWidget(ConnectFormServer, 0, 0);
+    identity->addWidget(ServerList, 0, 1);
+    identity->addWidget(ConnectFormNick, 1, 0);
+    identity->addWidget(ConnectEditNick, 1, 1);
+    identity->addWidget(ConnectFormAltNick, 2, 0);
+    identity->addWidget(ConnectEditAltNick, 2, 1);
+    identity->addWidget(ConnectFormRealName, 3, 0);
+    identity->addWidget(ConnectEditName, 3, 1);
+    identity->addWidget(AdvOption, 4, 1, Qt::AlignRight);
+    identity->setColumnStretch(1, 1);
+
+    // The backslash and the n are part of the caption as it has always read.
+    OK = makeButton(this, "OK", QStringLiteral("접속시작\\n(설정도저장;)"));
+    QFont okFont = OK->font();
+    okFont.setBold(true);
+    okFont.setPixelSize(19);
+    OK->setFont(okFont);
+    OK->setMinimumHeight(48);
+    OK->setToolTip(DoConnectAct->text());
+    OK->setDefault(true);
+    connect(OK, &QPushButton::clicked, DoConnectAct, &QAction::trigger);
+    SaveAndExit = makeButton(this, "SaveAndExit", QStringLiteral("확인(설정 저장하고 닫기)"));
+    connect(SaveAndExit, &QPushButton::clicked, DoCloseAct, &QAction::trigger);
+    NoSaveExit = makeButton(this, "NoSaveExit", QStringLiteral("취소(저장 안하고 닫기)"));
+    connect(NoSaveExit, &QPushButton::clicked, this, &TIrcConnectForm::NoSaveExitClick);
+
+    auto* closeButtons = new QHBoxLayout;
+    closeButtons->addWidget(SaveAndExit);
+    closeButtons->addWidget(NoSaveExit);
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(identity);
+    left->addStretch(1);
+    left->addWidget(OK);
+    left->addLayout(closeButtons);
+
+    // Program options, on the right.
+    AutoStart = new QGroupBox(QStringLiteral("Quib설정"), this);
+    AutoStart->setObjectName(QStringLiteral("AutoStart"));
+    Panel1 = new QWidget(AutoStart);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Label1 = makeLabel(Panel1, "Label1", QStringLiteral("파일 다운로드 폴더 :"));
+    Download = makeLabel(Panel1, "Download", QString());
+    Download->setWordWrap(true);
+    Download->setMinimumWidth(220);
+    auto* panel1Layout = new QVBoxLayout(Panel1);
+    panel1Layout->setContentsMargins(0, 0, 0, 0);
+    panel1Layout->addWidget(Label1);
+    panel1Layout->addWidget(Download);
+    Button1 = makeButton(AutoStart, "Button1", QStringLiteral("다운로드 폴더 변경하기"));
+    connect(Button1, &QPushButton::clicked, this, &TIrcConnectForm::Button1Click);
+    Button4 = makeButton(AutoStart, "Button4", QStringLiteral("폴더열기"));
+    Label2 = makeLabel(AutoStart, "Label2", QStringLiteral("같은이름의 파일이 이미 있으면 :"));
+    FileResume = new QComboBox(AutoStart);
+    FileResume->setObjectName(QStringLiteral("FileResume"));
+    FileResume->addItems({QStringLiteral("자동으로 이어받기"),
+                          QStringLiteral("자동으로 덮어 씌우기"),
+                          QStringLiteral("뭘할지 물어보기(수동)")});
+    Label3 = makeLabel(AutoStart, "Label3", QStringLiteral("메인 채팅창 글꼴 :"));
+    Font = makeLabel(AutoStart, "Font", QStringLiteral("글꼴 :굴림체, 크기 :10"));
+    Button3 = makeButton(AutoStart, "Button3", QStringLiteral("글꼴변경"));
+    CheckBox1 =
+        new QCheckBox(QStringLiteral("Windows가 시작될 때 자동으로 Quib를 실행"), AutoStart);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 =
+        new QCheckBox(QStringLiteral("채팅 내용을 텍스트 파일로 남기기(모든채널)"), AutoStart);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    Button2 = makeButton(AutoStart, "Button2", QStringLiteral("적용(설정 저장)"));
+
+    auto* folderButtons = new QHBoxLayout;
+    folderButtons->addWidget(Button1);
+    folderButtons->addWidget(Button4);
+    auto* fontRow = new QHBoxLayout;
+    fontRow->addWidget(Font, 1);
+    fontRow->addWidget(Button3);
+    auto* options = new QVBoxLayout(AutoStart);
+    options->addWidget(Panel1);
+    options->addLayout(folderButtons);
+    options->addSpacing(6);
+    options->addWidget(Label2);
+    options->addWidget(FileResume);
+    options->addSpacing(6);
+    options->addWidget(Label3);
+    options->addLayout(fontRow);
+    options->addSpacing(6);
+    options->addWidget(CheckBox1);
+    options->addWidget(CheckBox2);
+    options->addStretch(1);
+    options->addWidget(Button2, 0, Qt::AlignRight);
+
+    auto* top = new QHBoxLayout(this);
+    top->addLayout(left, 1);
+    top->addWidget(AutoStart, 1);
+}
+
+std::string TIrcConnectForm::selectedSection() const {
+    if (ServerList->currentIndex() < 0) return {};
+    QByteArray section = ServerList->currentData().toByteArray();
+    return std::string(section.constData(), size_t(section.size()));
+}
+
+void TIrcConnectForm::refillServerList(const std::string& section) {
+    quib::ServerList servers(paths_.serversIni());
+    TConnectFormAdv::fillServerList(*ServerList, servers, servers.sectionsByName(), section);
+}
+
+void TIrcConnectForm::OnCreateActExecute() {
+    quib::ServerList servers(paths_.serversIni());
+    std::vector<std::string> byName = servers.sectionsByName();
+    TConnectFormAdv::fillServerList(*ServerList, servers, byName, {});
+
+    IniFile settings(paths_.settingsIni());
+    std::string section = settings.readString(kMyInfo, "Server", "SERVER0");
+    std::string nick =
+        settings.readString(kMyInfo, "NickName", cp949::fromUtf8("닉네임을써주세요."));
+    std::string altNick =
+        settings.readString(kMyInfo, "AltNickName", cp949::fromUtf8("닉네임이 이미있을때 사용."));
+    std::string realName =
+        settings.readString(kMyInfo, "RealName", cp949::fromUtf8("이름을 써주세요."));
+    std::string userId = settings.readString(kMyInfo, "EMailAddress", "quib");
+    downloadFolder_ = settings.readString(kMyInfo, "Download", paths_.folderWithSeparator());
+    bool invisible = settings.readBool(kMyInfo, "Mode", false);
+    FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
+
+    // A chosen server that has gone from the file selects its neighbour in name order.
+    serverIndex_ = int(quib::ServerList::insertionIndex(byName, section));
+    ServerList->setCurrentIndex(serverIndex_ < ServerList->count() ? serverIndex_ : -1);
+    Download->setText(cp949::toUnicode(downloadFolder_));
+
+    serverSection_ = section;
+    profile_.nickName = nick;
+    profile_.altNickName = altNick;
+    profile_.userId = userId;
+    profile_.modeDigit = invisible ? "8" : "0";
+    profile_.realName = realName;
+    ConnectEditNick->setText(cp949::toUnicode(nick));
+    ConnectEditAltNick->setText(cp949::toUnicode(altNick));
+    ConnectEditName->setText(cp949::toUnicode(realName));
+}
+
+bool TIrcConnectForm::identityComplete() {
+    if (!ConnectEditNick->text().isEmpty() && !ConnectEditAltNick->text().isEmpty() &&
+        !ConnectEditName->text().isEmpty())
+        return true;
+    prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
+    return false;
+}
+
+void TIrcConnectForm::takeIdentityFromEdits() {
+    profile_.nickName = cp949::fromUnicode(ConnectEditNick->text());
+    profile_.altNickName = cp949::fromUnicode(ConnectEditAltNick->text());
+    profile_.realName = cp949::fromUnicode(ConnectEditName->text());
+}
+
+void TIrcConnectForm::DoConnectActExecute() {
+    OK->setEnabled(false);
+    if (!identityComplete()) {
+        OK->setEnabled(true);
+        return;
+    }
+    if (ServerList->currentIndex() < 0) {
+        prompter_.message(this, cp949::fromUtf8("서버를 선택해 주세요."), "Quib");
+        OK->setEnabled(true);
+        return;
+    }
+    // The item remembers its section: the list order and the file order may differ.
+    serverSection_ = selectedSection();
+    quib::ServerList::Server server = quib::ServerList(paths_.serversIni()).read(serverSection_);
+    profile_.serverAddress = server.address;
+    profile_.serverPort = server.port;
+    profile_.serverPassword = server.password;
+    takeIdentityFromEdits();
+
+    bool started = startConnect_ && startConnect_(profile_.serverAddress, profile_.serverPort);
+    if (!started) prompter_.message(nullptr, cp949::fromUtf8("접속에러"), "Quib");
+    OK->setEnabled(true);
+    Save();
+    accept();
+}
+
+void TIrcConnectForm::DoCloseActExecute() {
+    if (ServerList->currentIndex() < 0) {
+        prompter_.message(this, cp949::fromUtf8("서버를 선택해 주세요."), "Quib");
+        return;
+    }
+    serverSection_ = selectedSection();
+    takeIdentityFromEdits();
+    Save();
+    accept();
+}
+
+void TIrcConnectForm::NoSaveExitClick() {
+    reject();
+}
+
+void TIrcConnectForm::Save() {
+    IniFile settings(paths_.settingsIni());
+    settings.writeString(kMyInfo, "Server", serverSection_);
+    settings.writeString(kMyInfo, "NickName", profile_.nickName);
+    settings.writeString(kMyInfo, "AltNickName", profile_.altNickName);
+    settings.writeString(kMyInfo, "RealName", profile_.realName);
+    settings.writeString(kMyInfo, "EMailAddress", profile_.userId);
+    settings.writeString(kMyInfo, "Download", downloadFolder_);
+    if (profile_.modeDigit == "8" || profile_.modeDigit == "0")
+        settings.writeBool(kMyInfo, "Mode", profile_.modeDigit == "8");
+    settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
+}
+
+void TIrcConnectForm::Button1Click() {
+    std::optional<QString> chosen = prompter_.chooseFolder(
+        this, cp949::fromUtf8("다운로드 받은 파일들을 저장할 폴더를 선택하세요"));
+    if (!chosen || chosen->isEmpty()) return;
+    QString folder = QDir::toNativeSeparators(*chosen);
+    // No trailing separator, except for the root itself.
+    while (folder.size() > 1 && folder.endsWith(QDir::separator())) folder.chop(1);
+    downloadFolder_ = cp949::fromUnicode(folder);
+    Download->setText(folder);
+}
+
+void TIrcConnectForm::AdvOptionClick() {
+    TConnectFormAdv adv(paths_, prompter_, this);
+    adv.setUserId(profile_.userId);
+    adv.setInvisible(profile_.modeDigit == "8");
+    adv.showServers(selectedSection());
+    advancedDialog_ = &adv;
+    int result = adv.exec();
+    advancedDialog_ = nullptr;
+    if (result == QDialog::Accepted) {
+        profile_.userId = adv.userId();
+        profile_.modeDigit = adv.invisible() ? "8" : "0";
+        refillServerList(adv.selectedSection());
+    } else {
+        // servers.ini may have changed even so; keep this list truthful and our own choice.
+        refillServerList(selectedSection());
+    }
+}
+
+}  // namespace quib

@@ -1,0 +1,124 @@
+// The registry of channel windows and of DCC records.
+#include <gtest/gtest.h>
+
+#include "core/channel/ChannelWindowList.h"
+#include "core/dcc/DccConnectionList.h"
+#include "support/FakeChannelView.h"
+
+namespace quib {
+namespace {
+
+using test::FakeChannelView;
+using test::FakeChannelWindowFactory;
+
+TEST(ChannelWindowList, FindsByExactNameOldestFirstAndClosesBeforeDestroying) {
+    enum Op { Add, Find, Remove, Empty };
+    // Add: creates window number k (counting adds).  Find: findByName must give window
+    // `expect` (-1: none).  Remove: removes window `window` (-1: nullptr, -2: a window that
+    // was never registered) and must return `expect`.  Empty: empty() must equal `expect`.
+    struct Step {
+        Op op;
+        const char* name;
+        int window;
+        int expect;
+    };
+    const Step steps[] = {
+        {Empty, "", 0, 1},    {Find, "#a", 0, -1},   {Remove, "", -1, 0},  {Add, "#a", 0, 0},
+        {Find, "#a", 0, 0},   {Find, "#A", 0, -1},   {Find, "#a ", 0, -1}, {Find, "", 0, -1},
+        {Add, "", 0, 0},      {Find, "", 0, -1},     {Add, "#dup", 0, 0},  {Add, "#dup", 0, 0},
+        {Find, "#dup", 0, 2}, {Remove, "", 2, 1},    {Find, "#dup", 0, 3}, {Remove, "", -2, 0},
+        {Remove, "", -1, 0},  {Remove, "", 0, 1},    {Remove, "", 1, 1},   {Remove, "", 3, 1},
+        {Empty, "", 0, 1},    {Find, "#dup", 0, -1}, {Add, "#a", 0, 0},    {Find, "#a", 0, 4},
+        {Empty, "", 0, 0},
+    };
+
+    FakeChannelWindowFactory factory;
+    ChannelWindowList list(factory);
+    std::vector<std::string> foreignJournal;
+    FakeChannelView foreign("#a", foreignJournal);
+    std::vector<ChannelView*> created;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        switch (s.op) {
+            case Add:
+                created.push_back(list.add(s.name));
+                EXPECT_EQ(created.back()->channelName(), s.name);
+                break;
+            case Find: {
+                ChannelView* found = list.findByName(s.name);
+                EXPECT_EQ(found, s.expect < 0 ? nullptr : created[size_t(s.expect)]);
+                break;
+            }
+            case Remove: {
+                ChannelView* target = s.window == -1   ? nullptr
+                                      : s.window == -2 ? &foreign
+                                                       : created[size_t(s.window)];
+                EXPECT_EQ(list.remove(target), bool(s.expect));
+                break;
+            }
+            case Empty:
+                EXPECT_EQ(list.empty(), bool(s.expect));
+                break;
+        }
+    }
+    EXPECT_EQ(factory.journal, (std::vector<std::string>{
+                                   "create #a", "create ", "create #dup", "create #dup",
+                                   "close #dup", "destroy #dup", "close #a", "destroy #a", "close ",
+                                   "destroy ", "close #dup", "destroy #dup", "create #a"}));
+    EXPECT_TRUE(foreignJournal.empty());
+
+    EXPECT_EQ(list.findByOutputPane(created[4]->outputPane()), created[4]);
+    EXPECT_EQ(list.findByOutputPane(foreign.outputPane()), nullptr);
+    EXPECT_EQ(list.findByOutputPane(nullptr), nullptr);
+
+    list.add("#b");
+    factory.journal.clear();
+    list.clear();
+    EXPECT_EQ(factory.journal,
+              (std::vector<std::string>{"close #a", "destroy #a", "close #b", "destroy #b"}));
+    int visited = 0;
+    list.forEach([&](ChannelView&) { ++visited; });
+    EXPECT_EQ(visited, 0);
+}
+
+TEST(DccConnectionList, FindsRecordsByIdAndOfferState) {
+    DccConnectionList list;
+    EXPECT_EQ(list.findById(0), nullptr);
+    EXPECT_EQ(list.findUnsettled(), nullptr);
+    EXPECT_FALSE(list.remove(list.findById(7)));
+
+    DCCSock& first = list.add(1);
+    DCCSock& second = list.add(2);
+    DCCSock& third = list.add(2);
+    EXPECT_TRUE(first.kind.empty() && first.peerNick.empty() && first.argument.empty());
+    EXPECT_EQ(list.findById(2), &second);
+    second.offerSettled = false;
+    third.offerSettled = false;
+    EXPECT_EQ(list.findUnsettled(), &second);
+
+    third.awaitingAccept = true;
+    third.peerPort = "5000";
+    third.resumePosition = 123;
+    struct Case {
+        const char* port;
+        const char* position;
+        bool found;
+    };
+    const Case cases[] = {
+        {"5000", "123", true}, {"5000", "123abc", true}, {"5000", "0123", true},
+        {"5000", "12", false}, {"05000", "123", false},  {"5000", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(list.findAwaitingAccept(c.port, c.position) == &third, c.found)
+            << c.port << " " << c.position;
+    third.resumePosition = 0;
+    EXPECT_EQ(list.findAwaitingAccept("5000", "x"), &third);
+
+    EXPECT_TRUE(list.remove(&second));
+    EXPECT_EQ(list.findById(2), &third);
+    EXPECT_FALSE(list.remove(nullptr));
+}
+
+}  // namespace
+}  // namespace quib

@@ -1,0 +1,322 @@
+// The event socket on real loopback connections with a real event loop.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTest>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/platform/Socket.h"
+#include "support/TestApp.h"
+
+using namespace quib;
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr int kWaitMs = 5000;
+// How long the loop keeps running after the expected events, to show that nothing follows.
+constexpr int kQuietMs = 150;
+
+using Events = std::vector<std::pair<int, int>>;
+
+void runLoopFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(deadline.remainingTime()));
+}
+
+int count(const Events& events, int event) {
+    int n = 0;
+    for (const auto& e : events) n += e.first == event;
+    return n;
+}
+
+// A listening socket on 127.0.0.1 that accepts every connection and records the accepted
+// sockets' events.
+struct Listener {
+    Socket socket;
+    std::unique_ptr<Socket> accepted;
+    Events acceptedEvents;
+
+    Listener() {
+        EXPECT_EQ(socket.bindTo(kLoopback, 0), 0);
+        EXPECT_EQ(socket.listen(5), 0);
+        socket.setEventHandler([this](int event, int) {
+            if (event != FD_ACCEPT) return;
+            int error = -1;
+            accepted = socket.accept(&error);
+            ASSERT_TRUE(accepted);
+            EXPECT_EQ(error, 0);
+            accepted->setEventHandler(
+                [this](int e, int err) { acceptedEvents.emplace_back(e, err); });
+        });
+    }
+    uint16_t port() const { return socket.localPort(); }
+    bool waitAccepted() {
+        return QTest::qWaitFor([this] { return accepted != nullptr; }, kWaitMs);
+    }
+};
+
+std::string drain(Socket& socket) {
+    std::string got;
+    char buffer[65536];
+    for (;;) {
+        int64_t n = socket.recv(buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, size_t(n));
+    }
+    return got;
+}
+
+class SocketTest : public ::testing::Test {
+protected:
+    // Before the fixture's listener exists: its notifiers need the application's event loop.
+    static void SetUpTestSuite() { quib::test::ensureApplication(); }
+
+    // A client connected to the listener, with its events recorded.
+    void connectClient(Socket& client, Events& events) {
+        client.setEventHandler([&events](int e, int err) { events.emplace_back(e, err); });
+        int rc = client.connectTo(kLoopback, listener.port());
+        ASSERT_TRUE(rc == 0 || rc == WsaError::WouldBlock) << rc;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count(events, FD_WRITE) == 1; }, kWaitMs));
+        ASSERT_TRUE(listener.waitAccepted());
+    }
+
+    Listener listener;
+};
+
+TEST_F(SocketTest, ConnectReportsConnectThenExactlyOneWrite) {
+    Socket client;
+    Events events;
+    connectClient(client, events);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.acceptedEvents.empty(); }, kWaitMs));
+    runLoopFor(kQuietMs);
+
+    EXPECT_EQ(events, (Events{{FD_CONNECT, 0}, {FD_WRITE, 0}}));
+    EXPECT_EQ(listener.acceptedEvents, (Events{{FD_WRITE, 0}}));
+    EXPECT_EQ(client.peerAddress(), kLoopback);
+    EXPECT_EQ(listener.accepted->peerAddress(), kLoopback);
+}
+
+TEST_F(SocketTest, ConnectToClosedPortReportsRefusedAndNothingElse) {
+    // A bound socket that does not listen holds the port, so nobody else can be listening.
+    Socket holder;
+    ASSERT_EQ(holder.bindTo(kLoopback, 0), 0);
+
+    Socket client;
+    Events events;
+    client.setEventHandler([&](int e, int err) { events.emplace_back(e, err); });
+    int rc = client.connectTo(kLoopback, holder.localPort());
+    if (rc != WsaError::WouldBlock) {
+        EXPECT_EQ(rc, WsaError::ConnRefused);
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, kWaitMs));
+    runLoopFor(kQuietMs);
+    EXPECT_EQ(events, (Events{{FD_CONNECT, WsaError::ConnRefused}}));
+}
+
+TEST_F(SocketTest, WriteComesOnceWhenSpaceReturnsAfterWouldBlock) {
+    Socket client;
+    Events events;
+    client.setSendBufferSize(4096);
+    connectClient(client, events);
+    events.clear();
+
+    // Fill until the socket stays full: the kernel may find room again on its own (the peer's
+    // window grows), and then one WRITE rightly follows each would-block.
+    const std::string chunk(16384, 'x');
+    int64_t sent = 0;
+    bool full = false;
+    for (int round = 0; round < 50 && !full; ++round) {
+        for (;;) {
+            int64_t n = client.send(chunk.data(), int64_t(chunk.size()));
+            if (n < 0) break;
+            sent += n;
+        }
+        ASSERT_EQ(client.lastError(), WsaError::WouldBlock);
+        runLoopFor(kQuietMs);
+        ASSERT_LE(count(events, FD_WRITE), 1);
+        full = events.empty();
+        events.clear();
+    }
+    ASSERT_TRUE(full) << "the socket never stayed full";
+
+    int64_t received = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            received += int64_t(drain(*listener.accepted).size());
+            return count(events, FD_WRITE) > 0;
+        },
+        kWaitMs));
+    runLoopFor(kQuietMs);
+    received += int64_t(drain(*listener.accepted).size());
+    EXPECT_EQ(events, (Events{{FD_WRITE, 0}}));
+    EXPECT_EQ(received, sent);
+}
+
+TEST_F(SocketTest, PeerCloseOrResetEndsWithOneClose) {
+    struct Case {
+        const char* name;
+        std::string data;
+        bool reset;
+        int closeError;
+    };
+    const Case cases[] = {
+        {"orderly close after data", std::string(3000, 'a') + "tail", false, 0},
+        {"orderly close without data", "", false, 0},
+        {"reset", "", true, WsaError::ConnReset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listener server;
+        Socket client;
+        Events events;
+        std::string got;
+        client.setEventHandler([&](int e, int err) {
+            events.emplace_back(e, err);
+            if (e == FD_READ) {
+                char small[1000];  // smaller than what was sent, so READ has to come again
+                int64_t n = client.recv(small, sizeof small);
+                if (n > 0) got.append(small, size_t(n));
+            }
+        });
+        client.connectTo(kLoopback, server.port());
+        ASSERT_TRUE(server.waitAccepted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count(events, FD_WRITE) == 1; }, kWaitMs));
+
+        Socket& peer = *server.accepted;
+        if (!c.data.empty()) {
+            ASSERT_EQ(peer.send(c.data.data(), int64_t(c.data.size())), int64_t(c.data.size()));
+        }
+        if (c.reset) {
+            linger hard{1, 0};
+            ASSERT_EQ(::setsockopt(peer.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard),
+                      0);
+        }
+        peer.close();
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count(events, FD_CLOSE) > 0; }, kWaitMs));
+        runLoopFor(kQuietMs);
+        EXPECT_EQ(got, c.data);
+        EXPECT_EQ(count(events, FD_CLOSE), 1);
+        EXPECT_EQ(events.back(), std::make_pair(int(FD_CLOSE), c.closeError));
+        if (!c.data.empty()) {
+            EXPECT_GE(count(events, FD_READ), 2);
+        }
+    }
+}
+
+TEST_F(SocketTest, IgnoredReadIsNotRepeatedUntilTheOwnerReads) {
+    Socket client;
+    Events events;
+    connectClient(client, events);
+    events.clear();
+
+    ASSERT_EQ(listener.accepted->send("ping", 4), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, kWaitMs));
+    runLoopFor(kQuietMs);
+    EXPECT_EQ(events, (Events{{FD_READ, 0}})) << "unread data must not spin as endless READs";
+    EXPECT_EQ(client.bytesAvailable(), 4);
+
+    char two[2];
+    ASSERT_EQ(client.recv(two, 2), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, kWaitMs));
+    EXPECT_EQ(events.back(), std::make_pair(int(FD_READ), 0));
+}
+
+TEST_F(SocketTest, AcceptedConnectionExchangesDataBothWays) {
+    Socket client;
+    Events events;
+    std::string clientGot;
+    std::string serverGot;
+    connectClient(client, events);
+    client.setEventHandler([&](int e, int) {
+        if (e == FD_READ) clientGot += drain(client);
+    });
+    Socket& server = *listener.accepted;
+    server.setEventHandler([&](int e, int) {
+        if (e == FD_READ) serverGot += drain(server);
+    });
+
+    ASSERT_EQ(client.send("NICK quib\r\n", 11), 11);
+    ASSERT_EQ(server.send("PING :x\r\n", 9), 9);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return clientGot == "PING :x\r\n" && serverGot == "NICK quib\r\n"; }, kWaitMs));
+    EXPECT_EQ(server.localPort(), listener.port());
+}
+
+TEST_F(SocketTest, BindToBusyPortFailsWithAddressInUse) {
+    Socket other;
+    EXPECT_EQ(other.bindTo(kLoopback, listener.port()), WsaError::AddrInUse);
+    EXPECT_EQ(other.lastError(), WsaError::AddrInUse);
+}
+
+TEST_F(SocketTest, ClosedSocketReportsNothingMore) {
+    Socket client;
+    Events events;
+    connectClient(client, events);
+    events.clear();
+    listener.accepted->send("data", 4);
+    listener.accepted->close();
+    client.close();
+    runLoopFor(kQuietMs);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(client.isValid());
+}
+
+// The owner may close or destroy the socket, or the object that owns it, from inside any event.
+TEST_F(SocketTest, HandlerMayCloseOrDestroyTheSocketOrItsOwner) {
+    enum class Action { Close, DeleteSocket, DeleteOwner };
+    struct Case {
+        const char* name;
+        int event;
+        Action action;
+    };
+    const Case cases[] = {
+        {"delete in CONNECT", FD_CONNECT, Action::DeleteSocket},
+        {"delete in WRITE", FD_WRITE, Action::DeleteSocket},
+        {"delete in READ", FD_READ, Action::DeleteSocket},
+        {"delete in CLOSE", FD_CLOSE, Action::DeleteSocket},
+        {"delete the owner in READ", FD_READ, Action::DeleteOwner},
+        {"delete the owner in CLOSE", FD_CLOSE, Action::DeleteOwner},
+        {"close in CONNECT", FD_CONNECT, Action::Close},
+        {"close in READ", FD_READ, Action::Close},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listener server;
+        QPointer<QObject> owner = new QObject;
+        QPointer<Socket> client = new Socket(owner);
+        Events events;
+        bool acted = false;
+        client->setEventHandler([&, raw = client.data()](int e, int err) {
+            events.emplace_back(e, err);
+            if (e == FD_READ) {
+                char one;  // read a little, so that READ keeps coming while data is left
+                raw->recv(&one, 1);
+            }
+            if (e != c.event || acted) return;
+            acted = true;
+            if (c.action == Action::Close) raw->close();
+            if (c.action == Action::DeleteSocket) delete raw;
+            if (c.action == Action::DeleteOwner) delete owner.data();
+        });
+        client->connectTo(kLoopback, server.port());
+        ASSERT_TRUE(server.waitAccepted());
+        server.accepted->send("abc", 3);
+        server.accepted->close();
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return acted; }, kWaitMs));
+        runLoopFor(kQuietMs);
+        EXPECT_EQ(events.back().first, c.event) << "an event after the socket was closed";
+        EXPECT_EQ(client.isNull(), c.action != Action::Close);
+        delete owner.data();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// MainSock on real loopback sockets, with the test playing the server: registration, the send
+// queue, disconnect, cancel and the ways a connect or a connection can fail.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "support/LoopbackServer.h"
+#include "support/MainSockHarness.h"
+
+namespace quib {
+namespace {
+
+using test::LoopbackServer;
+using test::MainSockHarness;
+
+bool statusHas(const MainSockHarness& h, const std::string& utf8) {
+    return h.statusText().find(cp949::fromUtf8(utf8)) != std::string::npos;
+}
+
+// Connects the harness's MainSock to the server and waits until both sides see it.
+void connect(MainSockHarness& h, LoopbackServer& server) {
+    ASSERT_TRUE(server.isListening());
+    ASSERT_TRUE(h.sock.StartConnect("127.0.0.1", std::to_string(server.port())));
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(h.waitForState(ConnectionState::Connected));
+}
+
+TEST(MainSockConnection, RegistersWithTheProfile) {
+    struct Case {
+        const char* name;
+        std::string password, modeDigit, writtenBefore, expected;
+    };
+    const Case cases[] = {
+        {"no password, visible", "", "0", "",
+         "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n"},
+        {"password, invisible", "sekrit", "8", "",
+         "PASS sekrit\r\nNICK quibtest\r\nUSER quibuser 8 * :Quib Tester\r\n"},
+        {"a line written before connecting follows the registration", "", "0", "JOIN #early\r\n",
+         "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nJOIN #early\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainSockHarness h;
+        LoopbackServer server;
+        h.profile.serverPassword = c.password;
+        h.profile.modeDigit = c.modeDigit;
+        ASSERT_TRUE(h.sock.CreateSocket());
+        if (!c.writtenBefore.empty()) h.sock.Send("%s", c.writtenBefore.c_str());
+        connect(h, server);
+        auto& peer = server.connection();
+        EXPECT_TRUE(peer.waitUntil([&] { return peer.received().size() >= c.expected.size(); }));
+        EXPECT_EQ(peer.received(), c.expected);
+        EXPECT_EQ(h.sock.OwnNick(), "quibtest");
+        EXPECT_EQ(h.states, (std::vector{ConnectionState::Connecting, ConnectionState::Connected}));
+        EXPECT_TRUE(h.sock.pendingOutput().empty());
+    }
+}
+
+TEST(MainSockConnection, ReceivedLinesReachTheStatusLogInOrder) {
+    MainSockHarness h;
+    LoopbackServer server;
+    ASSERT_TRUE(h.sock.CreateSocket());
+    connect(h, server);
+    auto& peer = server.connection();
+    std::string burst;
+    for (int i = 0; i < 5000; ++i)
+        burst += ":irc.test 372 quibtest :- line " + std::to_string(i) + "\r\n";
+    // The burst arrives in reads that cut lines at arbitrary places.
+    ASSERT_TRUE(peer.send("PING :tok\r\n" + burst));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.statusLog.lineCount() == 5001; }, 10000))
+        << h.statusLog.lineCount();
+    std::vector<std::string> lines = h.statusLines();
+    EXPECT_EQ(lines.front(), "PING :tok");
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(lines[size_t(i) + 1], ":irc.test 372 quibtest :- line " + std::to_string(i));
+}
+
+TEST(MainSockConnection, RefusedOutputWaitsAndGoesOutInOrderOnce) {
+    MainSockHarness h;
+    LoopbackServer server(4096);  // a small window, and the test does not read for a while
+    ASSERT_TRUE(h.sock.CreateSocket());
+    connect(h, server);
+    auto& peer = server.connection();
+    std::string expected = "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n";
+    const std::string filler(4000, 'f');
+    int written = 0;
+    for (; written < 20000 && h.sock.canSend(); ++written) {
+        h.sock.Send("PRIVMSG #q :%d %s\r\n", written, filler.c_str());
+        expected += "PRIVMSG #q :" + std::to_string(written) + " " + filler + "\r\n";
+    }
+    ASSERT_FALSE(h.sock.canSend()) << "the socket never refused output";
+    EXPECT_FALSE(h.sock.pendingOutput().empty());
+    for (int i = 0; i < 3; ++i) {
+        h.sock.Send("PRIVMSG #q :after %d\r\n", i);
+        expected += "PRIVMSG #q :after " + std::to_string(i) + "\r\n";
+    }
+    EXPECT_TRUE(peer.waitUntil([&] { return peer.received().size() >= expected.size(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.sock.canSend(); }));
+    EXPECT_TRUE(peer.received() == expected)
+        << "received " << peer.received().size() << " bytes, expected " << expected.size();
+    EXPECT_TRUE(h.sock.pendingOutput().empty());
+    EXPECT_EQ(h.prompter.messages.size(), 0u);
+}
+
+TEST(MainSockConnection, ServerThatNeverReadsEndsTheConnection) {
+    MainSockHarness h;
+    LoopbackServer server(4096);
+    ASSERT_TRUE(h.sock.CreateSocket());
+    connect(h, server);
+    const std::string filler(8000, 'f');
+    for (int i = 0; i < 4000 && h.statusLog.lineCount() == 0; ++i)
+        h.sock.Send("PRIVMSG #q :%s\r\n", filler.c_str());
+    EXPECT_LE(h.sock.pendingOutput().size(), size_t(1) << 20);
+    EXPECT_TRUE(h.waitForState(ConnectionState::Idle));
+    EXPECT_TRUE(statusHas(h, "서버가 받지 않은 내용이 너무 많이 쌓여 접속을 끊었습니다."))
+        << h.statusText();
+    EXPECT_TRUE(server.connection().waitForClose());
+}
+
+TEST(MainSockConnection, OverlongOutputIsCutAndStillEndsTheLine) {
+    const std::string hangul = "\xB0\xA1";  // one two-byte character
+    std::string korean = "AB";
+    for (int i = 0; i < 5000; ++i) korean += hangul;
+    std::string koreanCut = "AB";
+    for (int i = 0; i < 4093; ++i) koreanCut += hangul;
+    struct Case {
+        const char* name;
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"fits exactly", std::string(8189, 'a'), std::string(8189, 'a') + "\r\n"},
+        {"ASCII cut", std::string(9000, 'a'), std::string(8189, 'a') + "\r\n"},
+        {"cut between characters", korean, koreanCut + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainSockHarness h;  // not connected: what would be sent waits in pendingOutput
+        h.sock.Send("%s\r\n", c.text.c_str());
+        EXPECT_EQ(h.sock.pendingOutput(), c.expected);
+    }
+    MainSockHarness h;
+    h.sock.Send(nullptr);
+    EXPECT_EQ(h.sock.pendingOutput(), "");
+}
+
+TEST(MainSockConnection, DisconnectSendsQuitAndStartsAfresh) {
+    MainSockHarness h;
+    LoopbackServer server;
+    ASSERT_TRUE(h.sock.CreateSocket());
+    connect(h, server);
+    h.joinedChannels.append("#a");
+    h.sock.Windows().add("#a");
+    h.sock.setOwnNick("renamed");
+    h.states.clear();
+
+    h.sock.DisconnectExecute();
+    // Everything is done by the time the action returns.
+    EXPECT_EQ(h.sock.state(), ConnectionState::Idle);
+    EXPECT_EQ(h.states, std::vector{ConnectionState::Idle});
+    EXPECT_EQ(h.joinedChannels.count(), 0);
+    EXPECT_TRUE(h.sock.Windows().empty());
+    EXPECT_EQ(*h.windows.closed, 1);
+    EXPECT_EQ(IniFile(h.install.paths().settingsIni()).readString("MyInfo", "NickName", ""),
+              "renamed");
+    auto& peer = server.connection();
+    EXPECT_TRUE(peer.waitForLine("QUIT").has_value());
+    EXPECT_NE(peer.received().find("QUIT :Quib Version Alpha 1\r\n"), std::string::npos);
+    EXPECT_TRUE(peer.waitForClose());
+
+    // The fresh socket connects again.
+    connect(h, server);
+    EXPECT_TRUE(server.connection().waitForLine("NICK quibtest").has_value());
+}
+
+TEST(MainSockConnection, CancelSendsNothingAndStartsAfresh) {
+    MainSockHarness h;
+    LoopbackServer server;
+    ASSERT_TRUE(h.sock.CreateSocket());
+    ASSERT_TRUE(h.sock.StartConnect("127.0.0.1", std::to_string(server.port())));
+    EXPECT_EQ(h.sock.state(), ConnectionState::Connecting);
+    h.sock.CancelConnectExecute();
+    EXPECT_EQ(h.sock.state(), ConnectionState::Idle);
+    // Loopback usually completes the handshake at once; then the server sees only the close.
+    if (server.accept(1000)) {
+        EXPECT_TRUE(server.connection().waitForClose());
+        EXPECT_EQ(server.connection().received(), "");
+    }
+    // No connect event of the cancelled socket moves the state any more.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return h.sock.state() != ConnectionState::Idle; }, 100));
+
+    connect(h, server);
+    EXPECT_TRUE(server.connection().waitForLine("NICK quibtest").has_value());
+}
+
+TEST(MainSockConnection, UnknownHostIsLoggedAndWaitsForCancel) {
+    MainSockHarness h;
+    ASSERT_TRUE(h.sock.CreateSocket());
+    EXPECT_FALSE(h.sock.StartConnect("no-such-host.invalid", "6667"));
+    EXPECT_EQ(h.statusLines(),
+              std::vector<std::string>{cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.")});
+    EXPECT_EQ(h.sock.state(), ConnectionState::Connecting);
+    h.sock.CancelConnectExecute();
+    EXPECT_EQ(h.sock.state(), ConnectionState::Idle);
+}
+
+TEST(MainSockConnection, RefusedConnectIsExplainedAndReturnsToIdle) {
+    MainSockHarness h;
+    uint16_t port;
+    {
+        LoopbackServer closed;
+        port = closed.port();
+    }
+    ASSERT_TRUE(h.sock.CreateSocket());
+    ASSERT_TRUE(h.sock.StartConnect("127.0.0.1", std::to_string(port)));
+    ASSERT_TRUE(h.waitForState(ConnectionState::Idle));
+    ASSERT_EQ(h.prompter.messages.size(), 1u);
+    EXPECT_EQ(h.prompter.messages[0].text, cp949::fromUtf8("접속시도가 강제로 종료되었습니다."));
+    EXPECT_EQ(h.prompter.messages[0].caption, "Error");
+    EXPECT_TRUE(statusHas(h, "접속실패..")) << h.statusText();
+    EXPECT_EQ(h.states, (std::vector{ConnectionState::Connecting, ConnectionState::Idle}));
+
+    LoopbackServer server;
+    connect(h, server);
+}
+
+TEST(MainSockConnection, ServerCloseOrResetEndsTheConnection) {
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "orderly close");
+        MainSockHarness h;
+        LoopbackServer server;
+        ASSERT_TRUE(h.sock.CreateSocket());
+        connect(h, server);
+        h.joinedChannels.append("#a");
+        h.sock.Windows().add("#a");
+        auto& peer = server.connection();
+        ASSERT_TRUE(peer.waitForLine("USER").has_value());
+        if (reset)
+            peer.resetConnection();
+        else
+            peer.close();
+        EXPECT_TRUE(h.waitForState(ConnectionState::Idle));
+        EXPECT_EQ(h.joinedChannels.count(), 0);
+        EXPECT_TRUE(h.sock.Windows().empty());
+        EXPECT_EQ(IniFile(h.install.paths().settingsIni()).readString("MyInfo", "NickName", ""),
+                  "quibtest");
+        EXPECT_EQ(h.prompter.messages.size(), 0u);
+        connect(h, server);
+    }
+}
+
+}  // namespace
+}  // namespace quib

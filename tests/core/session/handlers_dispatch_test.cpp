@@ -1,0 +1,236 @@
+// PING, channel talk, CTCP and the lines that must change nothing.
+#include <QRandomGenerator>
+
+#include "support/HandlersFixture.h"
+
+namespace quib::test {
+namespace {
+
+class Dispatch : public HandlerFixture {};
+
+TEST_F(Dispatch, AnswersPingShowsTalkAndHandsDccRequestsOn) {
+    struct Case {
+        const char* line;
+        std::string wantSent;
+        std::string wantShown;  // in #c; other windows must stay empty
+        std::string wantDcc;
+        bool wantBox = false;
+    };
+    const Case cases[] = {
+        {"PING :irc.test", "PONG :irc.test\r\n", "", ""},
+        {"PING irc.test", "PONG :irc.test\r\n", "", ""},
+        {"PING", "PONG :\r\n", "", ""},
+        {"PiNg :x y", "PONG :x y\r\n", "", ""},
+        {"PONG :irc.test", "", "", "", true},
+        {"NOTICE AUTH :*** Looking up your hostname", "", "", ""},
+        {":bob!u@host.net PRIVMSG #c :hello there ", "", "\x02<bob>\x02 hello there\r\n", ""},
+        {":bob!u@host.net PRIVMSG #c :two  ", "", "\x02<bob>\x02 two \r\n", ""},
+        {":bob!u@host.net PRIVMSG #c word", "", "\x02<bob>\x02 word\r\n", ""},
+        {":bob!u@host.net PRIVMSG #c :\x01"
+         "ACTION waves hi\x01",
+         "",
+         "\x03"
+         "6* bob waves hi\r\n",
+         ""},
+        {":bob!u@host.net PRIVMSG #c :\x01"
+         "ACTION\x01",
+         "",
+         "\x03"
+         "6* bob \r\n",
+         ""},
+        {":bob!u@host.net PRIVMSG #c :\x01"
+         "ACTION waves",
+         "", "", ""},
+        {":bob!u@host.net PRIVMSG #c :\x01VERSION\x01", "", "", ""},
+        {":bob!u@host.net PRIVMSG #nowindow :hi", "", "", ""},
+        {":bob!u@host.net PRIVMSG me :hello", "", "", ""},
+        {":bob!u@host.net PRIVMSG me :\x01VERSION\x01", "", "", ""},
+        {":bob!u@host.net PRIVMSG me :\x01PING 123\x01", "", "", ""},
+        {":bob!u@host.net PRIVMSG me :\x01"
+         "DCC SEND my file.txt 2130706433 5000 12\x01",
+         "", "", "SEND|bob|DCC SEND my file.txt 2130706433 5000 12"},
+        {":bob!u@host.net PRIVMSG me :\x01"
+         "DCC CHAT chat 2130706433 5001\x01",
+         "", "", "CHAT|bob|DCC CHAT chat 2130706433 5001"},
+        {":bob!u@host.net PRIVMSG me :\x01"
+         "DCC RESUME file.ext 5000 100",
+         "", "", "RESUME|bob|DCC RESUME file.ext 5000 100"},
+        {":bob!u@host.net PRIVMSG me :\x01"
+         "DCC ACCEPT file.ext 5000 100\x01",
+         "", "", "ACCEPT|bob|DCC ACCEPT file.ext 5000 100"},
+        {":bob!u@host.net PRIVMSG me :\x01"
+         "DCC send my file.txt 1 2 3\x01",
+         "", "", ""},
+        {":bob!u@host.net PRIVMSG me :\x01"
+         "DCC RESUMEX a 1 2\x01",
+         "", "", ""},
+        {":bob!u@host.net PRIVMSG me :\x01"
+         "dcc SEND a 1 2 3\x01",
+         "", "", ""},
+        {":bob!u@host.net NOTICE #c :hi", "", "", ""},
+        {":bob!u@host.net INVITE me :#elsewhere", "", "", ""},
+        {":bob!u@host.net WALLOPS :x", "", "", ""},
+    };
+    joinAsMe({"#c", "#d"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        window("#c")->lines.clear();
+        dcc.calls.clear();
+        prompter.messages.clear();
+
+        feed(c.line);
+
+        EXPECT_EQ(sent(), c.wantSent);
+        const std::vector<std::string> shown = window("#c")->lines;
+        EXPECT_EQ(shown, c.wantShown.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.wantShown});
+        EXPECT_TRUE(window("#d")->lines.empty());
+        EXPECT_EQ(dcc.calls, c.wantDcc.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{c.wantDcc});
+        ASSERT_EQ(prompter.messages.size(), c.wantBox ? 1u : 0u);
+        if (c.wantBox) {
+            EXPECT_EQ(prompter.messages[0].text, "Critical Error! (Ping Pong area)");
+            EXPECT_EQ(prompter.messages[0].caption, "Error!");
+        }
+    }
+    EXPECT_EQ(window("#nowindow"), nullptr);
+    EXPECT_EQ(joined.count(), 2);
+}
+
+TEST_F(Dispatch, DisplayLinesAreCutOnACharacterAndStillEndTheLine) {
+    joinAsMe({"#c"});
+    // A Korean message (two bytes a character) longer than any display line: the text is cut
+    // to the message width first, and a format filled past the line width is cut whole
+    // characters only.
+    const std::string korean = k("가");
+    std::string longText;
+    while (longText.size() < 700) longText += korean;
+    feed(":bob!u@host.net PRIVMSG #c :" + longText);
+    ASSERT_EQ(window("#c")->lines.size(), 1u);
+    const std::string& shown = window("#c")->lines[0];
+    EXPECT_EQ(shown.substr(0, 8), "\x02<bob>\x02 ");
+    const std::string text = shown.substr(8, shown.size() - 10);
+    EXPECT_EQ(text.size() % 2, 0u);
+    EXPECT_LE(text.size(), 511u);
+    EXPECT_EQ(text, longText.substr(0, text.size()));
+    EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
+
+    std::string huge;
+    while (huge.size() < 9000) huge += korean;
+    huge = "a" + huge;  // odd start, so a byte cut would split a character
+    sock.ShowLine("#c", "%s%s\r\n", "", huge.c_str());
+    const std::string& cut = window("#c")->lines.back();
+    EXPECT_LE(cut.size(), 8191u);
+    EXPECT_GE(cut.size(), 8188u);
+    EXPECT_EQ(cut.substr(cut.size() - 2), "\r\n");
+    EXPECT_EQ(cut.substr(0, cut.size() - 2), huge.substr(0, cut.size() - 2));
+    EXPECT_EQ((cut.size() - 2 - 1) % 2, 0u);
+
+    sock.ShowLine("#elsewhere", "%s\r\n", "x");
+    EXPECT_EQ(window("#elsewhere"), nullptr);
+
+    // A channel name longer than a nick still finds its window.
+    const std::string longName = "#" + std::string(100, 'n');
+    feed(":me!u@host.net JOIN :" + longName);
+    feed(":bob!u@host.net PRIVMSG " + longName + " :hi");
+    ASSERT_NE(window(longName), nullptr);
+    EXPECT_EQ(window(longName)->lines.back(), "\x02<bob>\x02 hi\r\n");
+}
+
+// One Send is one protocol line: a line break pasted into a one-line box must not become a
+// second command.
+TEST_F(Dispatch, LineBreaksInsideSentTextNeverStartAnotherLine) {
+    const std::string pasted = "hi\r\nQUIT :bye\nNICK x\r";
+    sock.Send("PRIVMSG %s :%s\r\n", "bob", pasted.c_str());
+    EXPECT_EQ(sent(), "PRIVMSG bob :hi  QUIT :bye NICK x \r\n");
+}
+
+TEST_F(Dispatch, OwnOffersBecomeRecordsThatTheDccSideStarts) {
+    sock.StartDccOffer("SCHT", "bob");
+    sock.StartDccOffer("SSND", "carol");
+    EXPECT_EQ(dcc.calls,
+              (std::vector<std::string>{"START|SCHT|bob|chat|0", "START|SSND|carol||1"}));
+    ASSERT_NE(sock.DccSessions().findById(1), nullptr);
+    EXPECT_EQ(sock.DccSessions().findById(1)->peerNick, "carol");
+
+    // While nothing takes offers, none is left behind in the list.
+    sock.setDccHandler(nullptr);
+    sock.StartDccOffer("SCHT", "dave");
+    EXPECT_EQ(sock.DccSessions().findById(2), nullptr);
+}
+
+}  // namespace
+}  // namespace quib::test
+
+namespace quib::test {
+namespace {
+
+// Lines stitched at random from the pieces of real ones, odd bytes included: whatever they
+// say, every shown line stays within the line width and ends the line, and no window is
+// created without a name.
+TEST_F(Dispatch, AnyMixOfServerLinePiecesIsHandledSafely) {
+    const std::vector<std::string> prefixes = {
+        ":me!u@host.net", ":bob!u@host.net", ":irc.test", "PING", "P", ":", ":a!b@c.d"};
+    const std::vector<std::string> commands = {"PRIVMSG",
+                                               "NOTICE",
+                                               "JOIN",
+                                               "PART",
+                                               "QUIT",
+                                               "MODE",
+                                               "TOPIC",
+                                               "KICK",
+                                               "NICK",
+                                               "INVITE",
+                                               "324",
+                                               "332",
+                                               "333",
+                                               "353",
+                                               "366",
+                                               "367",
+                                               "368",
+                                               "001",
+                                               "99999999999999999999",
+                                               ""};
+    const std::vector<std::string> pieces = {"#c",     "#d",
+                                             "me",     "bob",
+                                             ":",      "::",
+                                             ":\x01",  "\x01",
+                                             "ACTION", "DCC",
+                                             "SEND",   "CHAT",
+                                             "=",      "@",
+                                             "+",      "+o",
+                                             "-v+l",   "+ooovvvkkklll",
+                                             "+tnkl",  "*",
+                                             "10",     "-5",
+                                             ":@bob",  "\xB0\xA1",
+                                             "\xB0",   std::string(300, 'x'),
+                                             "",       " "};
+    QRandomGenerator random(99);
+    auto any = [&random](const std::vector<std::string>& from) {
+        return from[size_t(random.bounded(int(from.size())))];
+    };
+    joinAsMe({"#c", "#d"});
+    for (int i = 0; i < 20000; ++i) {
+        const std::string prefix = any(prefixes);
+        std::string line = prefix + " " + any(commands);
+        if (prefix == ":irc.test") line += " me";
+        if (random.bounded(4) != 0) line += random.bounded(2) ? " #c" : " #d";
+        const int count = random.bounded(12);
+        for (int p = 0; p < count; ++p) line += (random.bounded(6) == 0 ? "" : " ") + any(pieces);
+        feed(line);
+        if (i % 500 == 0) {
+            feed(":irc.test 001 me :Welcome");
+            feed(":me!u@host.net JOIN :#c");
+            feed(":me!u@host.net JOIN :#d");
+        }
+    }
+    EXPECT_GT(factory.everyLine.size(), 1000u);
+    for (const std::string& shown : factory.everyLine) {
+        EXPECT_LE(shown.size(), 8191u);
+        EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
+    }
+    sock.Windows().forEach([](ChannelView& w) { EXPECT_FALSE(w.channelName().empty()); });
+}
+
+}  // namespace
+}  // namespace quib::test

@@ -1,0 +1,197 @@
+// Numeric replies: modes, topic, names, ban list, and the own nick they carry.
+#include <algorithm>
+
+#include "support/HandlersFixture.h"
+
+namespace quib::test {
+namespace {
+
+class Numerics : public HandlerFixture {};
+
+std::string indicators(const FakeChannelView& w) {
+    std::string out;
+    for (char f : std::string("psmnti"))
+        if (w.flag(f)) out += std::string(out.empty() ? "" : " ") + f;
+    if (w.key) out += out.empty() ? "k" : " k";
+    if (w.limit) out += (out.empty() ? "l=" : " l=") + w.limitText;
+    return out;
+}
+
+// "caption:tag" of every entry, in list order.
+std::string entries(const NickListModel& nicks) {
+    std::vector<std::string> out;
+    for (int row = 0; row < nicks.size(); ++row)
+        out.push_back(nicks.at(row).caption + ":" + std::to_string(int(nicks.at(row).rank)));
+    std::sort(out.begin(), out.end());
+    std::string joinedText;
+    for (const std::string& e : out) joinedText += (joinedText.empty() ? "" : " ") + e;
+    return joinedText;
+}
+
+TEST_F(Numerics, RepliesFillTheChannelWindow) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* shown;  // mode indicators
+        std::string topic;
+        std::vector<std::string> channelLines;
+        const char* members;           // sorted "caption:tag"
+        int count;                     // -1: never refreshed
+        std::vector<std::string> ban;  // setter, mask, time; empty: none
+        bool banButtonsEnabled;
+    };
+    const Case cases[] = {
+        {{":irc.test 324 me #n +tnl 10"}, "n t l=10", "", {}, "", -1, {}, true},
+        {{":irc.test 324 me #n +tnkl * 10"}, "n t k l=10", "", {}, "", -1, {}, true},
+        {{":irc.test 324 me #n +kl key 10"}, "k l=10", "", {}, "", -1, {}, true},
+        {{":irc.test 324 me #n +kl 10"}, "k l=10", "", {}, "", -1, {}, true},
+        {{":irc.test 324 me #n +psmi "}, "p s m i", "", {}, "", -1, {}, true},
+        {{":irc.test 324 me #n +l"}, "l=", "", {}, "", -1, {}, true},
+        {{":irc.test 324 me #other +n"}, "", "", {}, "", -1, {}, true},
+        {{":irc.test 332 me #n :Welcome to #n"}, "", "Welcome to #n", {}, "", -1, {}, true},
+        {{":irc.test 333 me #n alice!a@host.net 0"},
+         "",
+         "",
+         {k("\x03"
+            "3*** 1970년1월1일 오전12시0분0초에 alice!a@host.net 님에 의해 방제가 "
+            "설정되었습니다.\r\n")},
+         "",
+         -1,
+         {},
+         true},
+        {{":irc.test 333 me #n alice 1700000000"},
+         "",
+         "",
+         {k("\x03"
+            "3*** 2023년11월14일 오후10시13분20초에 alice 님에 의해 방제가 "
+            "설정되었습니다.\r\n")},
+         "",
+         -1,
+         {},
+         true},
+        {{":irc.test 353 me = #n :@alice +bob carol", ":irc.test 366 me #n :End of NAMES list"},
+         "",
+         "",
+         {},
+         "+bob:2 @alice:1 carol:3",
+         3,
+         {},
+         true},
+        {{":irc.test 353 me = #n :solo", ":irc.test 366 me #n :End"},
+         "",
+         "",
+         {},
+         "solo:3",
+         1,
+         {},
+         true},
+        {{":irc.test 353 me = #n solo ", ":irc.test 366 me #n :End"},
+         "",
+         "",
+         {},
+         "solo:3",
+         1,
+         {},
+         true},
+        {{":irc.test 353 me #n :x"}, "", "", {}, "", -1, {}, true},
+        {{":irc.test 367 me #n *!*@bad.host alice 47100"},
+         "",
+         "",
+         {},
+         "",
+         -1,
+         {"alice", "*!*@bad.host", k("1월1일 오후1시5분")},
+         false},
+        {{":irc.test 367 me #n *!*@bad.host alice 47100",
+          ":irc.test 368 me #n :End of channel ban list"},
+         "",
+         "",
+         {},
+         "",
+         -1,
+         {"alice", "*!*@bad.host", k("1월1일 오후1시5분")},
+         true},
+        {{":irc.test 367 me #n *!*@x alice 99999999999999999999999"},
+         "",
+         "",
+         {},
+         "",
+         -1,
+         {"alice", "*!*@x", k("1월1일 오전12시0분")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        joinAsMe({"#n"});
+        FakeChannelView& w = *window("#n");
+        for (const std::string& line : c.lines) feed(line);
+        EXPECT_EQ(indicators(w), c.shown);
+        EXPECT_EQ(w.topic, c.topic);
+        EXPECT_EQ(w.lines, c.channelLines);
+        EXPECT_EQ(entries(w.nicks), c.members);
+        EXPECT_EQ(w.memberCount, c.count);
+        if (c.ban.empty())
+            EXPECT_TRUE(w.bans.empty());
+        else
+            EXPECT_EQ(w.bans, std::vector<std::vector<std::string>>{c.ban});
+        EXPECT_EQ(w.banButtonsEnabled, c.banButtonsEnabled);
+        EXPECT_EQ(sent(), "");
+        joined.clear();
+        sock.Windows().remove(&w);
+        sock.NamesFresh = true;
+    }
+}
+
+TEST_F(Numerics, ANamesListingSpansRepliesAndTheNextListingStartsAfresh) {
+    joinAsMe({"#big", "#small"});
+    std::string first = ":irc.test 353 me = #big :@op";
+    for (int i = 1; i < 80; ++i) first += " user" + std::to_string(i);
+    std::string second = ":irc.test 353 me = #big :+voiced";
+    for (int i = 80; i < 149; ++i) second += " user" + std::to_string(i);
+    feed(first);
+    feed(second);
+    feed(":irc.test 366 me #big :End of NAMES list");
+    EXPECT_EQ(window("#big")->nicks.size(), 150);
+    EXPECT_EQ(window("#big")->memberCount, 150);
+
+    // A reply for another channel in between does not start a fresh listing there twice.
+    feed(":irc.test 353 me = #small :a b");
+    feed(":irc.test 366 me #small :End");
+    feed(":irc.test 353 me = #big :@op newcomer");
+    EXPECT_EQ(entries(window("#big")->nicks), "@op:1 newcomer:3");
+    feed(":irc.test 353 me = #big :late");
+    feed(":irc.test 366 me #big :End");
+    EXPECT_EQ(entries(window("#big")->nicks), "@op:1 late:3 newcomer:3");
+    EXPECT_EQ(window("#big")->memberCount, 3);
+    EXPECT_EQ(entries(window("#small")->nicks), "a:3 b:3");
+}
+
+TEST_F(Numerics, OnlyNumericRepliesCarryTheOwnNick) {
+    struct Case {
+        const char* line;
+        const char* ownNick;
+    };
+    const Case cases[] = {
+        {":irc.test NOTICE AUTH :*** Looking up your hostname...", "start"},
+        {":irc.test NOTICE * :*** Checking ident", "start"},
+        {":irc.test 433 * start :Nickname is already in use", "*"},
+        {":irc.test 001 accepted :Welcome to the network", "accepted"},
+        {":irc.test MODE accepted :+i", "accepted"},
+        {":irc.test mode someone +i x", "accepted"},
+        {":irc.test Topic #c :server topic", "accepted"},
+        {":irc.test PONG irc.test", "accepted"},
+        {":irc.test 372 accepted :- motd", "accepted"},
+        {":irc.test notice other :x y", "accepted"},
+        // The answer to a typed /PING names the server where a numeric names us.
+        {":irc.test PONG irc.test :token", "accepted"},
+        {":irc.test PRIVMSG #c :from the server", "accepted"},
+    };
+    sock.setOwnNick("start");
+    for (const Case& c : cases) {
+        feed(c.line);
+        EXPECT_EQ(sock.OwnNick(), c.ownNick) << c.line;
+    }
+    EXPECT_TRUE(sock.Windows().empty());
+}
+
+}  // namespace
+}  // namespace quib::test

@@ -1,0 +1,166 @@
+// The joined-channel list and the favourites beside it.
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "ui/channel/TChanForm.h"
+#include "mainform_fixture.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Socket.h"
+
+namespace quib::test {
+namespace {
+
+class FavoritesTest : public MainFormTest {
+protected:
+    QTreeWidgetItem* favorite(const QString& caption) {
+        const auto found = list().findItems(caption, Qt::MatchExactly);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    QTreeWidget& list() { return *child<QTreeWidget>(*form, "FavoritesList"); }
+    QTreeView& joined() { return *child<QTreeView>(*form, "ChannelList"); }
+
+    // Through the window, as the windowing system delivers it: press, release, press, release.
+    static void doubleClick(QAbstractItemView& view, const QPoint& at) {
+        QWidget* window = view.window();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                           view.viewport()->mapTo(window, at));
+    }
+    void doubleClickFavorite(const QString& caption) {
+        QTreeWidgetItem* item = favorite(caption);
+        ASSERT_NE(item, nullptr) << caption.toStdString();
+        doubleClick(list(), list().visualItemRect(item).center());
+    }
+    // A channel window as the connection makes one on its own JOIN: hidden until asked for.
+    QWidget* openHiddenChannel(const std::string& name) {
+        auto* window = dynamic_cast<QWidget*>(form->mainSock()->Windows().add(name));
+        if (window) window->hide();
+        return window;
+    }
+
+    std::unique_ptr<TIrcMainForm> form;
+};
+
+TEST_F(FavoritesTest, FavoritesComeBackSortedWithTheirAutoJoinMarks) {
+    favorites().writeString("#zeta", "AutoJoin", "0");
+    favorites().writeString("#alpha", "Other", "x");  // no AutoJoin key: checked
+    favorites().writeString(cp949::fromUtf8("#뷁"), "AutoJoin", "1");
+    form = startProgram();
+    ASSERT_EQ(list().topLevelItemCount(), 3);
+    EXPECT_EQ(list().topLevelItem(0)->text(0), "#alpha");
+    EXPECT_EQ(list().topLevelItem(1)->text(0), "#zeta");
+    EXPECT_EQ(list().topLevelItem(2)->text(0), QStringLiteral("#뷁"));
+    EXPECT_EQ(favorite("#alpha")->checkState(0), Qt::Checked);
+    EXPECT_EQ(favorite("#zeta")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(favorite(QStringLiteral("#뷁"))->checkState(0), Qt::Checked);
+
+    // Written back as they are, the Korean section name in CP949.
+    trigger(*form, "ConnectExit");
+    EXPECT_FALSE(favorites().readBool("#zeta", "AutoJoin", true));
+    EXPECT_TRUE(favorites().readBool("#alpha", "AutoJoin", false));
+    EXPECT_TRUE(favorites().readBool(cp949::fromUtf8("#뷁"), "AutoJoin", false));
+}
+
+TEST_F(FavoritesTest, DoubleClickShowsAnOpenChannelOrSendsJoinForAnyOtherSpelling) {
+    install.writeFile("favorite.ini",
+                      "[#muse]\r\nAutoJoin=1\r\n[#MUSE]\r\nAutoJoin=1\r\n[#other]\r\n");
+    form = startProgram();
+    QWidget* muse = openHiddenChannel("#muse");
+    ASSERT_NE(muse, nullptr);
+
+    doubleClickFavorite("#muse");
+    EXPECT_TRUE(muse->isVisible());
+    EXPECT_EQ(sent(*form), "");
+
+    // The window lookup is exact: another letter case is another channel.
+    doubleClickFavorite("#MUSE");
+    EXPECT_EQ(sent(*form), "JOIN #MUSE\r\n");
+
+    // Below the last item nothing is hit, whatever stays selected.
+    const QRect last = list().visualItemRect(list().topLevelItem(2));
+    doubleClick(list(), QPoint(last.center().x(), last.bottom() + 30));
+    EXPECT_EQ(sent(*form), "JOIN #MUSE\r\n");
+}
+
+TEST_F(FavoritesTest, AddedFavoriteStartsUncheckedAndIsStoredSoAtExit) {
+    form = startProgram();
+    form->joinedChannels().append("#new");
+    // Nothing selected in the joined list: nothing to add.
+    child<QPushButton>(*form, "FavoritesAdd")->click();
+    EXPECT_EQ(list().topLevelItemCount(), 0);
+
+    joined().setCurrentIndex(form->joinedChannels().index(0, 0));
+    child<QPushButton>(*form, "FavoritesAdd")->click();
+    child<QPushButton>(*form, "FavoritesAdd")->click();
+    ASSERT_EQ(list().topLevelItemCount(), 2);  // no duplicate check
+    EXPECT_EQ(list().topLevelItem(0)->text(0), "#new");
+    EXPECT_EQ(list().topLevelItem(0)->checkState(0), Qt::Unchecked);
+
+    trigger(*form, "ConnectExit");
+    EXPECT_EQ(favorites().readString("#new", "AutoJoin", "absent"), "0");
+}
+
+TEST_F(FavoritesTest, PopupOpensOnlyWithASelectionAndTogglesAutoJoin) {
+    favorites().writeString("#a", "AutoJoin", "0");
+    form = startProgram();
+    auto* popup = child<QMenu>(*form, "FavoritesPopup");
+    auto* autoJoin = child<QAction>(*form, "FavoritesAutoJoin");
+
+    emit list().customContextMenuRequested(QPoint(5, 5));
+    EXPECT_FALSE(popup->isVisible());
+
+    list().setCurrentItem(favorite("#a"));
+    emit list().customContextMenuRequested(list().visualItemRect(favorite("#a")).center());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_FALSE(autoJoin->isChecked());
+    popup->hide();
+
+    autoJoin->trigger();
+    EXPECT_EQ(favorite("#a")->checkState(0), Qt::Checked);
+    EXPECT_TRUE(autoJoin->isChecked());
+    autoJoin->trigger();
+    EXPECT_EQ(favorite("#a")->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(autoJoin->isChecked());
+
+    trigger(*form, "FavoritesJoin");
+    EXPECT_EQ(sent(*form), "JOIN #a\r\n");
+}
+
+TEST_F(FavoritesTest, JoinedListDoubleClickBringsBackTheHiddenChannelWindow) {
+    form = startProgram();
+    QWidget* window = openHiddenChannel("#chan");
+    ASSERT_NE(window, nullptr);
+    form->joinedChannels().append("#chan");
+    doubleClick(joined(), joined().visualRect(form->joinedChannels().index(0, 0)).center());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(sent(*form), "");
+}
+
+TEST_F(FavoritesTest, DisconnectEmptiesTheJoinedListAndLeavesTheFavorites) {
+    favorites().writeString("#keep", "AutoJoin", "1");
+    Socket listener;
+    ASSERT_EQ(listener.bindTo(0x7F000001, 0), 0);
+    ASSERT_EQ(listener.listen(1), 0);
+    std::unique_ptr<Socket> accepted;
+    listener.setEventHandler([&](int event, int) {
+        if (event == FD_ACCEPT) accepted = listener.accept();
+    });
+    form = startProgram();
+    MainSock& connection = *form->mainSock();
+    ASSERT_TRUE(connection.StartConnect("127.0.0.1", std::to_string(listener.localPort())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connection.state() == ConnectionState::Connected; }));
+    openHiddenChannel("#one");
+    form->joinedChannels().append("#one");
+    form->joinedChannels().append("#two");
+
+    trigger(*form, "ConnectToServer");
+    EXPECT_EQ(form->joinedChannels().count(), 0);
+    EXPECT_TRUE(connection.Windows().empty());
+    ASSERT_EQ(list().topLevelItemCount(), 1);
+    EXPECT_EQ(list().topLevelItem(0)->text(0), "#keep");
+    EXPECT_EQ(list().topLevelItem(0)->checkState(0), Qt::Checked);
+}
+
+}  // namespace
+}  // namespace quib::test

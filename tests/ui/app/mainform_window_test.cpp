@@ -1,0 +1,154 @@
+// Start-up, layout, tray and exit of the main window, and the connection menu item.
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "ui/channel/TDebugStatus.h"
+#include "mainform_fixture.h"
+#include "core/platform/Socket.h"
+
+namespace quib::test {
+namespace {
+
+TEST_F(MainFormTest, FirstStartWithoutSettingsFilesSitsAtTheTopRightAt300x400) {
+    auto form = startProgram();
+    EXPECT_EQ(form->size(), QSize(300, 400));
+    EXPECT_EQ(form->y(), 0);
+    EXPECT_EQ(form->x() + form->frameGeometry().width(), screenWidth());
+    EXPECT_EQ(child<QTreeWidget>(*form, "FavoritesList")->topLevelItemCount(), 0);
+    ASSERT_NE(form->debugStatus(), nullptr);
+    EXPECT_TRUE(form->debugStatus()->isVisible());
+    EXPECT_EQ(form->windowTitle(), "Quib Version Alpha1");
+    EXPECT_EQ(child<QAction>(*form, "ConnectToServer")->text(), QStringLiteral("접속설정(&O)"));
+    EXPECT_FALSE(form->exitRequested());
+    EXPECT_EQ(form->mainSock()->state(), ConnectionState::Idle);
+}
+
+TEST_F(MainFormTest, LayoutIsStoredAtExitWithCrossedPositionKeysAndRestoredExactly) {
+    // WindowPosX holds the top edge and WindowPosY the left one, in both directions.
+    IniFile stored = settings();
+    stored.writeInteger("MyInfo", "WindowPosX", 40);
+    stored.writeInteger("MyInfo", "WindowPosY", 110);
+    stored.writeInteger("MyInfo", "WindowWidth", 420);
+    stored.writeInteger("MyInfo", "WindowHeight", 480);
+    stored.writeInteger("MyInfo", "FavoritesWidth", 130);
+    {
+        auto form = startProgram();
+        EXPECT_EQ(QRect(form->pos(), form->size()), QRect(110, 40, 420, 480));
+        EXPECT_EQ(child<QWidget>(*form, "Favorites")->width(), 130);
+        form->move(70, 25);
+        form->resize(360, 450);
+        child<QSplitter>(*form, "Splitter1")->setSizes({90, 270});
+        trigger(*form, "ConnectExit");
+    }
+    EXPECT_EQ(settings().readInteger("MyInfo", "WindowPosX", -1), 25);
+    EXPECT_EQ(settings().readInteger("MyInfo", "WindowPosY", -1), 70);
+    EXPECT_EQ(settings().readInteger("MyInfo", "WindowWidth", -1), 360);
+    EXPECT_EQ(settings().readInteger("MyInfo", "WindowHeight", -1), 450);
+    EXPECT_EQ(settings().readInteger("MyInfo", "FavoritesWidth", -1), 90);
+
+    auto again = startProgram();
+    EXPECT_EQ(QRect(again->pos(), again->size()), QRect(70, 25, 360, 450));
+    EXPECT_EQ(child<QWidget>(*again, "Favorites")->width(), 90);
+}
+
+TEST_F(MainFormTest, CloseBoxAndSendToTrayKeepTheProgramRunningUntilBroughtBack) {
+    auto form = startProgram();
+    auto* tray = child<QSystemTrayIcon>(*form, "TrayIcon1");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->toolTip(), "Quib");
+    const std::function<void()> sendAway[] = {[&] { EXPECT_FALSE(form->close()); },
+                                              [&] { trigger(*form, "ConnectTray"); }};
+    const std::function<void()> bringBack[] = {
+        [&] { trigger(*form, "N14"); },
+        [&] { emit tray->activated(QSystemTrayIcon::DoubleClick); }};
+    for (const auto& away : sendAway) {
+        for (const auto& back : bringBack) {
+            away();
+            ASSERT_NE(form->mainSock(), nullptr);
+            EXPECT_FALSE(form->exitRequested());
+            // Where no notification area exists the window is minimised, never hidden for good.
+            if (QSystemTrayIcon::isSystemTrayAvailable())
+                EXPECT_FALSE(form->isVisible());
+            else
+                EXPECT_TRUE(form->isMinimized() && form->isVisible());
+            back();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(form->isMinimized());
+        }
+    }
+    EXPECT_FALSE(QFile::exists(install.paths().settingsIni()));
+}
+
+TEST_F(MainFormTest, ExitCommandsStoreTheLayoutAndEndTheProgram) {
+    for (const char* command : {"ConnectExit", "X1"}) {
+        SCOPED_TRACE(command);
+        TempInstall fresh;
+        auto form = std::make_unique<TIrcMainForm>(fresh.paths(), prompter);
+        form->show();
+        QSignalSpy ended(form.get(), &TIrcMainForm::programEnded);
+        trigger(*form, command);
+        EXPECT_TRUE(form->exitRequested());
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_EQ(form->mainSock(), nullptr);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(IniFile(fresh.paths().settingsIni()).readInteger("MyInfo", "WindowWidth", -1),
+                  300);
+    }
+}
+
+TEST_F(MainFormTest, ConnectionMenuItemFollowsTheConnectionState) {
+    Socket listener;
+    ASSERT_EQ(listener.bindTo(0x7F000001, 0), 0);
+    ASSERT_EQ(listener.listen(1), 0);
+    std::unique_ptr<Socket> accepted;
+    listener.setEventHandler([&](int event, int) {
+        if (event == FD_ACCEPT) accepted = listener.accept();
+    });
+
+    auto form = startProgram();
+    QAction* item = child<QAction>(*form, "ConnectToServer");
+    MainSock& connection = *form->mainSock();
+    ASSERT_TRUE(connection.StartConnect("127.0.0.1", std::to_string(listener.localPort())));
+    EXPECT_EQ(item->text(), QStringLiteral("접속취소(&C)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connection.state() == ConnectionState::Connected; }));
+    EXPECT_EQ(item->text(), QStringLiteral("접속끊기(&D)"));
+
+    item->trigger();  // stands for the disconnect now
+    EXPECT_EQ(connection.state(), ConnectionState::Idle);
+    EXPECT_EQ(item->text(), QStringLiteral("접속(&C)"));
+
+    // Cancelling a connect that never completes also comes back to idle.
+    listener.close();
+    ASSERT_TRUE(connection.StartConnect("127.0.0.1", "1"));
+    EXPECT_EQ(item->text(), QStringLiteral("접속취소(&C)"));
+    item->trigger();
+    EXPECT_EQ(connection.state(), ConnectionState::Idle);
+    EXPECT_EQ(item->text(), QStringLiteral("접속(&C)"));
+}
+
+TEST_F(MainFormTest, JoinCommandEmptiesTheChannelBoxAndShowsTheDialogModally) {
+    auto form = startProgram();
+    auto* dialog = child<QDialog>(*form, "JoinForm");
+    auto* box = child<QLineEdit>(*dialog, "ChannelJoin");
+    box->setText("#left-over");
+    bool seen = false;
+    QTimer::singleShot(0, dialog, [&] {
+        seen = true;
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->isModal());
+        EXPECT_TRUE(box->text().isEmpty());
+        dialog->reject();
+    });
+    trigger(*form, "CmdJoin");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(sent(*form), "");
+}
+
+}  // namespace
+}  // namespace quib::test

@@ -1,0 +1,148 @@
+// What the command line sends and echoes.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+
+#include "chanform_fixture.h"
+#include "ui/channel/CommandLineEdit.h"
+
+namespace quib::test {
+namespace {
+
+class ChanFormCommandLineTest : public ChanFormTest {
+protected:
+    TChanForm& form = session->open("#c");
+    CommandLineEdit* line = child<CommandLineEdit>(form, "CommandLine");
+    int64_t shownBefore = form.lineStore().lineCount();
+
+    int64_t linesShown() const { return form.lineStore().lineCount() - shownBefore; }
+    QString lastShown() const { return form.lineStore().text(form.lineStore().lineCount() - 1); }
+};
+
+TEST_F(ChanFormCommandLineTest, EnterKeysByModifier) {
+    struct Case {
+        QString typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"hello", Qt::Key_Return, Qt::NoModifier, "PRIVMSG #c :hello\r\n"},
+        {"hello", Qt::Key_Enter, Qt::KeypadModifier, "PRIVMSG #c :hello\r\n"},
+        {"/JOIN #x", Qt::Key_Return, Qt::NoModifier, "JOIN #x\r\n"},
+        {"/JOIN #x", Qt::Key_Return, Qt::ShiftModifier, "PRIVMSG #c :/JOIN #x\r\n"},
+        {"/JOIN #x", Qt::Key_Return, Qt::ControlModifier, "PRIVMSG #c :/JOIN #x\r\n"},
+        {"hello", Qt::Key_Return, Qt::AltModifier, ""},
+        {"hello", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, ""},
+        {"", Qt::Key_Return, Qt::NoModifier, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " modifiers " + std::to_string(int(c.modifiers)));
+        line->clear();
+        QTest::keyClicks(line, c.typed);
+        const size_t mark = session->mark();
+        const int64_t shown = form.lineStore().lineCount();
+        QTest::keyClick(line, c.key, c.modifiers);
+        EXPECT_EQ(session->sentSince(mark), c.sent);
+        const bool echoed = c.sent.rfind("PRIVMSG", 0) == 0;
+        EXPECT_EQ(form.lineStore().lineCount() - shown, echoed ? 1 : 0);
+        if (echoed) {
+            EXPECT_EQ(lastShown(), "<me> " + c.typed);
+        }
+        // Whatever was sent is gone; a key that did nothing leaves the text, without a break.
+        EXPECT_EQ(line->toPlainText(), c.sent.empty() ? c.typed : QString());
+    }
+}
+
+TEST_F(ChanFormCommandLineTest, PastedLinesGoOutOneByOneAsMessages) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("one\r\n\r\n/two"));
+    line->paste();
+    EXPECT_EQ(line->toPlainText(), "one\n\n/two");
+    const size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark), "PRIVMSG #c :one\r\nPRIVMSG #c :/two\r\n");
+    EXPECT_EQ(linesShown(), 2);
+    EXPECT_EQ(lastShown(), "<me> /two");
+    EXPECT_TRUE(line->toPlainText().isEmpty());
+}
+
+TEST_F(ChanFormCommandLineTest, AttributePrefixGoesOutAndIsRenderedInTheEcho) {
+    child<QCheckBox>(form, "Bold")->setChecked(true);
+    child<QCheckBox>(form, "Color")->setChecked(true);
+    child<QComboBox>(form, "ColorBox1")->setCurrentIndex(4);
+    QTest::keyClicks(line, "hi");
+    const size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark),
+              "PRIVMSG #c :\x02\x03"
+              "4hi\r\n");
+
+    const LineStore& store = form.lineStore();
+    const int64_t last = store.lineCount() - 1;
+    ASSERT_EQ(store.text(last), "<me> hi");
+    bool nickBold = false, textStyled = false;
+    for (const TextRun& run : store.runs(last)) {
+        if (run.start == 0 && run.bold) nickBold = true;
+        if (run.start <= 5 && run.start + run.length >= 7)
+            textStyled = run.bold && run.foreground == kIrcColours[4];
+    }
+    EXPECT_TRUE(nickBold);
+    EXPECT_TRUE(textStyled);
+}
+
+TEST_F(ChanFormCommandLineTest, PrefixOrderIsBoldUnderlineColourReverse) {
+    for (const char* name : {"Reverse", "Color", "Underline", "Bold"})
+        child<QCheckBox>(form, name)->setChecked(true);
+    child<QComboBox>(form, "ColorBox1")->setCurrentIndex(12);
+    EXPECT_EQ(form.attributePrefix(),
+              "\x02\x1F\x03"
+              "12\x16");
+}
+
+TEST_F(ChanFormCommandLineTest, EchoUsesTheNicknameInForce) {
+    session->mainSock.setOwnNick("neo");
+    QTest::keyClicks(line, "x");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(lastShown(), "<neo> x");
+}
+
+TEST_F(ChanFormCommandLineTest, StyleResetUnchecksAndSendsPlainByte) {
+    for (const char* name : {"Bold", "Underline", "Color", "Reverse"})
+        child<QCheckBox>(form, name)->setChecked(true);
+    QTest::keyClicks(line, "ab");
+    QTextCursor cursor = line->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);  // "a" selected: the mark goes after it
+    line->setTextCursor(cursor);
+    child<QPushButton>(form, "Button2")->click();
+    for (const char* name : {"Bold", "Underline", "Color", "Reverse"})
+        EXPECT_FALSE(child<QCheckBox>(form, name)->isChecked()) << name;
+    EXPECT_EQ(line->toPlainText().size(), 3);
+    const size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark),
+              "PRIVMSG #c :a\x0F"
+              "b\r\n");
+}
+
+TEST_F(ChanFormCommandLineTest, HoldsAtMost510Characters) {
+    typeText(line, QString(600, u'가'));
+    EXPECT_EQ(line->length(), CommandLineEdit::kMaxLength);
+    line->clear();
+    QTest::keyClicks(line, QString(500, u'a'));
+    QGuiApplication::clipboard()->setText(QString(30, u'b'));
+    line->paste();
+    EXPECT_EQ(line->toPlainText(), QString(500, u'a') + QString(10, u'b'));
+}
+
+TEST_F(ChanFormCommandLineTest, TypedTextIsSentAsCp949) {
+    typeText(line, QStringLiteral("똠뷁"));
+    const size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark), "PRIVMSG #c :\x8C\x63\x94\xEE\r\n");
+}
+
+}  // namespace
+}  // namespace quib::test

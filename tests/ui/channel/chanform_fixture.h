@@ -1,0 +1,113 @@
+#pragma once
+// A server connection without a socket (what it sends piles up in pendingOutput()) whose
+// registry creates real channel windows in a temporary installation.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "ui/channel/TChanForm.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/session/MainSock.h"
+#include "support/TestApp.h"
+
+namespace quib::test {
+
+class ChanFormFactory : public ChannelWindowFactory {
+public:
+    ChanFormFactory(const AppPaths& paths, Prompter& prompter)
+        : paths_(paths), prompter_(&prompter) {}
+    void setMainSock(MainSock& mainSock) { mainSock_ = &mainSock; }
+    // For the windows created from now on.
+    void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+    int nickChangerShown = 0;
+
+    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
+        ChannelContext context{*mainSock_, paths_, *prompter_, [this] { ++nickChangerShown; }};
+        return std::make_unique<TChanForm>(name, context);
+    }
+
+private:
+    const AppPaths& paths_;
+    Prompter* prompter_;
+    MainSock* mainSock_ = nullptr;
+};
+
+class ChanFormSession {
+public:
+    ChanFormSession()
+        : factory(install.paths(), prompter),
+          mainSock(SessionContext{profile, install.paths(), prompter, statusLog, joined, factory}) {
+        factory.setMainSock(mainSock);
+        mainSock.setOwnNick("me");
+    }
+
+    // A registered window for the channel, set up as the own JOIN of a new window does.
+    TChanForm& open(const std::string& channel) {
+        auto* form = static_cast<TChanForm*>(mainSock.Windows().add(channel));
+        form->restoreSettings();
+        form->prepareForJoin();
+        return *form;
+    }
+
+    // What was sent since the mark.
+    size_t mark() const { return mainSock.pendingOutput().size(); }
+    std::string sentSince(size_t from) const { return mainSock.pendingOutput().substr(from); }
+
+    IniFile settings() const { return IniFile(install.paths().settingsIni()); }
+
+    TempInstall install;
+    ConnectionProfile profile;
+    RecordingPrompter prompter;
+    LineStore statusLog;
+    JoinedChannelModel joined;
+    ChanFormFactory factory;
+    MainSock mainSock;
+};
+
+class ChanFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+    std::unique_ptr<ChanFormSession> session = std::make_unique<ChanFormSession>();
+};
+
+// Types text as key presses carrying the characters (QTest::keyClicks knows only Latin-1).
+inline void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+// A left click delivered straight to the widget (visible or not).
+inline void click(QWidget* widget) {
+    const QPointF at(std::min(5, widget->width() / 2),
+                     widget->height() / 2);  // on a check box's mark
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+template <class T>
+T* child(QWidget& root, const char* name) {
+    T* found = root.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+}  // namespace quib::test

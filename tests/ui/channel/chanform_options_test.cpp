@@ -1,0 +1,272 @@
+// The mode panel, the channel settings dialog and the channel key dialog.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <functional>
+
+#include "chanform_fixture.h"
+#include "ui/channel/TChanOption.h"
+#include "ui/channel/TChangePass.h"
+#include "core/platform/Cp949.h"
+
+namespace quib::test {
+namespace {
+
+class ChanFormOptionsTest : public ChanFormTest {
+protected:
+    // Clicks `opener`, which opens `dialog` modally, and runs `act` in it; closes the dialog
+    // if `act` left it open.  Returns whether the dialog was still open after `act`.
+    bool insideDialog(QWidget* opener, QDialog& dialog, const std::function<void()>& act) {
+        click(opener);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+        act();
+        const bool stayedOpen = dialog.isVisible();
+        if (stayedOpen) dialog.reject();
+        return stayedOpen;
+    }
+
+    // Opens the settings dialog, runs `act` in it and presses 설정/저장; returns what was sent
+    // after the ban-list request of the opening.
+    std::string saveOptions(const std::function<void(TChanOption&)>& act) {
+        TChanOption& dialog = form.optionDialog();
+        const size_t mark = session->mark();
+        insideDialog(child<QLabel>(form, "SetupChanModes"), dialog, [&] {
+            act(dialog);
+            child<QPushButton>(dialog, "Save")->click();
+        });
+        std::string sent = session->sentSince(mark);
+        const std::string request = "MODE #c +b\r\n";
+        EXPECT_EQ(sent.substr(0, request.size()), request);
+        return sent.substr(std::min(request.size(), sent.size()));
+    }
+
+    TChanForm& form = session->open("#c");
+};
+
+QCheckBox* box(QWidget& dialog, const char* name) {
+    return child<QCheckBox>(dialog, name);
+}
+
+void retype(QLineEdit* edit, const QString& text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+TEST_F(ChanFormOptionsTest, SaveSendsOneModeLineForWhatChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(TChanForm&)> modes;
+        std::function<void(TChanOption&)> change;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"t and m set, n cleared", [](TChanForm& f) { f.setFlagMode('n', true); },
+         [](TChanOption& d) {
+             box(d, "OpOnlyTopic")->setChecked(true);
+             box(d, "Moderated")->setChecked(true);
+             box(d, "NoExtMsg")->setChecked(false);
+         },
+         "MODE #c +t-n+m\r\n"},
+        {"limit text changed", [](TChanForm& f) { f.setLimitMode(true, "10"); },
+         [](TChanOption& d) { retype(child<QLineEdit>(d, "LimitEdit"), "20"); },
+         "MODE #c +l 20\r\n"},
+        {"limit unchecked", [](TChanForm& f) { f.setLimitMode(true, "10"); },
+         [](TChanOption& d) { box(d, "Limited")->setChecked(false); }, "MODE #c -l\r\n"},
+        {"limit set", [](TChanForm&) {},
+         [](TChanOption& d) {
+             box(d, "Limited")->setChecked(true);
+             retype(child<QLineEdit>(d, "LimitEdit"), "5");
+         },
+         "MODE #c +l 5\r\n"},
+        {"every flag flipped, all in order",
+         [](TChanForm& f) {
+             for (char m : {'t', 'n', 'm', 'i', 'p'}) f.setFlagMode(m, true);
+         },
+         [](TChanOption& d) {
+             for (const char* name :
+                  {"OpOnlyTopic", "NoExtMsg", "Moderated", "InviteOnly", "Private"})
+                 box(d, name)->setChecked(false);
+             box(d, "Secret")->setChecked(true);
+             box(d, "Limited")->setChecked(true);
+             retype(child<QLineEdit>(d, "LimitEdit"), "7");
+         },
+         "MODE #c -t-n-m-i-p+s+l 7\r\n"},
+        {"nothing changed", [](TChanForm& f) { f.setFlagMode('s', true); }, [](TChanOption&) {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.hideAllModes();
+        c.modes(form);
+        EXPECT_EQ(saveOptions(c.change), c.sent);
+    }
+}
+
+TEST_F(ChanFormOptionsTest, ModesAreReadFromAHiddenWindowToo) {
+    form.hide();
+    form.setFlagMode('t', true);
+    EXPECT_EQ(saveOptions([](TChanOption& d) { box(d, "OpOnlyTopic")->setChecked(false); }),
+              "MODE #c -t\r\n");
+}
+
+TEST_F(ChanFormOptionsTest, TopicIsSentOnlyWhenEdited) {
+    form.setTopic(cp949::fromUtf8("옛 방제"));
+    EXPECT_EQ(saveOptions([](TChanOption& d) {
+                  EXPECT_EQ(child<QLineEdit>(d, "TopicEdit")->text(), "옛 방제");
+              }),
+              "");
+    EXPECT_EQ(saveOptions([](TChanOption& d) {
+                  auto* topic = child<QLineEdit>(d, "TopicEdit");
+                  topic->end(false);
+                  QTest::keyClicks(topic, "!");
+              }),
+              "TOPIC #c :" + cp949::fromUtf8("옛 방제!") + "\r\n");
+}
+
+TEST_F(ChanFormOptionsTest, PrivateAndSecretExcludeEachOther) {
+    form.setFlagMode('s', true);
+    const std::string sent = saveOptions([](TChanOption& d) {
+        QCheckBox* priv = box(d, "Private");
+        QCheckBox* secret = box(d, "Secret");
+        click(priv);
+        EXPECT_TRUE(priv->isChecked());
+        EXPECT_FALSE(secret->isChecked());
+        click(secret);
+        EXPECT_TRUE(secret->isChecked());
+        EXPECT_FALSE(priv->isChecked());
+        click(priv);
+    });
+    EXPECT_EQ(sent, "MODE #c +p-s\r\n");
+}
+
+TEST_F(ChanFormOptionsTest, FontChangeShowsNoticeAndIsStoredForTheNextJoin) {
+    session->prompter.fonts.push_back(FontChoice{QStringLiteral("NanumGothic"), 14});
+    const QFont paneFont = form.findChild<QWidget*>(QStringLiteral("IRCScreen"))->font();
+    const int64_t before = form.lineStore().lineCount();
+    saveOptions([](TChanOption& d) {
+        child<QPushButton>(d, "ChangeFont")->click();
+        EXPECT_EQ(child<QLabel>(d, "Label1")->text(), "현재글꼴 : NanumGothic, 크기 : 14");
+        box(d, "AutoShow")->setChecked(true);
+    });
+    // The chooser starts from the stored font, which the dialog reads with size 10 by default.
+    ASSERT_EQ(session->prompter.fontInitials.size(), 1u);
+    EXPECT_EQ(session->prompter.fontInitials[0].family, "굴림체");
+    EXPECT_EQ(session->prompter.fontInitials[0].pointSize, 10);
+
+    ASSERT_EQ(form.lineStore().lineCount(), before + 1);
+    EXPECT_TRUE(form.lineStore().text(before).startsWith("*** QUIB설정 - 폰트 변경사항은"));
+    IniFile ini = session->settings();
+    EXPECT_EQ(ini.readInteger("#c", "MainFontSize", 0), 14);
+    EXPECT_EQ(ini.readString("#c", "MainFontName", ""), "NanumGothic");
+    EXPECT_TRUE(ini.readBool("#c", "AutoShow", false));
+    EXPECT_TRUE(form.autoShow());
+    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("IRCScreen"))->font(), paneFont);
+}
+
+TEST_F(ChanFormOptionsTest, CancelAndAFontLeftAloneWriteNothing) {
+    session->prompter.fonts.push_back(std::nullopt);
+    TChanOption& dialog = form.optionDialog();
+    const size_t mark = session->mark();
+    insideDialog(child<QLabel>(form, "SetupChanModes"), dialog, [&] {
+        child<QPushButton>(dialog, "ChangeFont")->click();
+        box(dialog, "Moderated")->setChecked(true);
+        child<QPushButton>(dialog, "Cancel")->click();
+    });
+    EXPECT_EQ(session->sentSince(mark), "MODE #c +b\r\n");
+    EXPECT_EQ(session->settings().readString("#c", "MainFontName", "-"), "-");
+}
+
+TEST_F(ChanFormOptionsTest, SaveWithoutTheChannelWindowDoesNothing) {
+    // A window the registry does not hold (its channel was left): the dialog stays open.
+    ChannelContext context{session->mainSock, session->install.paths(), session->prompter, {}};
+    TChanForm orphan("#gone", context);
+    const size_t mark = session->mark();
+    const bool stayedOpen =
+        insideDialog(child<QLabel>(orphan, "SetupChanModes"), orphan.optionDialog(), [&] {
+            box(orphan.optionDialog(), "Moderated")->setChecked(true);
+            child<QPushButton>(orphan.optionDialog(), "Save")->click();
+        });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(session->sentSince(mark), "MODE #gone +b\r\n");
+}
+
+TEST_F(ChanFormOptionsTest, BanListFillsThenEnablesItsButtonsAndIsClearedOnOpening) {
+    TChanOption& dialog = form.optionDialog();
+    auto* list = child<QTreeWidget>(dialog, "List");
+    ASSERT_EQ(list->columnCount(), 3);
+    EXPECT_EQ(list->headerItem()->text(1), "(닉네임!이메일@IP주소) ");
+    form.addBanEntry("op", "*!*@bad.example", "2024-01-01");
+    form.addBanEntry("op", "troll!*@*", "2024-01-02");
+    EXPECT_FALSE(child<QPushButton>(dialog, "Button1")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(dialog, "Button2")->isEnabled());
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "troll!*@*");
+    form.endBanList();
+    EXPECT_TRUE(child<QPushButton>(dialog, "Button1")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(dialog, "Button2")->isEnabled());
+    insideDialog(child<QLabel>(form, "SetupChanModes"), dialog,
+                 [&] { EXPECT_EQ(list->topLevelItemCount(), 0); });
+}
+
+TEST_F(ChanFormOptionsTest, KeyDialogSetsAndRemovesTheKey) {
+    struct Case {
+        bool keySet;
+        const char* button;
+        QString key;
+        const char* title;
+        const char* ok;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {false, "SetPass", "s3cret", "채널 암호 걸기", "암호걸기", "MODE #c +k s3cret\r\n"},
+        {false, "SetPass", "", "채널 암호 걸기", "암호걸기", "MODE #c +k \r\n"},
+        {true, "DelPass", "s3cret", "채널 암호 풀기", "암호풀기", "MODE #c -k s3cret\r\n"},
+    };
+    TChangePass& dialog = form.passwordDialog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        form.setKeyMode(c.keySet);
+        const size_t mark = session->mark();
+        insideDialog(child<QPushButton>(form, c.button), dialog, [&] {
+            EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
+            EXPECT_TRUE(child<QLineEdit>(dialog, "RichEdit1")->text().isEmpty());
+            QTest::keyClicks(child<QLineEdit>(dialog, "RichEdit1"), c.key);
+            auto* ok = child<QPushButton>(dialog, "OK");
+            EXPECT_EQ(ok->text(), QString::fromUtf8(c.ok));
+            ok->click();
+        });
+        EXPECT_EQ(session->sentSince(mark), c.sent);
+    }
+    const size_t mark = session->mark();
+    insideDialog(child<QPushButton>(form, "DelPass"), dialog,
+                 [&] { child<QPushButton>(dialog, "Cancel")->click(); });
+    EXPECT_EQ(session->sentSince(mark), "");
+}
+
+TEST_F(ChanFormOptionsTest, ModePanelFollowsTheServer) {
+    auto shown = [&](const char* name) { return !child<QLabel>(form, name)->isHidden(); };
+    form.setKeyMode(true);
+    form.setLimitMode(true, "42");
+    form.setFlagMode('p', true);
+    form.setFlagMode('i', true);
+    EXPECT_TRUE(shown("PassWordSetted"));
+    EXPECT_TRUE(child<QPushButton>(form, "DelPass")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(form, "SetPass")->isEnabled());
+    EXPECT_TRUE(shown("Limit") && shown("Limit2") && shown("Limit3"));
+    EXPECT_EQ(child<QLabel>(form, "Limit2")->text(), "42");
+    EXPECT_TRUE(shown("Private") && shown("i"));
+    EXPECT_FALSE(shown("Secret") || shown("t") || shown("n") || shown("m"));
+
+    form.setLimitMode(false);
+    form.setKeyMode(false);
+    EXPECT_FALSE(shown("Limit") || shown("Limit2") || shown("Limit3") || shown("PassWordSetted"));
+    EXPECT_TRUE(child<QPushButton>(form, "SetPass")->isEnabled());
+    form.hideAllModes();
+    EXPECT_FALSE(shown("Private") || shown("i"));
+}
+
+}  // namespace
+}  // namespace quib::test

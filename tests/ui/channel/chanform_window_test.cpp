@@ -1,0 +1,141 @@
+// Leaving, hiding and focus handling of the channel window.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "chanform_fixture.h"
+#include "ui/channel/OutputView.h"
+#include "ui/channel/TChanOption.h"
+#include "core/platform/Cp949.h"
+
+namespace quib::test {
+namespace {
+
+using ChanFormWindowTest = ChanFormTest;
+
+TEST_F(ChanFormWindowTest, PartAsksFirstAndOnlyHidesTheWindow) {
+    TChanForm& form = session->open("#c");
+    session->prompter.answers = {Answer::Cancel, Answer::Ok};
+    auto* part = child<QPushButton>(form, "Part");
+
+    size_t mark = session->mark();
+    part->click();
+    ASSERT_EQ(session->prompter.messages.size(), 1u);
+    const RecordingPrompter::Asked& asked = session->prompter.messages[0];
+    EXPECT_EQ(asked.text, cp949::fromUtf8("정말로 채널을 나갈까요?"));
+    EXPECT_EQ(asked.caption, cp949::fromUtf8("채널퇴장"));
+    EXPECT_EQ(asked.buttons, Buttons::OkCancel);
+    EXPECT_EQ(asked.owner, &form);
+    EXPECT_EQ(session->sentSince(mark), "");
+    EXPECT_TRUE(form.isVisible());
+
+    mark = session->mark();
+    part->click();
+    EXPECT_EQ(session->sentSince(mark), "PART #c\r\n");
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(session->mainSock.Windows().findByName("#c"), &form);
+}
+
+TEST_F(ChanFormWindowTest, HidingStoresTheLayoutAndKeepsTheWindow) {
+    TChanForm& form = session->open("#c");
+    form.move(30, 40);
+    child<QPushButton>(form, "Button3")->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(session->settings().readInteger("#c", "WindowPosX", -1), 40);
+    form.showNormal();
+    form.close();  // the close box
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(session->mainSock.Windows().findByName("#c"), &form);
+    session->mainSock.ShowLine("#c", "%s\r\n", "still here");
+    EXPECT_EQ(form.lineStore().text(form.lineStore().lineCount() - 1), "still here");
+}
+
+TEST_F(ChanFormWindowTest, FocusReturnsToTheCommandLine) {
+    TChanForm& form = session->open("#c");
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget* commandLine = child<QWidget>(form, "CommandLine");
+    auto* nickList = child<QTreeView>(form, "NickListView");
+    EXPECT_TRUE(commandLine->hasFocus());
+
+    struct Case {
+        const char* what;
+        QWidget* target;
+    };
+    auto* pane = child<OutputView>(form, "IRCScreen");
+    const Case cases[] = {{"output pane", pane->viewport()},
+                          {"Bold", child<QWidget>(form, "Bold")},
+                          {"Reverse", child<QWidget>(form, "Reverse")},
+                          {"TextSetPanel", child<QWidget>(form, "TextSetPanel")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nickList->setFocus();
+        ASSERT_FALSE(commandLine->hasFocus());
+        QTest::mouseClick(c.target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_TRUE(commandLine->hasFocus());
+    }
+}
+
+TEST_F(ChanFormWindowTest, ServerOperationsReachTheirControls) {
+    TChanForm& form = session->open("#c");
+    form.setTopic(cp949::fromUtf8("오늘의 방제"));
+    EXPECT_EQ(child<QWidget>(form, "TextTopic")->property("text").toString(), "오늘의 방제");
+    form.nickList().add("@op", Rank::Op);
+    form.nickList().add("x", Rank::Plain);
+    form.refreshMemberCount();
+    EXPECT_EQ(child<QLabel>(form, "UserNumText")->text(), "2");
+    EXPECT_EQ(session->mainSock.Windows().findByOutputPane(form.outputPane()), &form);
+    EXPECT_EQ(form.outputPane()->objectName(), "IRCScreen");
+
+    typeText(child<QWidget>(form, "CommandLine"), QStringLiteral("left over"));
+    form.setWindowTitle(QString());
+    form.prepareForJoin();
+    EXPECT_EQ(child<QWidget>(form, "CommandLine")->property("plainText").toString(), "");
+    EXPECT_EQ(form.windowTitle(), "#c");
+}
+
+// The connection ends while a question or the font chooser is open: the registry destroys every
+// window, and the code that asked must not touch its window afterwards.
+class ConnectionEndsMeanwhile : public RecordingPrompter {
+public:
+    explicit ConnectionEndsMeanwhile(MainSock& sock) : sock_(sock) {}
+    Answer message(QObject* owner, const std::string& text, const std::string& caption,
+                   Buttons buttons) override {
+        RecordingPrompter::message(owner, text, caption, buttons);
+        sock_.Windows().clear();
+        return Answer::Ok;
+    }
+    std::optional<FontChoice> chooseFont(QObject*, const FontChoice&) override {
+        sock_.Windows().clear();
+        return FontChoice{QStringLiteral("NanumGothic"), 12};
+    }
+
+private:
+    MainSock& sock_;
+};
+
+TEST_F(ChanFormWindowTest, ConnectionEndingWhileAQuestionIsOpen) {
+    ConnectionEndsMeanwhile prompter(session->mainSock);
+    session->factory.setPrompter(prompter);
+    const size_t mark = session->mark();
+    child<QPushButton>(session->open("#c"), "Part")->click();
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(session->mainSock.Windows().findByName("#c"), nullptr);
+
+    TChanForm& form = session->open("#d");
+    click(child<QLabel>(form, "SetupChanModes"));
+    child<QPushButton>(form.optionDialog(), "ChangeFont")->click();
+    EXPECT_TRUE(session->mainSock.Windows().empty());
+    EXPECT_EQ(session->sentSince(mark), "MODE #d +b\r\n");
+    EXPECT_EQ(session->settings().readString("#d", "MainFontName", "-"), "-");
+}
+
+TEST_F(ChanFormWindowTest, NickChangerButtonAsksTheMainWindow) {
+    TChanForm& form = session->open("#c");
+    child<QPushButton>(form, "Button1")->click();
+    EXPECT_EQ(session->factory.nickChangerShown, 1);
+}
+
+}  // namespace
+}  // namespace quib::test

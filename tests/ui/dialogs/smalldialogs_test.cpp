@@ -1,0 +1,113 @@
+// The join and nick-change dialogs send one line each.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
+#include "ui/dialogs/TJoinForm.h"
+#include "ui/dialogs/TNickChanger.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "core/session/MainSock.h"
+#include "support/MainSockHarness.h"
+#include "support/TestApp.h"
+
+namespace quib::test {
+namespace {
+
+// An unconnected session: whatever is sent waits in the connection's pending output.
+class SmallDialogsTest : public ::testing::Test {
+protected:
+    std::string sent() const { return connection->pendingOutput(); }
+
+    template <class T>
+    static T* child(const QObject& dialog, const char* name) {
+        T* found = dialog.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    MainSockHarness harness;
+    MainSock* const connection = &harness.sock;
+    LineStore& log = harness.statusLog;
+};
+
+TEST_F(SmallDialogsTest, JoinSendsOnlyChannelNamesAsTyped) {
+    const char* const hangul =
+        "가나다라마바사아자차카타파하가나다라마바사아자차카타파하가나다라마바사아자차카";
+    struct Case {
+        QString typed;
+        std::string line;  // "" when nothing may be sent and the dialog stays open
+    } cases[] = {
+        {"muse", ""},
+        {"", ""},
+        {" #muse", ""},
+        {"#muse", "JOIN #muse\r\n"},
+        {"&local", "JOIN &local\r\n"},
+        {"+modeless", "JOIN +modeless\r\n"},
+        {"!safe", "JOIN !safe\r\n"},
+        {"#with spaces and more", "JOIN #with spaces and more\r\n"},
+        // At most 69 bytes go out, never half a character.
+        {"#" + QString::fromUtf8(hangul),
+         "JOIN #" + cp949::fromUtf8(hangul).substr(0, 68) + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TJoinForm dialog(*connection);
+        dialog.show();
+        auto* box = child<QLineEdit>(dialog, "ChannelJoin");
+        box->setText(c.typed);
+        child<QPushButton>(dialog, "Join")->click();
+        EXPECT_EQ(sent(), c.line);
+        EXPECT_EQ(dialog.isVisible(), c.line.empty());
+        connection->CreateSocket();  // empties the pending output for the next case
+    }
+}
+
+TEST_F(SmallDialogsTest, JoinCancelAndEnterSendNothing) {
+    TJoinForm dialog(*connection);
+    dialog.show();
+    auto* box = child<QLineEdit>(dialog, "ChannelJoin");
+    box->setText("#muse");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(sent(), "");
+    EXPECT_TRUE(dialog.isVisible());
+    child<QPushButton>(dialog, "Cancel")->click();
+    EXPECT_EQ(sent(), "");
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.show();
+    dialog.clearChannelName();
+    EXPECT_TRUE(box->text().isEmpty());
+}
+
+TEST_F(SmallDialogsTest, NickChangeSendsTheTextAsTypedAndKeepsItForNextTime) {
+    TNickChanger dialog(*connection);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("닉네임 변경"));
+    auto* box = child<QLineEdit>(dialog, "NickEdit");
+    EXPECT_TRUE(box->text().isEmpty());
+
+    dialog.showChanger();
+    EXPECT_FALSE(dialog.isModal());
+    child<QPushButton>(dialog, "Change")->click();
+    EXPECT_EQ(sent(), "NICK \r\n");
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.showChanger();
+    box->setText(QStringLiteral("새 닉"));
+    child<QPushButton>(dialog, "Change")->click();
+    EXPECT_EQ(sent(), "NICK \r\nNICK " + cp949::fromUtf8("새 닉") + "\r\n");
+
+    dialog.showChanger();
+    EXPECT_EQ(box->text(), QStringLiteral("새 닉"));
+    child<QPushButton>(dialog, "Cancel")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(sent(), "NICK \r\nNICK " + cp949::fromUtf8("새 닉") + "\r\n");
+}
+
+}  // namespace
+}  // namespace quib::test

@@ -1,0 +1,364 @@
+// The connect dialog: loading the profile, connecting, saving, cancelling, and the hand-over
+// with the advanced dialog.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ConnectionProfile.h"
+#include "ui/setup/SetupModalDriver.h"
+#include "ui/setup/TConnectFormAdv.h"
+#include "ui/setup/TIrcConnectForm.h"
+#include "support/TestApp.h"
+
+namespace quib {
+namespace {
+
+using test::TempInstall;
+using test::WhenModal;
+
+std::string k(const char* utf8) {
+    return cp949::fromUtf8(utf8);
+}
+
+// Twelve servers written by the add rule: SERVER0 .. SERVER11 in file order.  Sorted by name,
+// SERVER10 and SERVER11 come before SERVER2.
+std::string twelveServers() {
+    std::string file;
+    for (int i = 0; i < 12; ++i)
+        file += "[SERVER" + std::to_string(i) + "]\r\nADDR=host" + std::to_string(i) +
+                "\r\nPORT=" + std::to_string(7000 + i) + "\r\n";
+    return file;
+}
+
+// Sections by hand, in no order at all.
+const char* kHandEdited =
+    "[SERVER7]\r\nADDR=seven\r\nPORT=7007\r\n"
+    "[Zulu]\r\nADDR=zulu\r\nPORT=7026\r\nPASS=secret\r\n"
+    "[SERVER1]\r\nADDR=one\r\nPORT=7001\r\n"
+    "[alpha]\r\nADDR=alpha\r\nPORT=7100\r\n";
+
+struct ConnectCall {
+    std::string host;
+    std::string port;
+    ConnectionProfile profile;  // as the connection would read it
+};
+
+class SetupConnectForm : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureApplication(); }
+
+    TIrcConnectForm& makeForm() {
+        form_ = std::make_unique<TIrcConnectForm>(
+            profile, install.paths(), prompter,
+            [this](const std::string& host, const std::string& port) {
+                calls.push_back({host, port, profile});
+                return connectSucceeds;
+            });
+        return *form_;
+    }
+    template <class T>
+    T* child(const char* name) {
+        T* found = form_->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QComboBox* serverList() { return child<QComboBox>("ServerList"); }
+    void selectServer(const QString& address) {
+        int index = serverList()->findText(address);
+        ASSERT_GE(index, 0) << address.toStdString();
+        serverList()->setCurrentIndex(index);
+    }
+    std::string setting(const char* key) const {
+        return IniFile(install.paths().settingsIni()).readString("MyInfo", key, "<absent>");
+    }
+
+    TempInstall install;
+    ConnectionProfile profile;
+    RecordingPrompter prompter;
+    std::vector<ConnectCall> calls;
+    bool connectSucceeds = true;
+    std::unique_ptr<TIrcConnectForm> form_;
+};
+
+TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithThem) {
+    install.writeFile("servers.ini", "[SERVER0]\r\nADDR=irc.example.org\r\nPORT=6667\r\n");
+    TIrcConnectForm& form = makeForm();
+
+    EXPECT_EQ(form.windowTitle(), "IrcConnectForm");
+    EXPECT_EQ(child<QPushButton>("OK")->text(), QStringLiteral("접속시작\\n(설정도저장;)"));
+    EXPECT_EQ(child<QLineEdit>("ConnectEditNick")->text(), QStringLiteral("닉네임을써주세요."));
+    EXPECT_EQ(child<QLineEdit>("ConnectEditAltNick")->text(),
+              QStringLiteral("닉네임이 이미있을때 사용."));
+    EXPECT_EQ(child<QLineEdit>("ConnectEditName")->text(), QStringLiteral("이름을 써주세요."));
+    EXPECT_EQ(child<QComboBox>("FileResume")->currentText(), QStringLiteral("자동으로 이어받기"));
+    EXPECT_EQ(form.downloadFolder(), install.paths().folderWithSeparator());
+    EXPECT_EQ(child<QLabel>("Download")->text(), cp949::toUnicode(form.downloadFolder()));
+    EXPECT_EQ(serverList()->currentText(), "irc.example.org");
+    EXPECT_EQ(profile.userId, "quib");
+    EXPECT_EQ(profile.modeDigit, "0");
+
+    form.show();
+    child<QPushButton>("OK")->click();
+
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].host, "irc.example.org");
+    EXPECT_EQ(calls[0].port, "6667");
+    EXPECT_EQ(calls[0].profile.nickName, k("닉네임을써주세요."));
+    EXPECT_EQ(calls[0].profile.altNickName, k("닉네임이 이미있을때 사용."));
+    EXPECT_EQ(calls[0].profile.realName, k("이름을 써주세요."));
+    EXPECT_EQ(calls[0].profile.userId, "quib");
+    EXPECT_EQ(calls[0].profile.modeDigit, "0");
+    EXPECT_EQ(calls[0].profile.serverPassword, "");
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+
+    EXPECT_EQ(setting("Server"), "SERVER0");
+    EXPECT_EQ(setting("NickName"), k("닉네임을써주세요."));
+    EXPECT_EQ(setting("EMailAddress"), "quib");
+    EXPECT_EQ(setting("Download"), install.paths().folderWithSeparator());
+    EXPECT_EQ(setting("Mode"), "0");
+    EXPECT_EQ(setting("Resume"), "0");
+}
+
+TEST_F(SetupConnectForm, WithoutAServerNeitherConnectsNorSaves) {
+    for (const char* file : {"", "; no servers yet\r\n"}) {
+        install.writeFile("servers.ini", file);
+        TIrcConnectForm& form = makeForm();
+        form.show();
+        EXPECT_EQ(serverList()->count(), 0);
+        prompter.messages.clear();
+        child<QPushButton>("OK")->click();
+        child<QPushButton>("SaveAndExit")->click();
+
+        ASSERT_EQ(prompter.messages.size(), 2u);
+        for (const RecordingPrompter::Asked& asked : prompter.messages) {
+            EXPECT_EQ(asked.text, k("서버를 선택해 주세요."));
+            EXPECT_EQ(asked.caption, "Quib");
+            EXPECT_EQ(asked.owner, &form);
+        }
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(child<QPushButton>("OK")->isEnabled());
+        EXPECT_EQ(install.readFile("settings.ini"), "");
+    }
+}
+
+TEST_F(SetupConnectForm, AnEmptyIdentityFieldStopsTheConnect) {
+    install.writeFile("servers.ini", "[SERVER0]\r\nADDR=irc.example.org\r\nPORT=6667\r\n");
+    for (const char* edit : {"ConnectEditNick", "ConnectEditAltNick", "ConnectEditName"}) {
+        TIrcConnectForm& form = makeForm();
+        form.show();
+        prompter.messages.clear();
+        child<QLineEdit>(edit)->clear();
+        child<QPushButton>("OK")->click();
+        ASSERT_EQ(prompter.messages.size(), 1u) << edit;
+        EXPECT_EQ(prompter.messages[0].text, k("빈칸을 채워주세요."));
+        EXPECT_EQ(prompter.messages[0].caption, "-_-");
+        EXPECT_EQ(prompter.messages[0].owner, nullptr);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(child<QPushButton>("OK")->isEnabled());
+        EXPECT_EQ(install.readFile("settings.ini"), "");
+    }
+}
+
+TEST_F(SetupConnectForm, AFailedStartIsReportedAndTheSettingsAreSavedAnyway) {
+    install.writeFile("servers.ini", "[SERVER0]\r\nADDR=nowhere.invalid\r\nPORT=6667\r\n");
+    connectSucceeds = false;
+    TIrcConnectForm& form = makeForm();
+    form.show();
+    child<QLineEdit>("ConnectEditNick")->setText(QStringLiteral("똠방각하"));
+    child<QPushButton>("OK")->click();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, k("접속에러"));
+    EXPECT_EQ(prompter.messages[0].caption, "Quib");
+    EXPECT_EQ(prompter.messages[0].owner, nullptr);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(child<QPushButton>("OK")->isEnabled());
+    EXPECT_EQ(setting("NickName"), k("똠방각하"));
+}
+
+TEST_F(SetupConnectForm, AChosenServerThatIsGoneSelectsByInsertionPosition) {
+    install.writeFile(
+        "servers.ini",
+        "[SERVER0]\r\nADDR=zero\r\n[SERVER1]\r\nADDR=one\r\n[SERVER3]\r\nADDR=three\r\n");
+    struct Case {
+        const char* stored;
+        const char* selected;  // "" for nothing
+    } cases[] = {{"SERVER1", "one"}, {"server3", "three"}, {"SERVER2", "three"},
+                 {"SERVER", "zero"}, {"SERVER9", ""},      {"ZZZ", ""}};
+    for (const Case& c : cases) {
+        IniFile(install.paths().settingsIni()).writeString("MyInfo", "Server", c.stored);
+        TIrcConnectForm& form = makeForm();
+        EXPECT_EQ(serverList()->currentText(), QString::fromUtf8(c.selected)) << c.stored;
+        EXPECT_EQ(form.serverSection(), c.stored);
+    }
+}
+
+// Whatever order the list shows, connecting reaches the server whose address was chosen, and
+// that server's section is what gets saved.
+TEST_F(SetupConnectForm, ConnectsToTheChosenServerWhateverTheOrder) {
+    struct Case {
+        std::string file;
+        const char* address;
+        const char* port;
+        const char* password;
+        const char* section;
+    } cases[] = {
+        {twelveServers(), "host2", "7002", "", "SERVER2"},
+        {twelveServers(), "host10", "7010", "", "SERVER10"},
+        {twelveServers(), "host11", "7011", "", "SERVER11"},
+        {twelveServers(), "host9", "7009", "", "SERVER9"},
+        {kHandEdited, "zulu", "7026", "secret", "Zulu"},
+        {kHandEdited, "one", "7001", "", "SERVER1"},
+        {kHandEdited, "alpha", "7100", "", "alpha"},
+    };
+    for (const Case& c : cases) {
+        install.writeFile("servers.ini", c.file);
+        calls.clear();
+        TIrcConnectForm& form = makeForm();
+        selectServer(QString::fromUtf8(c.address));
+        form.show();
+        child<QPushButton>("OK")->click();
+        ASSERT_EQ(calls.size(), 1u) << c.address;
+        EXPECT_EQ(calls[0].host, c.address);
+        EXPECT_EQ(calls[0].port, c.port);
+        EXPECT_EQ(calls[0].profile.serverPassword, c.password);
+        EXPECT_EQ(setting("Server"), c.section);
+    }
+}
+
+TEST_F(SetupConnectForm, CancelKeepsTheTypingAndWritesNothing) {
+    install.writeFile("servers.ini", twelveServers());
+    TIrcConnectForm& form = makeForm();
+    form.show();
+    QTest::keyClicks(child<QLineEdit>("ConnectEditNick"), "typed");
+    selectServer("host10");
+    child<QPushButton>("NoSaveExit")->click();
+
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(install.readFile("settings.ini"), "");
+    EXPECT_EQ(profile.nickName, k("닉네임을써주세요."));
+    form.show();
+    EXPECT_EQ(child<QLineEdit>("ConnectEditNick")->text(),
+              QStringLiteral("닉네임을써주세요.typed"));
+    EXPECT_EQ(serverList()->currentText(), "host10");
+
+    child<QPushButton>("SaveAndExit")->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(setting("NickName"), k("닉네임을써주세요.typed"));
+    EXPECT_EQ(setting("Server"), "SERVER10");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SetupConnectForm, StoredSettingsComeBackAndGoOutAgain) {
+    install.writeFile("servers.ini", twelveServers());
+    install.writeFile("settings.ini",
+                      k("[MyInfo]\r\nServer=SERVER10\r\nNickName=닉\r\nAltNickName=alt\r\n"
+                        "RealName=실명\r\nEMailAddress=someone\r\nDownload=/srv/down\r\n"
+                        "Mode=1\r\nResume=2\r\n"));
+    TIrcConnectForm& form = makeForm();
+    EXPECT_EQ(serverList()->currentText(), "host10");
+    EXPECT_EQ(profile.modeDigit, "8");
+    EXPECT_EQ(profile.userId, "someone");
+    EXPECT_EQ(child<QComboBox>("FileResume")->currentIndex(), 2);
+    EXPECT_EQ(form.downloadFolder(), "/srv/down");
+
+    // Over-long identity texts are kept whole: nothing here has a fixed width to cut them to.
+    std::string longNick(70, 'n');
+    child<QLineEdit>("ConnectEditName")->setText(cp949::toUnicode(longNick + k("가나다")));
+    form.show();
+    child<QPushButton>("OK")->click();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].host, "host10");
+    EXPECT_EQ(calls[0].profile.modeDigit, "8");
+    EXPECT_EQ(calls[0].profile.nickName, k("닉"));
+    EXPECT_EQ(calls[0].profile.realName, longNick + k("가나다"));
+    EXPECT_EQ(setting("Mode"), "1");
+    EXPECT_EQ(setting("Resume"), "2");
+    EXPECT_EQ(setting("RealName"), longNick + k("가나다"));
+    EXPECT_EQ(setting("Download"), "/srv/down");
+}
+
+TEST_F(SetupConnectForm, ChoosesTheDownloadFolderForALaterSave) {
+    install.writeFile("servers.ini", "[SERVER0]\r\nADDR=a\r\nPORT=1\r\n");
+    TIrcConnectForm& form = makeForm();
+    prompter.folders.push_back(std::nullopt);
+    prompter.folders.push_back(QStringLiteral("/data/받은파일/"));
+    child<QPushButton>("Button1")->click();
+    EXPECT_EQ(form.downloadFolder(), install.paths().folderWithSeparator());
+    child<QPushButton>("Button1")->click();
+    ASSERT_EQ(prompter.chooserTitles.size(), 2u);
+    EXPECT_EQ(prompter.chooserTitles[0], k("다운로드 받은 파일들을 저장할 폴더를 선택하세요"));
+    EXPECT_EQ(form.downloadFolder(), k("/data/받은파일"));
+    EXPECT_EQ(child<QLabel>("Download")->text(), QStringLiteral("/data/받은파일"));
+    EXPECT_EQ(install.readFile("settings.ini"), "");
+    form.DoCloseActExecute();
+    EXPECT_EQ(setting("Download"), k("/data/받은파일"));
+}
+
+// The advanced dialog starts on the same server, and what it hands back on "닫기" is what the
+// connect dialog connects to; closing it otherwise hands back nothing.
+TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack) {
+    install.writeFile("servers.ini", twelveServers());
+    TIrcConnectForm& form = makeForm();
+    selectServer("host10");
+    {
+        WhenModal<TConnectFormAdv> drive([&](TConnectFormAdv& adv) {
+            auto* list = adv.findChild<QComboBox*>("ServerList");
+            EXPECT_EQ(list->currentText(), "host10");
+            EXPECT_EQ(adv.findChild<QLineEdit*>("UserID")->text(), "quib");
+            EXPECT_FALSE(adv.findChild<QCheckBox*>("InvisibleMode")->isChecked());
+            EXPECT_EQ(form.advancedDialog(), &adv);
+            list->setCurrentIndex(list->findText("host11"));
+            adv.setUserId("Other");
+            adv.setInvisible(true);
+            adv.reject();  // the title-bar button
+        });
+        form.AdvOptionClick();
+        EXPECT_TRUE(drive.ran());
+    }
+    EXPECT_EQ(form.advancedDialog(), nullptr);
+    EXPECT_EQ(serverList()->currentText(), "host10");
+    EXPECT_EQ(profile.userId, "quib");
+    EXPECT_EQ(profile.modeDigit, "0");
+    {
+        WhenModal<TConnectFormAdv> drive([&](TConnectFormAdv& adv) {
+            auto* list = adv.findChild<QComboBox*>("ServerList");
+            list->setCurrentIndex(list->findText("host11"));
+            auto* userId = adv.findChild<QLineEdit*>("UserID");
+            userId->clear();
+            QTest::keyClicks(userId, "MixedCASEandTooLong");
+            adv.findChild<QCheckBox*>("InvisibleMode")->setChecked(true);
+            adv.findChild<QPushButton*>("CloseAndSet")->click();
+        });
+        form.AdvOptionClick();
+        EXPECT_TRUE(drive.ran());
+    }
+    EXPECT_EQ(serverList()->currentText(), "host11");
+    EXPECT_EQ(profile.userId, "mixedcasea");
+    EXPECT_EQ(profile.modeDigit, "8");
+
+    form.show();
+    child<QPushButton>("OK")->click();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].host, "host11");
+    EXPECT_EQ(calls[0].profile.userId, "mixedcasea");
+    EXPECT_EQ(setting("EMailAddress"), "mixedcasea");
+    EXPECT_EQ(setting("Mode"), "1");
+    EXPECT_EQ(setting("Server"), "SERVER11");
+}
+
+}  // namespace
+}  // namespace quib

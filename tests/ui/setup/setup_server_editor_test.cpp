@@ -1,0 +1,271 @@
+// The server list editor: adding, editing and deleting servers of servers.ini.
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/setup/ServerList.h"
+#include "ui/setup/SetupModalDriver.h"
+#include "ui/setup/TAddServer.h"
+#include "ui/setup/TConnectFormAdv.h"
+#include "support/TestApp.h"
+
+namespace quib {
+namespace {
+
+using test::TempInstall;
+using test::WhenModal;
+
+std::string k(const char* utf8) {
+    return cp949::fromUtf8(utf8);
+}
+
+std::string twelveServers() {
+    std::string file;
+    for (int i = 0; i < 12; ++i)
+        file += "[SERVER" + std::to_string(i) + "]\r\nADDR=host" + std::to_string(i) +
+                "\r\nPORT=" + std::to_string(7000 + i) + "\r\nDESC=desc" + std::to_string(i) +
+                "\r\n";
+    return file;
+}
+
+const char* kHandEdited =
+    "[SERVER7]\r\nADDR=seven\r\nPORT=7007\r\n"
+    "[Zulu]\r\nADDR=zulu\r\nPORT=7026\r\nPASS=secret\r\nDESC=z\r\n"
+    "[SERVER1]\r\nADDR=one\r\nPORT=7001\r\n";
+
+template <class T>
+T* child(QWidget& parent, const char* name) {
+    T* found = parent.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+void fill(TAddServer& editor, const QString& address, const QString& port, const QString& pass,
+          const QString& desc) {
+    child<QLineEdit>(editor, "EditAddress")->setText(address);
+    child<QLineEdit>(editor, "EditPort")->setText(port);
+    child<QLineEdit>(editor, "EditPass")->setText(pass);
+    child<QPlainTextEdit>(editor, "EditDesc")->setPlainText(desc);
+}
+
+class SetupServerEditor : public ::testing::Test {
+protected:
+    QComboBox* list() { return child<QComboBox>(adv, "ServerList"); }
+    void select(const QString& address) {
+        int index = list()->findText(address);
+        ASSERT_GE(index, 0) << address.toStdString();
+        list()->setCurrentIndex(index);
+    }
+    ServerList servers() const { return ServerList(install.paths().serversIni()); }
+
+    // The dialog below is a member, so the application must exist before any member is made.
+    struct ApplicationFirst {
+        ApplicationFirst() { test::ensureApplication(); }
+    } application_;
+    TempInstall install;
+    RecordingPrompter prompter;
+    TConnectFormAdv adv{install.paths(), prompter};
+};
+
+TEST_F(SetupServerEditor, AddsServersOneAfterTheOther) {
+    adv.showServers({});
+    for (int i = 0; i < 12; ++i) {
+        WhenModal<TAddServer> drive([&](TAddServer& editor) {
+            EXPECT_EQ(editor.windowTitle(), QStringLiteral("서버 추가"));
+            EXPECT_EQ(child<QGroupBox>(editor, "ServerEditor")->title(),
+                      QStringLiteral("서버 추가"));
+            EXPECT_EQ(child<QPushButton>(editor, "ServerAdd")->text(), QStringLiteral("추가"));
+            EXPECT_EQ(child<QLineEdit>(editor, "EditPort")->text(), "6667");
+            fill(editor, QStringLiteral("host%1").arg(i), QStringLiteral("%1").arg(7000 + i),
+                 i == 3 ? QStringLiteral("pw") : QString(),
+                 QStringLiteral("첫 줄\n둘째 줄\r\n셋째"));
+            child<QPushButton>(editor, "ServerAdd")->click();
+        });
+        adv.AddServerClick();
+        ASSERT_TRUE(drive.ran());
+    }
+    // File order, nothing selected.
+    EXPECT_EQ(list()->count(), 12);
+    EXPECT_EQ(list()->itemText(11), "host11");
+    EXPECT_EQ(list()->currentIndex(), -1);
+    std::vector<std::string> sections = servers().sectionsInFileOrder();
+    ASSERT_EQ(sections.size(), 12u);
+    EXPECT_EQ(sections[0], "SERVER0");
+    EXPECT_EQ(sections[11], "SERVER11");
+    ServerList::Server third = servers().read("SERVER3");
+    EXPECT_EQ(third.address, "host3");
+    EXPECT_EQ(third.port, "7003");
+    EXPECT_EQ(third.password, "pw");
+    EXPECT_EQ(third.description, k("첫 줄 둘째 줄 셋째"));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(SetupServerEditor, RefusesToStoreWithoutDescriptionAddressOrPort) {
+    struct Case {
+        const char* address;
+        const char* port;
+        const char* desc;
+    } cases[] = {{"", "6667", "d"}, {"host", "", "d"}, {"host", "6667", ""}};
+    for (const Case& c : cases) {
+        for (TAddServer::Purpose purpose :
+             {TAddServer::Purpose::Add, TAddServer::Purpose::Update}) {
+            install.writeFile("servers.ini", "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\n");
+            TAddServer editor(install.paths(), prompter, purpose);
+            editor.loadSection("SERVER0");
+            editor.show();
+            prompter.messages.clear();
+            fill(editor, QString::fromUtf8(c.address), QString::fromUtf8(c.port), {},
+                 QString::fromUtf8(c.desc));
+            child<QPushButton>(editor, "ServerAdd")->click();
+            ASSERT_EQ(prompter.messages.size(), 1u);
+            EXPECT_EQ(prompter.messages[0].text, k("빈칸을 채워주세요."));
+            EXPECT_EQ(prompter.messages[0].caption, "-_-");
+            EXPECT_EQ(prompter.messages[0].owner, nullptr);
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(install.readFile("servers.ini"),
+                      "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\n");
+        }
+    }
+}
+
+TEST_F(SetupServerEditor, SaysSoAndStaysOpenWhenTheListCannotBeWritten) {
+    ASSERT_TRUE(QDir().mkpath(install.path("servers.ini")));  // a folder where the file goes
+    TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+    editor.show();
+    fill(editor, "host", "6667", {}, "desc");
+    child<QPushButton>(editor, "ServerAdd")->click();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, k("서버 목록을 저장하지 못했습니다."));
+    EXPECT_EQ(prompter.messages[0].owner, &editor);
+    EXPECT_TRUE(editor.isVisible());
+}
+
+// The list may be in name order (handed over from the connect dialog) or in file order (after
+// a change); either way the server edited or deleted is the one the user picked.
+TEST_F(SetupServerEditor, EditsTheSelectedServerWhateverTheOrder) {
+    struct Case {
+        std::string file;
+        const char* address;
+        const char* section;
+        const char* port;
+    } cases[] = {{twelveServers(), "host10", "SERVER10", "7010"},
+                 {twelveServers(), "host2", "SERVER2", "7002"},
+                 {kHandEdited, "zulu", "Zulu", "7026"},
+                 {kHandEdited, "one", "SERVER1", "7001"}};
+    for (const Case& c : cases) {
+        install.writeFile("servers.ini", c.file);
+        adv.showServers(c.section);
+        EXPECT_EQ(list()->currentText(), QString::fromUtf8(c.address));
+        select(QString::fromUtf8(c.address));
+        std::string before = servers().read(c.section).password;
+        WhenModal<TAddServer> drive([&](TAddServer& editor) {
+            EXPECT_EQ(editor.windowTitle(), QStringLiteral("서버 편집"));
+            EXPECT_EQ(child<QPushButton>(editor, "ServerAdd")->text(), QStringLiteral("저장"));
+            EXPECT_EQ(editor.editedSection(), c.section);
+            EXPECT_EQ(child<QLineEdit>(editor, "EditAddress")->text(),
+                      QString::fromUtf8(c.address));
+            EXPECT_EQ(child<QLineEdit>(editor, "EditPort")->text(), QString::fromUtf8(c.port));
+            child<QLineEdit>(editor, "EditAddress")->setText("edited");
+            child<QPlainTextEdit>(editor, "EditDesc")->setPlainText("new\ndesc");
+            child<QPushButton>(editor, "ServerAdd")->click();
+        });
+        adv.EditServerClick();
+        ASSERT_TRUE(drive.ran());
+        ServerList::Server after = servers().read(c.section);
+        EXPECT_EQ(after.address, "edited") << c.section;
+        EXPECT_EQ(after.port, c.port);
+        EXPECT_EQ(after.password, before);
+        EXPECT_EQ(after.description, "new desc");
+        EXPECT_EQ(servers().sectionsInFileOrder().size(), c.file == kHandEdited ? 3u : 12u);
+        EXPECT_EQ(list()->currentIndex(), -1);
+        EXPECT_GE(list()->findText("edited"), 0);
+    }
+}
+
+TEST_F(SetupServerEditor, CancellingTheEditorWritesNothing) {
+    install.writeFile("servers.ini", kHandEdited);
+    adv.showServers("Zulu");
+    WhenModal<TAddServer> drive([&](TAddServer& editor) {
+        child<QLineEdit>(editor, "EditAddress")->setText("changed");
+        child<QPushButton>(editor, "ServerReset")->click();
+    });
+    adv.EditServerClick();
+    ASSERT_TRUE(drive.ran());
+    EXPECT_EQ(install.readFile("servers.ini"), kHandEdited);
+    EXPECT_EQ(list()->currentText(), "zulu");
+}
+
+TEST_F(SetupServerEditor, EditingNeedsASelection) {
+    install.writeFile("servers.ini", kHandEdited);
+    adv.showServers({});
+    adv.EditServerClick();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, k("편집할 서버를 골라주세요."));
+    EXPECT_EQ(prompter.messages[0].caption, "Quib");
+    EXPECT_EQ(prompter.messages[0].owner, &adv);
+}
+
+TEST_F(SetupServerEditor, DeletesTheSelectedServerOnlyWhenConfirmed) {
+    install.writeFile("servers.ini", twelveServers());
+    // Name order, as handed over from the connect dialog: SERVER10 sits at position 2.
+    ServerList all = servers();
+    TConnectFormAdv::fillServerList(*list(), all, all.sectionsByName(), "SERVER10");
+    ASSERT_EQ(list()->currentIndex(), 2);
+
+    prompter.answers.push_back(Answer::No);
+    adv.DeleteServerClick();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, k("정말로 이 주소를 지울까요?"));
+    EXPECT_EQ(prompter.messages[0].caption, "Quib");
+    EXPECT_EQ(prompter.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(prompter.messages[0].owner, &adv);
+    EXPECT_EQ(servers().sectionsInFileOrder().size(), 12u);
+
+    prompter.answers.push_back(Answer::Yes);
+    adv.DeleteServerClick();
+    std::vector<std::string> left = servers().sectionsInFileOrder();
+    EXPECT_EQ(left.size(), 11u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "SERVER10"), 0);
+    EXPECT_EQ(list()->findText("host10"), -1);
+    EXPECT_EQ(list()->count(), 11);
+    EXPECT_EQ(list()->currentIndex(), -1);
+
+    // With nothing selected the question still comes, and nothing goes.
+    prompter.answers.push_back(Answer::Yes);
+    adv.DeleteServerClick();
+    EXPECT_EQ(prompter.messages.size(), 3u);
+    EXPECT_EQ(servers().sectionsInFileOrder().size(), 11u);
+    EXPECT_EQ(list()->count(), 11);
+
+    // The numbers of deleted sections are not reused.
+    EXPECT_EQ(servers().newSectionName(), "SERVER12");
+}
+
+TEST_F(SetupServerEditor, UserIdIsSmallLettersAndAtMostTenCharacters) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"quib", "quib"}, {"ABCdef", "abcdef"}, {"abcdefghijKLM", "abcdefghij"}, {"", ""}};
+    for (const Case& c : cases) {
+        adv.setUserId(c.stored);
+        EXPECT_EQ(child<QLineEdit>(adv, "UserID")->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(adv.userId(), c.shown);
+    }
+    auto* edit = child<QLineEdit>(adv, "UserID");
+    edit->clear();
+    adv.show();
+    QTest::keyClicks(edit, "HeLLo World and more");
+    EXPECT_EQ(edit->text(), "hello worl");
+    EXPECT_EQ(adv.userId(), "hello worl");
+}
+
+}  // namespace
+}  // namespace quib
