@@ -19,7 +19,7 @@ struct DCCSock {
     std::string peerNick;
     bool offerSettled = true;
     bool awaitingAccept = false;
-    uint32_t resumePosition = 0;
+    uint64_t resumePosition = 0;
 };
 
 }  // namespace quib

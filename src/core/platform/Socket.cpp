@@ -225,6 +225,13 @@ uint16_t Socket::localPort() const {
     return ntohs(sa.sin_port);
 }
 
+uint32_t Socket::localAddress() const {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
+    return ntohl(sa.sin_addr.s_addr);
+}
+
 uint32_t Socket::peerAddress() const {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;

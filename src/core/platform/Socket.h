@@ -93,6 +93,7 @@ public:
     bool setReuseAddress(bool on);
     bool setSendBufferSize(int bytes);
     uint16_t localPort() const;
+    uint32_t localAddress() const;  // 0 when unbound
     uint32_t peerAddress() const;
 
     // Closes the descriptor; no event is delivered afterwards.

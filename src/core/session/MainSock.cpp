@@ -47,9 +47,11 @@ MainSock::MainSock(SessionContext context, QObject* parent)
     : QObject(parent),
       context_(context),
       windows_(std::make_unique<ChannelWindowList>(context.windowFactory)),
-      noDcc_(std::make_unique<DccOfferHandler>()) {
+      noDcc_(std::make_unique<DccOfferHandler>()),
+      splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
+                {[this](std::string_view line) { dispatchCompleteLine(line); },
+                 [this](size_t bytes) { noteDroppedLine(bytes); }}) {
     dccHandler_ = noDcc_.get();
-    recvBuffer_.reserve(kRecvBufferSize);
     pendingOutput_.reserve(kRecvBufferSize);
     ownNick_.reserve(kNickCapacity);
 }
@@ -66,11 +68,8 @@ bool MainSock::CreateSocket() {
     // Ids must stay unique among live records, and DCC records outlive the connection.
     if (dccSessions_.empty()) dccCount_ = 0;
     NamesFresh = true;
-    recvBuffer_.clear();
+    splitter_.clear();
     pendingOutput_.clear();
-    consumed_ = 0;
-    discardingLongLine_ = false;
-    discardedBytes_ = 0;
     readDeferred_ = false;
     ++connectionSerial_;
 
@@ -141,7 +140,7 @@ void MainSock::onSocketEvent(int event, int error) {
 
 void MainSock::showException(const char* what) {
     // A reset that waited for the dispatcher must not be lost with the unwound stack.
-    if (resetPending_ && !splitting_) ResetConnection();
+    if (resetPending_ && !splitter_.cutting()) ResetConnection();
     context_.prompter.message(nullptr, what, "Quib");
 }
 
@@ -189,7 +188,7 @@ void MainSock::CancelConnectExecute() {
 }
 
 void MainSock::ResetConnection() {
-    if (splitting_) {
+    if (splitter_.cutting()) {
         // A handler further up the stack is still working with the windows; finish there.
         resetPending_ = true;
         if (socket_) socket_->close();
@@ -238,30 +237,29 @@ void MainSock::setDccHandler(DccOfferHandler* handler) {
 
 // ---- sending ----
 
-void MainSock::Send(const char* format, ...) {
-    if (!format) return;
-    va_list args;
-    va_start(args, format);
-    int formatted = std::vsnprintf(sendLine_.data(), sendLine_.size(), format, args);
-    va_end(args);
-    if (formatted < 0) return;
-    size_t length = size_t(formatted);
-    if (length >= sendLine_.size()) {
+void MainSock::sendLine(std::string_view line) {
+    size_t length = std::min(line.size(), sendLine_.size() - 1);
+    std::memcpy(sendLine_.data(), line.data(), length);
+    const bool ended = length >= 2 && sendLine_[length - 2] == '\r' && sendLine_[length - 1] == '\n';
+    if (line.size() > length || (length == sendLine_.size() - 1 && !ended)) {
         // Too long for one line: keep as much as fits, whole characters only, and still end
         // the line so the server does not join it with the next one.
-        std::string_view text(sendLine_.data(), sendLine_.size() - 1);
-        length = cp949::prefixLength(text, sendLine_.size() - 3);
+        length = cp949::prefixLength({sendLine_.data(), length}, sendLine_.size() - 3);
         sendLine_[length++] = '\r';
         sendLine_[length++] = '\n';
-        sendLine_[length] = '\0';
     }
-    // One Send is one protocol line: a line break inside the text (pasted into a one-line box)
+    sendLine_[length] = '\0';
+    // One line is one protocol line: a line break inside the text (pasted into a one-line box)
     // would otherwise slip a second command to the server.
     if (length > 2)
         std::replace_if(
             sendLine_.data(), sendLine_.data() + length - 2,
             [](char c) { return c == '\r' || c == '\n'; }, ' ');
     writeLine(sendLine_.data(), length);
+}
+
+uint32_t MainSock::localAddress() const {
+    return socket_ && state_ == ConnectionState::Connected ? socket_->localAddress() : 0;
 }
 
 void MainSock::writeLine(const char* data, size_t length) {
@@ -317,7 +315,7 @@ void MainSock::FlushPending() {
 // ---- receiving ----
 
 void MainSock::OnReadable() {
-    if (splitting_) {
+    if (splitter_.cutting()) {
         // A handler runs a nested event loop; the socket holds the data until we ask again.
         readDeferred_ = true;
         return;
@@ -334,62 +332,14 @@ void MainSock::OnReadable() {
 
 void MainSock::SplitLines(const char* data, size_t length) {
     if (!data) return;
-    if (splitting_) {
-        // Fed from inside a handler: the dispatcher further up the stack cuts these lines.
-        recvBuffer_.append(data, length);
-        return;
-    }
-    // Pieces of one chunk keep the buffer within its reserve whatever the caller hands in.
-    while (length > 0) {
-        size_t piece = std::min(length, size_t(kChunkSize));
-        recvBuffer_.append(data, piece);
-        data += piece;
-        length -= piece;
-        splitting_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{splitting_};
-        cutLines();
-    }
-    if (resetPending_) ResetConnection();
+    const bool outermost = !splitter_.cutting();
+    splitter_.feed(data, length);
+    if (outermost && resetPending_) ResetConnection();
 }
 
-void MainSock::cutLines() {
-    for (;;) {
-        const size_t start = consumed_;
-        const size_t lineFeed = findLineEnd(start);
-        if (lineFeed == std::string::npos) break;
-        const size_t length = lineFeed + 1 - start;
-        consumed_ = start + length;
-        if (discardingLongLine_) {
-            discardingLongLine_ = false;
-            noteDroppedLine(discardedBytes_ + length);
-            discardedBytes_ = 0;
-        } else if (length > size_t(kLineCapacity)) {
-            noteDroppedLine(length);
-        } else {
-            dispatchCompleteLine(start, length);
-        }
-    }
-    keepUnfinishedTail();
-}
-
-size_t MainSock::findLineEnd(size_t from) const {
-    const char* base = recvBuffer_.data();
-    const size_t size = recvBuffer_.size();
-    for (size_t pos = from; pos < size;) {
-        const void* found = std::memchr(base + pos, '\n', size - pos);
-        if (!found) break;
-        size_t lineFeed = size_t(static_cast<const char*>(found) - base);
-        if (lineFeed > from && base[lineFeed - 1] == '\r') return lineFeed;
-        pos = lineFeed + 1;
-    }
-    return std::string::npos;
-}
-
-void MainSock::dispatchCompleteLine(size_t start, size_t length) {
-    const char* line = recvBuffer_.data() + start;
+void MainSock::dispatchCompleteLine(std::string_view received) {
+    const char* line = received.data();
+    size_t length = received.size();
     // A NUL ends the text of its own line; the lines after it are unharmed.  The NUL comes
     // before the line's CR LF, so the copy with its own CR LF fits the line buffer.
     if (const void* nul = std::memchr(line, '\0', length)) {
@@ -406,24 +356,6 @@ void MainSock::dispatchCompleteLine(size_t start, size_t length) {
     } catch (const std::exception& e) {
         // One faulty handler must not cost the lines after it.
         context_.prompter.message(nullptr, e.what(), "Quib");
-    }
-}
-
-void MainSock::keepUnfinishedTail() {
-    recvBuffer_.erase(0, consumed_);
-    consumed_ = 0;
-    const size_t tail = recvBuffer_.size();
-    // Unfinished text that can no longer become a line of kLineCapacity bytes is dropped up to
-    // its line end; only a final CR is kept, since its LF may come with the next read.
-    if (!discardingLongLine_ && tail >= size_t(kLineCapacity)) {
-        discardingLongLine_ = true;
-        discardedBytes_ = 0;
-    }
-    if (discardingLongLine_ && tail > 0) {
-        const bool keepReturn = recvBuffer_.back() == '\r';
-        discardedBytes_ += tail - (keepReturn ? 1 : 0);
-        recvBuffer_.clear();
-        if (keepReturn) recvBuffer_.push_back('\r');
     }
 }
 

@@ -15,6 +15,8 @@
 
 #include "core/channel/ChannelWindowList.h"
 #include "core/dcc/DccConnectionList.h"
+#include "core/session/IrcServer.h"
+#include "core/session/LineSplitter.h"
 #include "core/session/ParsedLine.h"
 
 namespace quib {
@@ -40,7 +42,7 @@ struct SessionContext {
     ChannelWindowFactory& windowFactory;
 };
 
-class MainSock : public QObject {
+class MainSock : public QObject, public IrcServer {
     Q_OBJECT
 public:
     static constexpr int kChunkSize = 8192;
@@ -61,16 +63,18 @@ public:
     void CancelConnectExecute();  // close, reset
     ConnectionState state() const { return state_; }
 
-    // Formats one protocol line (at most 8191 bytes, always ending in CR LF) and writes it, or
-    // queues what the socket refuses.  Received or typed text is only ever an argument.
-    void Send(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // ---- IrcServer ----
+    // Writes the line, or queues what the socket refuses (Send formats into it).
+    void sendLine(std::string_view line) override;
+    const std::string& OwnNick() const override { return ownNick_; }
+    void StartDccOffer(const char* kind, const std::string& nick) override;
+    uint32_t localAddress() const override;
 
     // Feeds received bytes as if read from the socket (the receive path; tests and benchmarks).
     void SplitLines(const char* data, size_t length);
     // One complete line with its CR LF.
     void DispatchLine(const char* line, size_t length);
 
-    const std::string& OwnNick() const { return ownNick_; }
     void setOwnNick(std::string_view nick);  // cut to 63 bytes on a character boundary
     bool canSend() const { return canSend_; }
     // What the socket refused and still waits to go out (also where lines go while no
@@ -98,8 +102,6 @@ public:
     void RemoveNickFromChannel(std::string_view nick, std::string_view channel);
     // "+o" "-o" "+v" "-v" on a member; "+k" "-k" "+l" on the mode panel.
     void ApplyNickMode(std::string_view argument, std::string_view channel, std::string_view mode);
-    // Adds a DCC record of kind "SSND" or "SCHT" for the nick and starts it.
-    void StartDccOffer(const char* kind, const std::string& nick);
 
 signals:
     void stateChanged(quib::ConnectionState state);
@@ -117,10 +119,7 @@ private:
     void onConnected();
     void onConnectFailed(int error);
     void endConnectionLater(const char* noteUtf8);
-    void cutLines();
-    void dispatchCompleteLine(size_t start, size_t length);
-    void keepUnfinishedTail();
-    size_t findLineEnd(size_t from) const;
+    void dispatchCompleteLine(std::string_view line);
     void noteDroppedLine(size_t length);
     void logNote(const char* noteUtf8);
     void showException(const char* what);
@@ -146,20 +145,15 @@ private:
 
     std::array<char, kChunkSize> recvChunk_{};
     std::array<char, kLineCapacity> sendLine_{};
-    std::array<char, kLineCapacity> lineBuffer_{};  // one line cut from recvBuffer_
+    std::array<char, kLineCapacity> lineBuffer_{};  // a line cut short at a NUL
     std::array<char, FieldCapacity::WorkCopy> workCopy_{};
-    std::string recvBuffer_;     // reserved kRecvBufferSize; unfinished line between reads
     std::string pendingOutput_;  // what the socket refused, in order
     bool canSend_ = true;
-    bool discardingLongLine_ = false;
 
-    // Receiving: recvBuffer_[0, consumed_) is already handled.  While a line is being
-    // dispatched (splitting_), a handler may run a nested event loop (a modal box): a read
-    // then waits (readDeferred_) and an end of the connection waits (resetPending_) until the
-    // dispatching has returned, so lines stay in order and no handler finds its windows gone.
-    size_t consumed_ = 0;
-    size_t discardedBytes_ = 0;  // of the overlong line being dropped
-    bool splitting_ = false;
+    // While a line is being dispatched (the splitter is cutting), a handler may run a nested
+    // event loop (a modal box): a read then waits (readDeferred_) and an end of the connection
+    // waits (resetPending_) until the dispatching has returned, so lines stay in order and no
+    // handler finds its windows gone.
     bool readDeferred_ = false;
     bool resetPending_ = false;
     uint64_t connectionSerial_ = 0;  // grows with every fresh socket
@@ -172,6 +166,7 @@ private:
     int32_t dccCount_ = 0;
     DccOfferHandler* dccHandler_ = nullptr;
     std::unique_ptr<DccOfferHandler> noDcc_;
+    LineSplitter splitter_;  // CR LF lines of at most kLineCapacity bytes; longer ones dropped
 };
 
 }  // namespace quib

@@ -1,0 +1,34 @@
+#pragma once
+// The server as windows and DCC engines see it: send a protocol line, know our nickname, offer
+// DCC to a member, and the address the server sees us at (what a DCC offer must carry).
+// MainSock implements it; nothing outside the session needs more of the connection.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quib {
+
+class IrcServer {
+public:
+    // A formatted protocol line holds at most this many bytes before its NUL: the 8192-byte
+    // send line of the connection object.
+    static constexpr size_t kLineCapacity = 8192;
+
+    virtual ~IrcServer() = default;
+
+    // Formats one protocol line printf-style and sends it.  Every format ends in "\r\n";
+    // received or typed text is only ever an argument.
+    void Send(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // One whole protocol line, CR LF included.  A line over kLineCapacity - 1 bytes is cut on a
+    // character boundary and still ends in CR LF; a CR or LF inside it becomes a space, so one
+    // call is always one line on the wire.
+    virtual void sendLine(std::string_view line) = 0;
+    virtual const std::string& OwnNick() const = 0;
+    // Adds a DCC record of kind "SSND" or "SCHT" for the nick and starts it.
+    virtual void StartDccOffer(const char* kind, const std::string& nick) = 0;
+    // The local IPv4 address of the server connection (host order), 0 without a connection.
+    virtual uint32_t localAddress() const = 0;
+};
+
+}  // namespace quib

@@ -1,0 +1,114 @@
+#include "core/session/LineSplitter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/platform/Cp949.h"
+
+namespace quib {
+
+LineSplitter::LineSplitter(LineEnd end, Overlong overlong, size_t capacity, Handlers handlers)
+    : end_(end), overlong_(overlong), capacity_(std::max<size_t>(capacity, 4)),
+      handlers_(std::move(handlers)) {
+    buffer_.reserve(2 * capacity_);
+}
+
+void LineSplitter::clear() {
+    buffer_.clear();
+    consumed_ = 0;
+    cleared_ = cutting_;
+    discarding_ = false;
+    discardedBytes_ = 0;
+}
+
+void LineSplitter::feed(const char* data, size_t length) {
+    if (!data) return;
+    if (cutting_) {
+        // Fed from inside a callback: the cut further up the stack takes these bytes.
+        buffer_.append(data, length);
+        return;
+    }
+    // Pieces of at most one capacity keep the buffer within its reserve whatever comes in.
+    while (length > 0) {
+        const size_t piece = std::min(length, capacity_);
+        buffer_.append(data, piece);
+        data += piece;
+        length -= piece;
+        cutting_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{cutting_};
+        cutLines();
+    }
+}
+
+void LineSplitter::cutLines() {
+    for (;;) {
+        const size_t start = consumed_;
+        const size_t lineFeed = findLineEnd(start);
+        if (lineFeed == std::string::npos) break;
+        const size_t length = lineFeed + 1 - start;
+        consumed_ = start + length;
+        if (discarding_) {
+            discarding_ = false;
+            const size_t dropped = discardedBytes_ + length;
+            discardedBytes_ = 0;
+            if (handlers_.dropped) handlers_.dropped(dropped);
+        } else if (length > capacity_ && overlong_ == Overlong::Drop) {
+            if (handlers_.dropped) handlers_.dropped(length);
+        } else {
+            handlers_.line(std::string_view(buffer_.data() + start, length));
+        }
+        if (cleared_) {
+            // Cleared by the callback: what was fed since then starts at the beginning.
+            cleared_ = false;
+            consumed_ = 0;
+        }
+    }
+    keepUnfinishedTail();
+}
+
+size_t LineSplitter::findLineEnd(size_t from) const {
+    const char* base = buffer_.data();
+    const size_t size = buffer_.size();
+    for (size_t pos = from; pos < size;) {
+        const void* found = std::memchr(base + pos, '\n', size - pos);
+        if (!found) break;
+        const size_t lineFeed = size_t(static_cast<const char*>(found) - base);
+        if (end_ == LineEnd::Lf || (lineFeed > from && base[lineFeed - 1] == '\r'))
+            return lineFeed;
+        pos = lineFeed + 1;
+    }
+    return std::string::npos;
+}
+
+void LineSplitter::keepUnfinishedTail() {
+    buffer_.erase(0, consumed_);
+    consumed_ = 0;
+    if (overlong_ == Overlong::Deliver) {
+        // Hand on whole characters while the tail is too long to wait for its end.
+        while (buffer_.size() >= capacity_) {
+            size_t piece = cp949::prefixLength(buffer_, capacity_);
+            if (piece == 0) piece = capacity_;
+            handlers_.line(std::string_view(buffer_.data(), piece));
+            buffer_.erase(0, std::min(piece, buffer_.size()));
+        }
+        return;
+    }
+    // Unfinished text that can no longer become a line of `capacity_` bytes is dropped up to
+    // its line end; only a final CR is kept, since its LF may come with the next read.
+    const size_t tail = buffer_.size();
+    if (!discarding_ && tail >= capacity_) {
+        discarding_ = true;
+        discardedBytes_ = 0;
+    }
+    if (discarding_ && tail > 0) {
+        const bool keepReturn = buffer_.back() == '\r';
+        discardedBytes_ += tail - (keepReturn ? 1 : 0);
+        buffer_.clear();
+        if (keepReturn) buffer_.push_back('\r');
+    }
+}
+
+}  // namespace quib

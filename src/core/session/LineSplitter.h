@@ -1,0 +1,57 @@
+#pragma once
+// Cuts a received byte stream into lines.  The server connection ends lines with CR LF only
+// (a lone CR or LF stays inside the line); a DCC chat ends them at LF, with or without a CR
+// before it.  Lines go out through a callback with their line end, in order, exactly once.
+//
+// The unfinished tail is bounded by `capacity`.  A line that cannot end within it is either
+// dropped up to its line end (the server: a partial protocol line must never be acted upon)
+// or handed on in pieces of whole CP949 characters (a chat: a person's text is never lost).
+//
+// A callback may feed more bytes (a nested event loop that reads again); they join the
+// buffer and the outer cut takes them in order.  It may also clear() the splitter.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quib {
+
+class LineSplitter {
+public:
+    enum class LineEnd { CrLf, Lf };
+    enum class Overlong { Drop, Deliver };
+
+    struct Handlers {
+        // One line with its line end (a delivered overlong piece has none).
+        std::function<void(std::string_view line)> line;
+        // Overlong::Drop: a line of `bytes` bytes (line end included) was dropped.
+        std::function<void(size_t bytes)> dropped;
+    };
+
+    LineSplitter(LineEnd end, Overlong overlong, size_t capacity, Handlers handlers);
+
+    void feed(const char* data, size_t length);
+    // Forgets the unfinished tail (a new connection starts clean).
+    void clear();
+    // Bytes of an unfinished line held for the next read.
+    size_t pendingBytes() const { return buffer_.size() - consumed_; }
+    bool cutting() const { return cutting_; }
+
+private:
+    void cutLines();
+    size_t findLineEnd(size_t from) const;  // index of the ending LF, or npos
+    void keepUnfinishedTail();
+
+    const LineEnd end_;
+    const Overlong overlong_;
+    const size_t capacity_;
+    Handlers handlers_;
+    std::string buffer_;  // reserved 2 * capacity; [0, consumed_) is already handed on
+    size_t consumed_ = 0;
+    bool cutting_ = false;
+    bool cleared_ = false;        // clear() was called by a callback during the cut
+    bool discarding_ = false;     // dropping an overlong line up to its end
+    size_t discardedBytes_ = 0;   // of that line so far
+};
+
+}  // namespace quib
