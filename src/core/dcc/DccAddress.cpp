@@ -1,0 +1,58 @@
+#include "core/dcc/DccAddress.h"
+
+#include "core/platform/HostLookup.h"
+#include "core/platform/Socket.h"
+#include "core/session/IrcServer.h"
+
+namespace quib {
+
+std::optional<uint32_t> ownDccAddress(const IrcServer& server) {
+    if (const uint32_t local = server.localAddress(); local != 0) return local;
+    return resolveIPv4(ownHostName());
+}
+
+uint32_t dccAddressFromText(std::string_view text) {
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        value = value * 10u + uint32_t(c - '0');  // wraps modulo 2^32, as the offer's sender did
+    }
+    return value;
+}
+
+std::optional<uint16_t> dccPortFromText(std::string_view text) {
+    uint32_t value = 0;
+    size_t digits = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        if (++digits > 5) return std::nullopt;
+        value = value * 10u + uint32_t(c - '0');
+    }
+    if (value == 0 || value > 65535) return std::nullopt;
+    return uint16_t(value);
+}
+
+DccListenResult listenOnFreePort(const DccPortRange& range) {
+    DccListenResult result;
+    for (uint32_t port = range.first; port <= range.last; ++port) {
+        auto socket = std::make_unique<Socket>();
+        if (!socket->isValid()) {
+            result.error = socket->lastError();
+            return result;
+        }
+        if (range.reuseAddress) socket->setReuseAddress(true);
+        int error = socket->bindTo(0, uint16_t(port));
+        if (error == 0) error = socket->listen(1);
+        if (error == 0) {
+            result.socket = std::move(socket);
+            result.port = uint16_t(port);
+            result.error = 0;
+            return result;
+        }
+        result.error = error;
+        if (error != WsaError::AddrInUse) return result;
+    }
+    return result;
+}
+
+}  // namespace quib

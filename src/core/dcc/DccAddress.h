@@ -1,0 +1,44 @@
+#pragma once
+// Addresses and listening ports of DCC offers, shared by chat and file transfer.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quib {
+
+class IrcServer;
+class Socket;
+
+// The address an offer carries: what the server sees of our connection (the host name of a
+// Linux machine usually resolves to 127.0.1.1, which no peer can reach), else the first IPv4
+// address of the host name.  Nothing when neither is known.
+std::optional<uint32_t> ownDccAddress(const IrcServer& server);
+
+// A received address: unsigned decimal text, read as a number wrapping modulo 2^32 (leading
+// digits; none gives 0).
+uint32_t dccAddressFromText(std::string_view text);
+// A received port: decimal text; nothing when it is not 1..65535.
+std::optional<uint16_t> dccPortFromText(std::string_view text);
+
+// Where an offer listens.  Chat: 15917 and up (a second listening socket cannot share a port
+// on Linux, even with address reuse); files: 15090 to 15990.
+struct DccPortRange {
+    uint16_t first;
+    uint16_t last;
+    bool reuseAddress;
+};
+constexpr DccPortRange kChatPorts{15917, 15990, true};
+constexpr DccPortRange kFilePorts{15090, 15990, false};
+
+struct DccListenResult {
+    std::unique_ptr<Socket> socket;  // listening (backlog 1) on all addresses; null on failure
+    uint16_t port = 0;
+    int error = 0;                   // the Windows socket error of the failure
+};
+// Binds the first free port of the range, trying each once; a port that is taken moves on to
+// the next, any other bind error ends the search.
+DccListenResult listenOnFreePort(const DccPortRange& range);
+
+}  // namespace quib
