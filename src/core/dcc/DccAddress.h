@@ -35,7 +35,7 @@ constexpr DccPortRange kFilePorts{15090, 15990, false};
 struct DccListenResult {
     std::unique_ptr<Socket> socket;  // listening (backlog 1) on all addresses; null on failure
     uint16_t port = 0;
-    int error = 0;                   // the Windows socket error of the failure
+    int error = 0;  // the Windows socket error of the failure
 };
 // Binds the first free port of the range, trying each once; a port that is taken moves on to
 // the next, any other bind error ends the search.

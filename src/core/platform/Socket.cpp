@@ -209,6 +209,10 @@ int64_t Socket::bytesAvailable() const {
     return n;
 }
 
+void Socket::requestWrite() {
+    if (mode_ == Mode::Connected && !closeDelivered_) setWriteWatch(true);
+}
+
 bool Socket::setReuseAddress(bool on) {
     int v = on ? 1 : 0;
     return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &v, sizeof v) == 0;

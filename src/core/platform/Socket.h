@@ -89,6 +89,10 @@ public:
     // Returns bytes read, 0 at end of stream, or -1 with lastError() set.
     int64_t recv(char* buffer, int64_t len);
     int64_t bytesAvailable() const;
+    // Asks for a WRITE as soon as a connected socket takes data again, even though no send
+    // failed: a writer that stopped on a budget of its own (to let the windows paint) resumes
+    // there, after the other events of the loop.
+    void requestWrite();
 
     bool setReuseAddress(bool on);
     bool setSendBufferSize(int bytes);

@@ -1,0 +1,41 @@
+#pragma once
+// What a file transfer tells its window.  The window only shows it; every figure lives in the
+// engine.  Texts are CP949 bytes.
+#include <cstdint>
+#include <string>
+
+namespace quib {
+
+struct DownloadOffer;
+
+enum class TransferState {
+    Waiting,        // for the peer to connect or to be reached
+    WaitingResume,  // for the peer's answer to our DCC RESUME
+    Transferring,
+    Disconnected,  // shown for the moment before the window closes
+};
+
+enum class TransferEnd { Completed, Disconnected, Cancelled, TimedOut, Declined, Failed };
+
+class DccTransferView {
+public:
+    virtual ~DccTransferView() = default;
+    // Sending: the file is open and about to be offered.
+    virtual void showSending(const std::string& path, uint64_t size,
+                             const std::string& peerNick) = 0;
+    // Receiving: the peer is connected.
+    virtual void showReceiving(const std::string& fileName, uint64_t size,
+                               const std::string& peerNick) = 0;
+    virtual void stateChanged(TransferState state) = 0;
+    // count of total: acknowledged (sending) or held (receiving) bytes.
+    virtual void progressChanged(uint64_t count, uint64_t total) = 0;
+    // Every second rate tick: the rate and the time left (either may be empty).
+    virtual void rateChanged(const std::string& rate, const std::string& timeLeft) = 0;
+    // The Resume setting asks: show the download prompt.  Its answer comes back through the
+    // engine's receiveResuming / receiveOverwriting / receiveAs / decline.
+    virtual void askHowToReceive(const DownloadOffer& offer) = 0;
+    // The transfer is over (sockets and file already closed): the window closes.
+    virtual void transferEnded(TransferEnd end) = 0;
+};
+
+}  // namespace quib
