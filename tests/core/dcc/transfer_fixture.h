@@ -17,6 +17,7 @@
 #include "core/dcc/DccTransferView.h"
 #include "core/dcc/DownloadOffer.h"
 #include "core/dcc/TransferClock.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/session/IrcServer.h"

@@ -1,0 +1,324 @@
+// Receiving an offered file: resume, overwrite or ask; written before acknowledged; never past
+// the announced size; a peer that never answers times out.  The sending peer is a scripted
+// loopback server.
+#include <gtest/gtest.h>
+#include <QFileInfo>
+
+#include "support/LoopbackServer.h"
+#include "transfer_fixture.h"
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+struct Receive : ::testing::Test {
+    TransferPlace place;
+    LoopbackServer peer;
+    std::unique_ptr<TransferRig> rig;
+
+    // An offer of `name` with `size` bytes from the scripted peer.
+    void offer(const std::string& name, uint64_t size) {
+        rig = std::make_unique<TransferRig>(place);
+        DCCSock& r = rig->record();
+        r.kind = "SEND";
+        r.argument = name;
+        r.peerAddress = kLoopbackText;
+        r.peerPort = std::to_string(peer.port());
+        r.sizeText = std::to_string(size);
+        r.awaitingAccept = true;
+        rig->engine->startReceive();
+    }
+    std::vector<uint32_t> acks() {
+        peer.connection().readAvailable();
+        return acknowledgements(peer.connection().received());
+    }
+    bool waitForAck(uint32_t total) {
+        return peer.connection().waitUntil([&] {
+            auto a = acknowledgements(peer.connection().received());
+            return !a.empty() && a.back() == total;
+        });
+    }
+};
+
+TEST_F(Receive, MissingFileWithResumeIsCreatedAndConnectsAtOnce) {
+    place.setResume(0);
+    const std::string data = patternBytes(3000);
+    offer("new.bin", data.size());
+    EXPECT_TRUE(rig->server.lines.empty()) << "no DCC RESUME for a file that is not there";
+    EXPECT_FALSE(rig->record().awaitingAccept);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig->view.shownName.empty(); }, kWaitMs));
+    EXPECT_EQ(rig->view.shownName, "new.bin");
+    EXPECT_EQ(rig->view.shownSize, data.size());
+    EXPECT_EQ(rig->view.shownNick, "peer");
+    ASSERT_TRUE(peer.connection().send(data));
+    ASSERT_TRUE(rig->waitEnded());
+    EXPECT_EQ(*rig->view.ended, TransferEnd::Completed);
+    EXPECT_EQ(readBytes(place.downloaded("new.bin")), data);
+    ASSERT_TRUE(waitForAck(3000));
+    // Every acknowledgement is a running total that only grows.
+    const auto all = acks();
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+}
+
+TEST_F(Receive, ExistingPartResumesThroughResumeAndAccept) {
+    place.setResume(0);
+    const std::string data = patternBytes(5000);
+    writeBytes(place.downloaded("part.bin"), data.substr(0, 1000));
+    offer("part.bin", data.size());
+
+    ASSERT_EQ(rig->server.lines.size(), 1u);
+    EXPECT_EQ(rig->server.lines[0],
+              "PRIVMSG peer :\x01"
+              "DCC RESUME file.ext " +
+                  std::to_string(peer.port()) + " 1000\x01\r\n");
+    EXPECT_EQ(rig->record().resumePosition, 1000u);
+    EXPECT_TRUE(rig->record().awaitingAccept);
+    EXPECT_EQ(rig->view.states.back(), TransferState::WaitingResume);
+
+    rig->engine->resumeAccepted();
+    EXPECT_FALSE(rig->record().awaitingAccept);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.connection().send(data.substr(1000, 500)));
+    ASSERT_TRUE(waitForAck(1500));
+    EXPECT_EQ(acks().front(), 1500u) << "the first acknowledgement counts the resumed start";
+    ASSERT_TRUE(peer.connection().send(data.substr(1500)));
+    ASSERT_TRUE(rig->waitEnded());
+    EXPECT_EQ(*rig->view.ended, TransferEnd::Completed);
+    EXPECT_EQ(readBytes(place.downloaded("part.bin")), data);
+}
+
+TEST_F(Receive, OverwriteEmptiesTheFileAndStartsFromZero) {
+    place.setResume(1);
+    writeBytes(place.downloaded("old.bin"), patternBytes(9000, 3));
+    const std::string data = patternBytes(2000);
+    offer("old.bin", data.size());
+    EXPECT_TRUE(rig->server.lines.empty());
+    EXPECT_EQ(QFileInfo(place.downloaded("old.bin")).size(), 0);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.connection().send(data.substr(0, 700)));
+    ASSERT_TRUE(waitForAck(700));
+    ASSERT_TRUE(peer.connection().send(data.substr(700)));
+    ASSERT_TRUE(rig->waitEnded());
+    EXPECT_EQ(readBytes(place.downloaded("old.bin")), data);
+}
+
+TEST_F(Receive, AskingFillsThePromptAndConnectsOnlyOnAnAnswer) {
+    place.setResume(2);
+    writeBytes(place.downloaded("asked.bin"), std::string(1234, 'x'));
+    offer("../asked.bin", 4000);
+    ASSERT_TRUE(rig->view.asked.has_value());
+    const DownloadOffer& asked = *rig->view.asked;
+    EXPECT_EQ(asked.peerNick, "peer");
+    EXPECT_EQ(asked.peerAddress, "127.0.0.1");
+    EXPECT_EQ(asked.fileName, "asked.bin");
+    EXPECT_EQ(asked.size, 4000u);
+    EXPECT_TRUE(asked.exists);
+    EXPECT_EQ(asked.existingSize, 1234u);
+    EXPECT_TRUE(asked.existingTime.isValid());
+    EXPECT_TRUE(rig->server.lines.empty());
+    EXPECT_FALSE(peer.accept(200)) << "nothing connects while the prompt is open";
+}
+
+// Each answer of the prompt over an existing 1,000-byte file of a 3,000-byte offer.
+TEST_F(Receive, PromptAnswers) {
+    const std::string data = patternBytes(3000);
+    enum class Pick { Resume, Overwrite, SaveAs, Decline };
+    for (Pick pick : {Pick::Resume, Pick::Overwrite, Pick::SaveAs, Pick::Decline}) {
+        SCOPED_TRACE(int(pick));
+        place.setResume(2);
+        writeBytes(place.downloaded("p.bin"), data.substr(0, 1000));
+        LoopbackServer sender;
+        peer.stopListening();
+        rig = std::make_unique<TransferRig>(place);
+        DCCSock& r = rig->record();
+        r.kind = "SEND";
+        r.argument = "p.bin";
+        r.peerAddress = kLoopbackText;
+        r.peerPort = std::to_string(sender.port());
+        r.sizeText = "3000";
+        rig->engine->startReceive();
+        ASSERT_TRUE(rig->view.asked.has_value());
+        const QString other = place.install.path("elsewhere.bin");
+        switch (pick) {
+            case Pick::Resume:
+                rig->engine->receiveResuming();
+                ASSERT_EQ(rig->server.lines.size(), 1u);
+                EXPECT_NE(rig->server.lines[0].find("DCC RESUME file.ext "), std::string::npos);
+                rig->engine->resumeAccepted();
+                break;
+            case Pick::Overwrite:
+                rig->engine->receiveOverwriting();
+                break;
+            case Pick::SaveAs:
+                rig->engine->receiveAs(other);
+                break;
+            case Pick::Decline:
+                rig->engine->decline();
+                EXPECT_EQ(rig->view.ended, TransferEnd::Declined);
+                EXPECT_TRUE(rig->server.lines.empty()) << "the peer is told nothing";
+                EXPECT_FALSE(sender.accept(200));
+                EXPECT_EQ(readBytes(place.downloaded("p.bin")), data.substr(0, 1000));
+                continue;
+        }
+        ASSERT_TRUE(sender.accept());
+        const size_t from = pick == Pick::Resume ? 1000 : 0;
+        ASSERT_TRUE(sender.connection().send(data.substr(from)));
+        ASSERT_TRUE(rig->waitEnded());
+        EXPECT_EQ(rig->view.ended, TransferEnd::Completed);
+        EXPECT_EQ(readBytes(pick == Pick::SaveAs ? other : place.downloaded("p.bin")), data);
+        if (pick == Pick::SaveAs) {
+            EXPECT_EQ(readBytes(place.downloaded("p.bin")), data.substr(0, 1000));
+        }
+    }
+}
+
+TEST_F(Receive, PeerSendingPastItsSizeGetsOnlyTheAnnouncedBytesWritten) {
+    place.setResume(1);
+    const std::string data = patternBytes(4000);
+    offer("over.bin", 2500);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.connection().send(data));
+    ASSERT_TRUE(rig->waitEnded());
+    EXPECT_EQ(*rig->view.ended, TransferEnd::Completed);
+    EXPECT_EQ(readBytes(place.downloaded("over.bin")), data.substr(0, 2500));
+    ASSERT_TRUE(waitForAck(2500));
+    EXPECT_EQ(rig->view.progress.back(), (std::pair<uint64_t, uint64_t>{2500, 2500}));
+}
+
+TEST_F(Receive, EmptyFileCompletesAsSoonAsThePeerConnects) {
+    place.setResume(1);
+    offer("empty.bin", 0);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(rig->waitEnded());
+    EXPECT_EQ(*rig->view.ended, TransferEnd::Completed);
+    EXPECT_TRUE(QFileInfo::exists(place.downloaded("empty.bin")));
+    EXPECT_EQ(QFileInfo(place.downloaded("empty.bin")).size(), 0);
+}
+
+TEST_F(Receive, OfferAbove4GiBCountsIn64BitsAndAcknowledgesModulo2To32) {
+    place.setResume(0);
+    const uint64_t announced = (uint64_t(5) << 30) + 100;
+    // A sparse file already holds all but the last 100 bytes.
+    {
+        QFile f(place.downloaded("huge.bin"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(announced - 100)));
+    }
+    offer("huge.bin", announced);
+    ASSERT_EQ(rig->server.lines.size(), 1u);
+    EXPECT_NE(rig->server.lines[0].find(" " + std::to_string(announced - 100) + "\x01"),
+              std::string::npos)
+        << rig->server.lines[0];
+    rig->engine->resumeAccepted();
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.connection().send(std::string(100, 'z')));
+    ASSERT_TRUE(rig->waitEnded());
+    EXPECT_EQ(*rig->view.ended, TransferEnd::Completed);
+    ASSERT_TRUE(waitForAck(uint32_t(announced)));
+    EXPECT_EQ(QFileInfo(place.downloaded("huge.bin")).size(), qint64(announced));
+}
+
+TEST_F(Receive, FailingWriteEndsWithABoxNamingTheFileAndAcknowledgesNothing) {
+    place.setResume(2);
+    offer("full.bin", 100000);
+    rig->engine->receiveAs(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.connection().send(patternBytes(50000)));
+    ASSERT_TRUE(rig->waitEnded());
+    EXPECT_EQ(*rig->view.ended, TransferEnd::Failed);
+    ASSERT_EQ(rig->prompter.messages.size(), 1u);
+    EXPECT_NE(rig->prompter.messages[0].text.find("/dev/full"), std::string::npos);
+    EXPECT_EQ(rig->prompter.messages[0].caption, cp949::fromUtf8("DCC 파일전송 에러"));
+    peer.connection().waitForClose();
+    EXPECT_TRUE(acks().empty()) << "bytes that never reached the disk were acknowledged";
+}
+
+// Setups that cannot receive: each ends with a box instead of a silent close.
+TEST_F(Receive, UnusableTargetsEndWithABox) {
+    place.setResume(1);
+    place.setDownloadFolder(place.install.path("gone").toStdString());
+    offer("x.bin", 10);
+    EXPECT_EQ(rig->view.ended, TransferEnd::Failed);
+    ASSERT_EQ(rig->prompter.messages.size(), 1u);
+    EXPECT_NE(rig->prompter.messages[0].text.find("gone"), std::string::npos);
+
+    // A folder standing where the file would go cannot be opened as the file.
+    place.setDownloadFolder(place.downloads.toStdString());
+    QDir(place.downloads).mkdir("taken");
+    offer("taken", 10);
+    EXPECT_EQ(rig->view.ended, TransferEnd::Failed);
+    ASSERT_EQ(rig->prompter.messages.size(), 1u);
+    EXPECT_NE(rig->prompter.messages[0].text.find("taken"), std::string::npos);
+}
+
+TEST_F(Receive, DisconnectBeforeTheEndKeepsWhatArrived) {
+    place.setResume(1);
+    const std::string data = patternBytes(6000);
+    offer("cut.bin", data.size());
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.connection().send(data.substr(0, 2000)));
+    ASSERT_TRUE(waitForAck(2000));
+    peer.connection().close();
+    ASSERT_TRUE(rig->waitEnded());
+    EXPECT_EQ(*rig->view.ended, TransferEnd::Disconnected);
+    EXPECT_EQ(rig->view.states.back(), TransferState::Disconnected);
+    EXPECT_EQ(readBytes(place.downloaded("cut.bin")), data.substr(0, 2000));
+}
+
+TEST_F(Receive, WaitingTimesOutAfter31Ticks) {
+    struct Case {
+        int resume;
+        bool existing;  // Resume 0 over an existing file waits for an ACCEPT that never comes
+    };
+    for (const Case c : {Case{0, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.resume);
+        place.setResume(c.resume);
+        if (c.existing) writeBytes(place.downloaded("slow.bin"), "abc");
+        offer("slow.bin", 100);
+        ASSERT_FALSE(rig->view.ended);
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(rig->tick(TransferTimer::TimeOut));
+        EXPECT_FALSE(rig->view.ended) << "gave up after 30 ticks";
+        ASSERT_TRUE(rig->tick(TransferTimer::TimeOut));
+        EXPECT_EQ(rig->view.ended, TransferEnd::TimedOut);
+        EXPECT_FALSE(rig->tick(TransferTimer::TimeOut)) << "the time-out stops with the transfer";
+        rig.reset();
+        QFile::remove(place.downloaded("slow.bin"));
+    }
+}
+
+TEST_F(Receive, ConnectingStopsTheTimeOutAndRateTicksAlternate) {
+    place.setResume(1);
+    offer("rate.bin", 1000000);
+    ASSERT_TRUE(rig->tick(TransferTimer::TimeOut));
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig->view.shownName.empty(); }, kWaitMs));
+    EXPECT_FALSE(rig->tick(TransferTimer::TimeOut));
+
+    ASSERT_TRUE(rig->tick(TransferTimer::Rate));  // the base sample
+    EXPECT_TRUE(rig->view.rates.empty());
+    ASSERT_TRUE(peer.connection().send(patternBytes(1500)));
+    ASSERT_TRUE(waitForAck(1500));
+    ASSERT_TRUE(rig->tick(TransferTimer::Rate));
+    ASSERT_EQ(rig->view.rates.size(), 1u);
+    EXPECT_EQ(rig->view.rates[0].first, "750" + cp949::fromUtf8("Byte/초"));
+    // (1000000 / 750) - (1500 / 750) = 1333 - 2 seconds
+    EXPECT_EQ(rig->view.rates[0].second,
+              "22" + cp949::fromUtf8("분") + "11" + cp949::fromUtf8("초 남음"));
+    // A stalled interval empties both labels.
+    ASSERT_TRUE(rig->tick(TransferTimer::Rate));
+    ASSERT_TRUE(rig->tick(TransferTimer::Rate));
+    ASSERT_EQ(rig->view.rates.size(), 2u);
+    EXPECT_EQ(rig->view.rates[1], (std::pair<std::string, std::string>{"", ""}));
+}
+
+TEST_F(Receive, DestroyingTheEngineRemovesItsRecord) {
+    place.setResume(2);
+    offer("r.bin", 10);
+    ASSERT_NE(rig->connections.findById(7), nullptr);
+    rig->engine.reset();
+    EXPECT_EQ(rig->connections.findById(7), nullptr);
+}
+
+}  // namespace
