@@ -30,6 +30,13 @@ std::optional<QString> RecordingPrompter::chooseOpenFile(QObject*, const std::st
     return takeFront(files, std::optional<QString>());
 }
 
+std::optional<QString> RecordingPrompter::chooseSaveFile(QObject*, const std::string& title,
+                                                         const QString& startPath) {
+    chooserTitles.push_back(title);
+    saveStarts.push_back(startPath);
+    return takeFront(files, std::optional<QString>());
+}
+
 std::optional<FontChoice> RecordingPrompter::chooseFont(QObject*, const FontChoice& initial) {
     fontInitials.push_back(initial);
     return takeFront(fonts, std::optional<FontChoice>());

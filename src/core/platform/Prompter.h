@@ -28,6 +28,9 @@ public:
                            Buttons buttons = Buttons::Ok) = 0;
     virtual std::optional<QString> chooseFolder(QObject* owner, const std::string& title) = 0;
     virtual std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) = 0;
+    // A file name to save under, the chooser starting at startPath (a folder or a file in it).
+    virtual std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,
+                                                  const QString& startPath) = 0;
     virtual std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) = 0;
 };
 
@@ -45,10 +48,13 @@ public:
                    Buttons buttons = Buttons::Ok) override;
     std::optional<QString> chooseFolder(QObject* owner, const std::string& title) override;
     std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) override;
+    std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,
+                                          const QString& startPath) override;
     std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
 
     std::vector<Asked> messages;
     std::vector<std::string> chooserTitles;  // folder and file choosers, in order
+    std::vector<QString> saveStarts;         // where each save chooser started
     std::vector<FontChoice> fontInitials;    // the font each font chooser opened with
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> folders;

@@ -74,9 +74,11 @@ namespace {
 // Runs a file dialog on the heap; the selected path, or nothing when cancelled or when the
 // dialog went with its owner.
 std::optional<QString> runFileDialog(QWidget* owner, const QString& title,
-                                     QFileDialog::FileMode mode) {
-    QPointer<QFileDialog> dialog = new QFileDialog(owner, title);
+                                     QFileDialog::FileMode mode, const QString& start = {},
+                                     bool saving = false) {
+    QPointer<QFileDialog> dialog = new QFileDialog(owner, title, start);
     dialog->setFileMode(mode);
+    if (saving) dialog->setAcceptMode(QFileDialog::AcceptSave);
     if (mode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);
     const int result = dialog->exec();
     if (!dialog) return std::nullopt;
@@ -94,6 +96,12 @@ std::optional<QString> WidgetPrompter::chooseFolder(QObject* owner, const std::s
 
 std::optional<QString> WidgetPrompter::chooseOpenFile(QObject* owner, const std::string& title) {
     return runFileDialog(ownerWidget(owner), cp949::toUnicode(title), QFileDialog::ExistingFile);
+}
+
+std::optional<QString> WidgetPrompter::chooseSaveFile(QObject* owner, const std::string& title,
+                                                      const QString& startPath) {
+    return runFileDialog(ownerWidget(owner), cp949::toUnicode(title), QFileDialog::AnyFile,
+                         startPath, true);
 }
 
 std::optional<FontChoice> WidgetPrompter::chooseFont(QObject* owner, const FontChoice& initial) {

@@ -10,6 +10,8 @@ public:
                    Buttons buttons = Buttons::Ok) override;
     std::optional<QString> chooseFolder(QObject* owner, const std::string& title) override;
     std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) override;
+    std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,
+                                          const QString& startPath) override;
     std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
 };
 

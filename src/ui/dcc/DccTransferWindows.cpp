@@ -1,0 +1,75 @@
+#include "ui/dcc/DccTransferWindows.h"
+
+#include <algorithm>
+
+#include "core/dcc/DCCSock.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Prompter.h"
+#include "ui/dcc/TDCCSendForm.h"
+
+namespace quib {
+
+DccTransferWindows::DccTransferWindows(IrcServer& server, DccConnectionList& connections,
+                                       const AppPaths& paths, Prompter& prompter,
+                                       std::function<void(const std::string&)> statusLine)
+    : server_(server),
+      connections_(connections),
+      paths_(paths),
+      prompter_(prompter),
+      statusLine_(std::move(statusLine)),
+      ignoreList_(paths) {}
+
+DccTransferWindows::~DccTransferWindows() {
+    for (const auto& window : windows_) delete window.data();
+}
+
+bool DccTransferWindows::openTransfer(DCCSock& record) {
+    const bool receiving = record.kind == "SEND";
+    if (receiving && ignoreList_.isIgnored(record.peerNick)) {
+        if (statusLine_)
+            statusLine_(
+                "\x03"
+                "3" +
+                record.peerNick + cp949::fromUtf8("님이 보내는 DCC 파일전송을 무시했습니다. (") +
+                record.argument + ")");
+        return false;
+    }
+    if (!receiving && record.kind != "SSND") return false;
+
+    std::erase_if(windows_, [](const QPointer<TDCCSendForm>& w) { return w.isNull(); });
+    auto* window = new TDCCSendForm(
+        TDCCSendForm::Context{server_, connections_, paths_, prompter_, ignoreList_}, record.id);
+    windows_.emplace_back(window);
+    record.sendWindow = window;
+    window->show();
+    if (receiving) {
+        record.awaitingAccept = true;
+        window->transfer().startReceive();
+        return true;
+    }
+    const QPointer<TDCCSendForm> guard(window);
+    const auto path = prompter_.chooseOpenFile(window, cp949::fromUtf8("보낼 파일 선택"));
+    if (!guard) return true;
+    if (!path) {
+        window->close();  // frees the window, which removes the record
+        return true;
+    }
+    window->transfer().startSend(cp949::fromUnicode(*path));
+    return true;
+}
+
+TDCCSendForm* DccTransferWindows::windowOf(const DCCSock& record) const {
+    for (const auto& w : windows_)
+        if (w && w == record.sendWindow) return w.data();
+    return nullptr;
+}
+
+void DccTransferWindows::resumeRequested(DCCSock& record, uint64_t position) {
+    if (TDCCSendForm* window = windowOf(record)) window->transfer().resumeFrom(position);
+}
+
+void DccTransferWindows::resumeAccepted(DCCSock& record) {
+    if (TDCCSendForm* window = windowOf(record)) window->transfer().resumeAccepted();
+}
+
+}  // namespace quib

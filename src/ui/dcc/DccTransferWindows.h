@@ -1,0 +1,55 @@
+#pragma once
+// Opens and drives the file transfer windows for the DCC offer handling: an offered file
+// (SEND), a file of our own to offer (SSND), and the two halves of a resume.  The main
+// window's DCC window opener forwards its transfer calls here.  Destroy it before the server
+// connection and the record list: it closes the windows it opened.
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/dcc/DccIgnoreList.h"
+
+namespace quib {
+
+class AppPaths;
+class DccConnectionList;
+class IrcServer;
+class Prompter;
+class TDCCSendForm;
+struct DCCSock;
+
+class DccTransferWindows : public QObject {
+    Q_OBJECT
+public:
+    // statusLine: one CP949 display line for the status window.
+    DccTransferWindows(IrcServer& server, DccConnectionList& connections, const AppPaths& paths,
+                       Prompter& prompter, std::function<void(const std::string&)> statusLine);
+    ~DccTransferWindows() override;
+
+    // SEND: the offered file (resume, overwrite or the prompt), unless its sender is ignored;
+    // SSND: choose the file, listen and offer it.  False when no window was made (an ignored
+    // offer); the caller then removes the record.
+    bool openTransfer(DCCSock& record);
+    // A DCC RESUME picked our offer: sending starts at `position` once the peer connects.
+    void resumeRequested(DCCSock& record, uint64_t position);
+    // The peer accepted our DCC RESUME: the incoming transfer connects now.
+    void resumeAccepted(DCCSock& record);
+
+    DccIgnoreList& ignoreList() { return ignoreList_; }
+
+private:
+    TDCCSendForm* windowOf(const DCCSock& record) const;
+
+    IrcServer& server_;
+    DccConnectionList& connections_;
+    const AppPaths& paths_;
+    Prompter& prompter_;
+    std::function<void(const std::string&)> statusLine_;
+    DccIgnoreList ignoreList_;
+    std::vector<QPointer<TDCCSendForm>> windows_;
+};
+
+}  // namespace quib

@@ -1,0 +1,248 @@
+#include "ui/dcc/TDCCSendForm.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/dcc/DccIgnoreList.h"
+#include "core/dcc/DownloadOffer.h"
+#include "core/dcc/TransferTexts.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+
+namespace quib {
+
+namespace {
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+}  // namespace
+
+TDCCSendForm::TDCCSendForm(const Context& context, int32_t connectionId,
+                           std::unique_ptr<TransferClock> clock)
+    : QWidget(nullptr, Qt::Window), context_(context) {
+    setObjectName(QStringLiteral("DCCSendForm"));
+    setWindowTitle(QStringLiteral("DCCSendForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(368, 232);
+
+    SRFlag = makeLabel(this, "SRFlag", QStringLiteral("Send Or Recv~"));
+    QFont bold = SRFlag->font();
+    bold.setBold(true);
+    SRFlag->setFont(bold);
+    Label1 = makeLabel(this, "Label1", QStringLiteral("파일이름 : "));
+    LabelFileName = makeLabel(this, "LabelFileName", {});
+    Label2 = makeLabel(this, "Label2", QStringLiteral("파일크기 : "));
+    LabelFileSize = makeLabel(this, "LabelFileSize", {});
+    Label3 = makeLabel(this, "Label3", QStringLiteral("파일저장위치 :"));
+    LabelSavePlace = makeLabel(this, "LabelSavePlace", {});
+    Label4 = makeLabel(this, "Label4", QStringLiteral("파일을 보내는/받는사람 :"));
+    LabelNickName = makeLabel(this, "LabelNickName", {});
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    Label5 = makeLabel(this, "Label5", QStringLiteral("용량 :"));
+    LabelFileNowSize = makeLabel(this, "LabelFileNowSize", {});
+    Label6 = makeLabel(this, "Label6", QStringLiteral("남은시간 :"));
+    LabelTimeRemain = makeLabel(this, "LabelTimeRemain", {});
+    Label8 = makeLabel(this, "Label8", QStringLiteral("전송속도 :"));
+    LabelTransferRate = makeLabel(this, "LabelTransferRate", {});
+    Label9 = makeLabel(this, "Label9", {});
+    LabelStatus = makeLabel(this, "LabelStatus", QStringLiteral("상대방의 응답을 기다리는중..."));
+    TransferCalcel = new QPushButton(QStringLiteral("전송중지"), this);
+    TransferCalcel->setObjectName(QStringLiteral("TransferCalcel"));
+    Button1 = new QPushButton(QStringLiteral("다운로드폴더 열기"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setEnabled(false);
+    // Long paths must not widen the fixed window.
+    for (QLabel* value : {LabelFileName, LabelSavePlace, LabelNickName})
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    for (auto [caption, value] : {std::pair{Label1, LabelFileName},
+                                  {Label2, LabelFileSize},
+                                  {Label3, LabelSavePlace},
+                                  {Label4, LabelNickName}}) {
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row++, 1);
+    }
+    grid->addWidget(ProgressBar1, row++, 0, 1, 2);
+    for (auto [caption, value] : {std::pair{Label5, LabelFileNowSize},
+                                  {Label6, LabelTimeRemain},
+                                  {Label8, LabelTransferRate},
+                                  {Label9, LabelStatus}}) {
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row++, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addStretch();
+    buttons->addWidget(TransferCalcel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
+    layout->addWidget(SRFlag);
+    layout->addLayout(grid);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(TransferCalcel, &QPushButton::clicked, this, [this] { TransferCalcelClick(); });
+    labelPace_.setSingleShot(true);
+    labelPace_.setInterval(kLabelIntervalMs);
+    connect(&labelPace_, &QTimer::timeout, this, [this] {
+        if (progressDirty_) showProgress();
+    });
+
+    transfer_ =
+        std::make_unique<DccTransfer>(DccTransfer::Context{context.server, context.connections,
+                                                           context.paths, context.prompter, this},
+                                      connectionId, *this, std::move(clock));
+}
+
+TDCCSendForm::~TDCCSendForm() {
+    delete howTo_.data();
+    transfer_.reset();  // closes the sockets and the file, removes the record
+}
+
+void TDCCSendForm::showSending(const std::string& path, uint64_t size,
+                               const std::string& peerNick) {
+    setWindowTitle(QStringLiteral("Quib DCC파일 전송"));
+    SRFlag->setText(QStringLiteral("DCC 파일업로드"));
+    Label4->setText(QStringLiteral("받는사람 : "));
+    Label3->hide();
+    LabelSavePlace->hide();
+    LabelNickName->setText(cp949::toUnicode(peerNick));
+    LabelFileName->setText(cp949::toUnicode(path));
+    LabelFileName->setToolTip(cp949::toUnicode(path));
+    LabelFileSize->setText(cp949::toUnicode(transferSizeText(size)));
+    Label5->setText(QStringLiteral("보낸용량 : "));
+}
+
+void TDCCSendForm::showReceiving(const std::string& fileName, uint64_t size,
+                                 const std::string& peerNick) {
+    SRFlag->setText(QStringLiteral("DCC 파일 다운로드"));
+    LabelFileName->setText(cp949::toUnicode(fileName));
+    LabelFileSize->setText(cp949::toUnicode(transferSizeText(size)));
+    Label4->setText(QStringLiteral("보낸사람"));
+    LabelNickName->setText(cp949::toUnicode(peerNick));
+    Label5->setText(QStringLiteral("받은용량"));
+    // The prompt has been answered once the peer is reached.
+    if (howTo_) howTo_->dismiss();
+}
+
+void TDCCSendForm::stateChanged(TransferState state) {
+    switch (state) {
+        case TransferState::Waiting:
+            LabelStatus->setText(QStringLiteral("상대방의 응답을 기다리는중..."));
+            break;
+        case TransferState::WaitingResume:
+            LabelStatus->setText(QStringLiteral("이어받기 승인을 기다리는중..."));
+            break;
+        case TransferState::Transferring:
+            LabelStatus->setText(QStringLiteral("전송중"));
+            break;
+        case TransferState::Disconnected:
+            LabelStatus->setText(QStringLiteral("연결끊김"));
+            break;
+    }
+}
+
+void TDCCSendForm::progressChanged(uint64_t count, uint64_t total) {
+    count_ = count;
+    total_ = total;
+    progressDirty_ = true;
+    if (!labelPace_.isActive()) showProgress();
+}
+
+void TDCCSendForm::showProgress() {
+    progressDirty_ = false;
+    LabelFileNowSize->setText(cp949::toUnicode(transferSizeText(count_)));
+    const int percent = transferPercent(count_, total_);
+    ProgressBar1->setValue(percent);
+    ProgressBar1->setToolTip(QStringLiteral("진행률 : %1%").arg(percent));
+    labelPace_.start();
+}
+
+void TDCCSendForm::rateChanged(const std::string& rate, const std::string& timeLeft) {
+    LabelTransferRate->setText(cp949::toUnicode(rate));
+    LabelTimeRemain->setText(cp949::toUnicode(timeLeft));
+}
+
+void TDCCSendForm::askHowToReceive(const DownloadOffer& offer) {
+    offeredNick_ = offer.peerNick;
+    howTo_ = new TDCCHowToForm(offer, context_.ignoreList.ignoredForever(offer.peerNick), this);
+    connect(howTo_, &TDCCHowToForm::answered, this, [this](int choice) { answerPrompt(choice); });
+    connect(howTo_, &TDCCHowToForm::ignoreForeverToggled, this,
+            [this](bool on) { context_.ignoreList.setIgnoredForever(offeredNick_, on); });
+    howTo_->show();
+}
+
+void TDCCSendForm::answerPrompt(int choice) {
+    using Choice = TDCCHowToForm::Choice;
+    const bool remember = howTo_ && howTo_->dontAskAgain();
+    switch (Choice(choice)) {
+        case Choice::Resume:
+        case Choice::Overwrite:
+            if (remember)
+                IniFile(context_.paths.settingsIni())
+                    .writeInteger("MyInfo", "Resume", choice == int(Choice::Resume) ? 0 : 1);
+            if (howTo_) howTo_->dismiss();
+            if (choice == int(Choice::Resume))
+                transfer_->receiveResuming();
+            else
+                transfer_->receiveOverwriting();
+            break;
+        case Choice::SaveAs: {
+            // The chooser is modal: the time-out may end the transfer and free this window
+            // while it is open.
+            QPointer<TDCCSendForm> self(this);
+            const auto chosen = context_.prompter.chooseSaveFile(
+                howTo_.data(), cp949::fromUtf8("다른이름으로 저장"),
+                howTo_ ? howTo_->suggestedPath() : QString());
+            if (!self || transfer_->ended() || !chosen) return;  // the prompt stays open
+            if (howTo_) howTo_->dismiss();
+            transfer_->receiveAs(*chosen);
+            break;
+        }
+        case Choice::IgnoreForAMinute:
+            context_.ignoreList.ignoreForAMinute(offeredNick_);
+            [[fallthrough]];
+        case Choice::Decline:
+            if (howTo_) howTo_->dismiss();
+            transfer_->decline();
+            break;
+    }
+}
+
+void TDCCSendForm::transferEnded(TransferEnd) {
+    if (progressDirty_) showProgress();
+    labelPace_.stop();
+    if (howTo_) howTo_->dismiss();
+    close();
+}
+
+void TDCCSendForm::TransferCalcelClick() {
+    transfer_->cancel();
+}
+
+void TDCCSendForm::closeEvent(QCloseEvent* event) {
+    // Closed by the user (title bar): the transfer stops like with 전송중지.
+    if (!transfer_->ended()) transfer_->cancel();
+    event->accept();
+}
+
+}  // namespace quib

@@ -1,0 +1,92 @@
+#pragma once
+// The window of one DCC file transfer, sending or receiving.  It owns the transfer engine and
+// shows what the engine reports; the labels change at most about ten times a second however
+// fast the data moves.
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "core/dcc/DccTransfer.h"
+#include "core/dcc/DccTransferView.h"
+#include "ui/dcc/TDCCHowToForm.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace quib {
+
+class DccIgnoreList;
+
+class TDCCSendForm : public QWidget, public DccTransferView {
+    Q_OBJECT
+public:
+    struct Context {
+        IrcServer& server;
+        DccConnectionList& connections;
+        const AppPaths& paths;
+        Prompter& prompter;
+        DccIgnoreList& ignoreList;
+    };
+    // The window of record `connectionId`; it closes (and is freed) when the transfer ends.
+    TDCCSendForm(const Context& context, int32_t connectionId,
+                 std::unique_ptr<TransferClock> clock = nullptr);
+    ~TDCCSendForm() override;
+
+    DccTransfer& transfer() { return *transfer_; }
+    TDCCHowToForm* howToForm() const { return howTo_; }
+
+    // DccTransferView
+    void showSending(const std::string& path, uint64_t size, const std::string& peerNick) override;
+    void showReceiving(const std::string& fileName, uint64_t size,
+                       const std::string& peerNick) override;
+    void stateChanged(TransferState state) override;
+    void progressChanged(uint64_t count, uint64_t total) override;
+    void rateChanged(const std::string& rate, const std::string& timeLeft) override;
+    void askHowToReceive(const DownloadOffer& offer) override;
+    void transferEnded(TransferEnd end) override;
+
+    static constexpr int kLabelIntervalMs = 100;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void TransferCalcelClick();
+    void showProgress();
+    void answerPrompt(int choice);
+
+    Context context_;
+    std::unique_ptr<DccTransfer> transfer_;
+    QPointer<TDCCHowToForm> howTo_;
+    std::string offeredNick_;
+
+    QLabel* SRFlag;
+    QLabel* Label1;
+    QLabel* LabelFileName;
+    QLabel* Label2;
+    QLabel* LabelFileSize;
+    QLabel* Label3;
+    QLabel* LabelSavePlace;
+    QLabel* Label4;
+    QLabel* LabelNickName;
+    QProgressBar* ProgressBar1;
+    QLabel* Label5;
+    QLabel* LabelFileNowSize;
+    QLabel* Label6;
+    QLabel* LabelTimeRemain;
+    QLabel* Label8;
+    QLabel* LabelTransferRate;
+    QLabel* Label9;
+    QLabel* LabelStatus;
+    QPushButton* TransferCalcel;
+    QPushButton* Button1;
+
+    QTimer labelPace_;  // running while the labels rest after an update
+    bool progressDirty_ = false;
+    uint64_t count_ = 0;
+    uint64_t total_ = 0;
+};
+
+}  // namespace quib

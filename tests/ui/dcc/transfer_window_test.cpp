@@ -1,0 +1,290 @@
+// The transfer window and the download prompt: what they show, how often the labels change,
+// and what each answer of the prompt does.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "core/dcc/transfer_fixture.h"
+#include "support/LoopbackServer.h"
+#include "ui/dcc/DccTransferWindows.h"
+#include "ui/dcc/TDCCHowToForm.h"
+#include "ui/dcc/TDCCSendForm.h"
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+QString text(QWidget* window, const char* name) {
+    auto* label = window->findChild<QLabel*>(name);
+    EXPECT_NE(label, nullptr) << name;
+    return label ? label->text() : QString();
+}
+
+struct Windows : ::testing::Test {
+    TransferPlace place;
+    RecordingServer server;
+    DccConnectionList connections;
+    RecordingPrompter prompter;
+    std::vector<std::string> statusLines;
+    std::unique_ptr<DccTransferWindows> windows;
+    LoopbackServer peer;
+    int nextId = 1;
+
+    Windows() {
+        windows = std::make_unique<DccTransferWindows>(
+            server, connections, place.install.paths(), prompter,
+            [this](const std::string& line) { statusLines.push_back(line); });
+    }
+    ~Windows() override {
+        windows.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    DCCSock& offer(const std::string& name, uint64_t size, const std::string& nick = "peer") {
+        DCCSock& r = connections.add(nextId++);
+        r.kind = "SEND";
+        r.argument = name;
+        r.peerAddress = kLoopbackText;
+        r.peerPort = std::to_string(peer.port());
+        r.sizeText = std::to_string(size);
+        r.peerNick = nick;
+        return r;
+    }
+    TDCCSendForm* windowOf(const DCCSock& r) { return qobject_cast<TDCCSendForm*>(r.sendWindow); }
+    bool waitGone(int id) {
+        return QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return connections.findById(id) == nullptr;
+            },
+            kWaitMs);
+    }
+};
+
+TEST_F(Windows, SendingWindowShowsTheFileAndWaits) {
+    const QString path = place.install.path("up load.bin");
+    writeBytes(path, patternBytes(2048));
+    prompter.files.push_back(path);
+    DCCSock& r = connections.add(nextId++);
+    r.kind = "SSND";
+    r.peerNick = "friend";
+    const int id = r.id;
+    ASSERT_TRUE(windows->openTransfer(r));
+    TDCCSendForm* w = windowOf(r);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), "DCCSendForm");
+    EXPECT_EQ(w->windowTitle(), "Quib DCC파일 전송");
+    EXPECT_EQ(w->size(), QSize(368, 232));
+    EXPECT_EQ(text(w, "SRFlag"), "DCC 파일업로드");
+    EXPECT_EQ(text(w, "Label4"), "받는사람 : ");
+    EXPECT_EQ(text(w, "LabelNickName"), "friend");
+    EXPECT_EQ(text(w, "LabelFileName"), path);
+    EXPECT_EQ(w->findChild<QLabel*>("LabelFileName")->toolTip(), path);
+    EXPECT_EQ(text(w, "LabelFileSize"), "2048Bytes (2K)");
+    EXPECT_EQ(text(w, "Label5"), "보낸용량 : ");
+    EXPECT_TRUE(w->findChild<QLabel*>("Label3")->isHidden());
+    EXPECT_TRUE(w->findChild<QLabel*>("LabelSavePlace")->isHidden());
+    EXPECT_EQ(text(w, "LabelStatus"), "상대방의 응답을 기다리는중...");
+    EXPECT_FALSE(w->findChild<QPushButton*>("Button1")->isEnabled());
+    ASSERT_EQ(server.lines.size(), 2u);
+    EXPECT_NE(server.lines[1].find("DCC SEND up_load.bin "), std::string::npos);
+
+    QTest::mouseClick(w->findChild<QPushButton*>("TransferCalcel"), Qt::LeftButton);
+    EXPECT_TRUE(waitGone(id));
+}
+
+TEST_F(Windows, CancelledFileChooserClosesTheWindowAndOffersNothing) {
+    DCCSock& r = connections.add(nextId++);
+    r.kind = "SSND";
+    r.peerNick = "friend";
+    ASSERT_TRUE(windows->openTransfer(r));
+    EXPECT_TRUE(waitGone(1));
+    EXPECT_TRUE(server.lines.empty());
+}
+
+TEST_F(Windows, ReceivingWindowShowsProgressMidTransfer) {
+    place.setResume(1);
+    DCCSock& r = offer("movie.avi", 3 * 1048576);
+    ASSERT_TRUE(windows->openTransfer(r));
+    TDCCSendForm* w = windowOf(r);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, "LabelStatus") == "전송중"; }, kWaitMs));
+    EXPECT_EQ(w->windowTitle(), "DCCSendForm");
+    EXPECT_EQ(text(w, "SRFlag"), "DCC 파일 다운로드");
+    EXPECT_EQ(text(w, "LabelFileName"), "movie.avi");
+    EXPECT_EQ(text(w, "LabelFileSize"), "3145728Bytes (3M)");
+    EXPECT_EQ(text(w, "Label4"), "보낸사람");
+    EXPECT_EQ(text(w, "Label5"), "받은용량");
+    ASSERT_TRUE(peer.connection().send(patternBytes(1048576)));
+    auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 33; }, kWaitMs));
+    EXPECT_EQ(bar->toolTip(), "진행률 : 33%");
+    EXPECT_EQ(text(w, "LabelFileNowSize"), "1048576Bytes (1M)");
+    peer.connection().close();
+    EXPECT_TRUE(waitGone(1));
+}
+
+TEST_F(Windows, LabelsChangeAtMostTenTimesASecond) {
+    place.setResume(2);
+    DCCSock& r = offer("x.bin", 10000);
+    ASSERT_TRUE(windows->openTransfer(r));
+    TDCCSendForm* w = windowOf(r);
+    w->progressChanged(1000, 10000);
+    EXPECT_EQ(text(w, "LabelFileNowSize"), "1000Bytes ");
+    for (uint64_t n = 1001; n <= 5000; ++n) w->progressChanged(n, 10000);
+    EXPECT_EQ(text(w, "LabelFileNowSize"), "1000Bytes ") << "updated faster than 10 a second";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return text(w, "LabelFileNowSize") != "1000Bytes "; }, kWaitMs));
+    EXPECT_EQ(text(w, "LabelFileNowSize"), "5000Bytes (4K)") << "the latest figure is shown";
+    EXPECT_EQ(w->findChild<QProgressBar*>("ProgressBar1")->value(), 50);
+}
+
+TEST_F(Windows, PromptIsFilledAndShowsTheExistingFile) {
+    place.setResume(2);
+    writeBytes(place.downloaded("have.zip"), std::string(1536, 'h'));
+    DCCSock& r = offer("have.zip", 3145728, "sender");
+    ASSERT_TRUE(windows->openTransfer(r));
+    TDCCHowToForm* p = windowOf(r)->howToForm();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_FALSE(p->isModal());
+    EXPECT_EQ(p->objectName(), "DCCHowToForm");
+    EXPECT_EQ(p->windowTitle(), "DCCHowToForm");
+    EXPECT_EQ(text(p, "Panel2"), "sender님이 파일을 보내려고 합니다.");
+    EXPECT_EQ(text(p, "Label3"), "보내는사람의 닉네임: sender");
+    EXPECT_EQ(text(p, "Label4"), "보내는사람의 IP주소: 127.0.0.1");
+    EXPECT_EQ(text(p, "NewName"), "파일이름: have.zip");
+    EXPECT_EQ(text(p, "NewSizeMade"), "용량: 3145728Bytes (3M)");
+    EXPECT_TRUE(p->findChild<QWidget*>("Already")->isVisible());
+    EXPECT_EQ(text(p, "OriginalName"), "have.zip");
+    EXPECT_TRUE(text(p, "OriginalSizeMade").startsWith("1536Bytes (1K), 20"));
+    EXPECT_TRUE(p->findChild<QPushButton*>("Resume")->isEnabled());
+    EXPECT_TRUE(p->findChild<QPushButton*>("OkOrSaveAs")->isDefault());
+
+    DCCSock& fresh = offer("new.zip", 10, "sender");
+    ASSERT_TRUE(windows->openTransfer(fresh));
+    TDCCHowToForm* q = windowOf(fresh)->howToForm();
+    EXPECT_FALSE(q->findChild<QWidget*>("Already")->isVisible());
+    EXPECT_FALSE(q->findChild<QPushButton*>("Resume")->isEnabled());
+}
+
+TEST_F(Windows, PromptButtons) {
+    struct Case {
+        const char* button;
+        bool dontAsk;
+        const char* expectLine;  // in the line sent, or nullptr for none
+        int resumeSetting;       // written to settings.ini; -1: unchanged
+        bool connects;
+    };
+    const Case cases[] = {
+        {"Resume", true, "DCC RESUME file.ext", 0, false}, {"Overwrite", true, nullptr, 1, true},
+        {"Overwrite", false, nullptr, -1, true},           {"Decline", true, nullptr, -1, false},
+        {"OkOrSaveAs", false, nullptr, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.dontAsk ? " remembered" : ""));
+        place.setResume(2);
+        writeBytes(place.downloaded("f.bin"), "12345");
+        server.lines.clear();
+        prompter.files.push_back(place.install.path("saved.bin"));
+        prompter.saveStarts.clear();
+        LoopbackServer sender;
+        DCCSock& r = offer("f.bin", 100);
+        r.peerPort = std::to_string(sender.port());
+        const int id = r.id;
+        ASSERT_TRUE(windows->openTransfer(r));
+        TDCCHowToForm* p = windowOf(r)->howToForm();
+        p->findChild<QCheckBox*>("CheckBox2")->setChecked(c.dontAsk);
+        QTest::mouseClick(p->findChild<QPushButton*>(c.button), Qt::LeftButton);
+        if (c.expectLine) {
+            ASSERT_EQ(server.lines.size(), 1u);
+            EXPECT_NE(server.lines[0].find(c.expectLine), std::string::npos);
+        } else {
+            EXPECT_TRUE(server.lines.empty());
+        }
+        EXPECT_EQ(IniFile(place.install.paths().settingsIni()).readInteger("MyInfo", "Resume", 2),
+                  c.resumeSetting < 0 ? 2 : c.resumeSetting);
+        EXPECT_EQ(sender.accept(c.connects ? kWaitMs : 200), c.connects);
+        if (std::string(c.button) == "OkOrSaveAs") {
+            ASSERT_EQ(prompter.saveStarts.size(), 1u);
+            EXPECT_EQ(prompter.saveStarts[0], place.downloaded("f.bin"));
+            EXPECT_TRUE(QFileInfo::exists(place.install.path("saved.bin")));
+        }
+        if (std::string(c.button) == "Decline") {
+            EXPECT_TRUE(waitGone(id));
+        } else {
+            ASSERT_NE(connections.findById(id), nullptr);
+            windowOf(*connections.findById(id))->close();
+            EXPECT_TRUE(waitGone(id));
+        }
+        prompter.files.clear();
+    }
+}
+
+TEST_F(Windows, CloseBoxOfThePromptDeclines) {
+    place.setResume(2);
+    DCCSock& r = offer("c.bin", 100);
+    ASSERT_TRUE(windows->openTransfer(r));
+    windowOf(r)->howToForm()->close();
+    EXPECT_TRUE(waitGone(1));
+    EXPECT_TRUE(server.lines.empty());
+}
+
+TEST_F(Windows, IgnoredSendersGetNoWindowAndOneStatusLine) {
+    place.setResume(2);
+    DCCSock& first = offer("a.bin", 100, "pest");
+    ASSERT_TRUE(windows->openTransfer(first));
+    QTest::mouseClick(windowOf(first)->howToForm()->findChild<QPushButton*>("Button1"),
+                      Qt::LeftButton);
+    EXPECT_TRUE(waitGone(1));
+
+    DCCSock& again = offer("b.bin", 100, "PEST");
+    EXPECT_FALSE(windows->openTransfer(again));
+    EXPECT_EQ(again.sendWindow, nullptr);
+    ASSERT_EQ(statusLines.size(), 1u);
+    EXPECT_NE(statusLines[0].find("PEST"), std::string::npos);
+    connections.remove(&again);
+
+    // For ever: kept in settings.ini, seen by a fresh list.
+    DCCSock& other = offer("c.bin", 100, "spammer");
+    ASSERT_TRUE(windows->openTransfer(other));
+    windowOf(other)->howToForm()->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+    EXPECT_TRUE(DccIgnoreList(place.install.paths()).ignoredForever("Spammer"));
+    windowOf(other)->howToForm()->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
+    EXPECT_FALSE(DccIgnoreList(place.install.paths()).ignoredForever("spammer"));
+}
+
+TEST(IgnoreList, AMinuteEndsAfterAMinute) {
+    TransferPlace place;
+    int64_t now = 0;
+    DccIgnoreList list(place.install.paths(), [&] { return now; });
+    list.ignoreForAMinute("nick");
+    EXPECT_TRUE(list.isIgnored("NICK"));
+    now = 59999;
+    EXPECT_TRUE(list.isIgnored("nick"));
+    now = 60000;
+    EXPECT_FALSE(list.isIgnored("nick"));
+}
+
+TEST_F(Windows, TimeOutClosesThePromptWithItsWindow) {
+    place.setResume(2);
+    DCCSock& r = offer("t.bin", 100);
+    auto clock = std::make_shared<ManualClock::State>();
+    QPointer<TDCCSendForm> w = new TDCCSendForm(
+        {server, connections, place.install.paths(), prompter, windows->ignoreList()}, r.id,
+        std::make_unique<ManualClock>(clock));
+    w->show();
+    w->transfer().startReceive();
+    QPointer<TDCCHowToForm> p = w->howToForm();
+    ASSERT_TRUE(p && p->isVisible());
+    for (int i = 0; i < 31 && clock->running[0]; ++i) clock->tick(TransferTimer::TimeOut);
+    EXPECT_FALSE(p && p->isVisible());
+    EXPECT_TRUE(waitGone(1));
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(p.isNull());
+}
+
+}  // namespace
