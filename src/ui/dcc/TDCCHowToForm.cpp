@@ -142,8 +142,10 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
     CheckBox1 = new QCheckBox(QStringLiteral("평-_-생 무시"), GroupBox1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(ignoredForever);
-    auto* group1Layout = new QHBoxLayout(GroupBox1);
+    // The button's text takes the whole width of the prompt; the box goes below it.
+    auto* group1Layout = new QVBoxLayout(GroupBox1);
     group1Layout->setContentsMargins(6, 4, 6, 4);
+    group1Layout->setSpacing(2);
     group1Layout->addWidget(Button1);
     group1Layout->addWidget(CheckBox1);
 
