@@ -7,7 +7,9 @@
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/DccAddress.h"
 #include "core/dcc/DccConnectionList.h"
+#include "core/dcc/DccCtcp.h"
 #include "core/dcc/DccFileName.h"
+#include "core/dcc/DccSocketErrors.h"
 #include "core/dcc/DownloadOffer.h"
 #include "core/dcc/TimerTransferClock.h"
 #include "core/dcc/TransferTexts.h"
@@ -226,10 +228,7 @@ void DccTransfer::beginResume() {
     position_ = length;
     resumeRequested_ = true;
     if (DCCSock* offer = record()) offer->resumePosition = length;
-    context_.server.Send(
-        "PRIVMSG %s :\x01"
-        "DCC RESUME file.ext %s %llu\x01\r\n",
-        peerNick_.c_str(), peerPort_.c_str(), static_cast<unsigned long long>(length));
+    context_.server.sendLine(dccResumeRequest(peerNick_, peerPort_, length));
     view_.stateChanged(TransferState::WaitingResume);
 }
 
@@ -429,7 +428,8 @@ bool DccTransfer::listenAndOffer() {
                  errorCaption());
         else
             fail(cp949::fromUtf8("파일을 보낼 포트를 열 수 없습니다. (에러 ") +
-                     std::to_string(listening.error) + ")",
+                     std::to_string(listening.error) + ") " +
+                     dccBindErrorText(listening.error, DccBindTexts::Transfer),
                  errorCaption());
         return false;
     }
@@ -438,14 +438,9 @@ bool DccTransfer::listenAndOffer() {
     listener_->setEventHandler([this](int event, int error) { onListenEvent(event, error); });
 
     const std::string shortName = offeredShortName(cp949::fromUnicode(file_.fileName()));
-    const std::string dotted = formatDottedAddress(*ownAddress);
-    context_.server.Send("NOTICE %s :DCC Send %s (%s)\r\n", peerNick_.c_str(), shortName.c_str(),
-                         dotted.c_str());
-    context_.server.Send(
-        "PRIVMSG %s :\x01"
-        "DCC SEND %s %u %u %llu\x01\r\n",
-        peerNick_.c_str(), shortName.c_str(), *ownAddress, unsigned(listenPort_),
-        static_cast<unsigned long long>(total_));
+    context_.server.sendLine(dccSendNotice(peerNick_, shortName, *ownAddress));
+    context_.server.sendLine(
+        dccSendRequest(peerNick_, shortName, *ownAddress, listenPort_, total_));
     return true;
 }
 
@@ -473,7 +468,7 @@ void DccTransfer::onPeerAccepted() {
     timeoutTicks_ = 0;
     if (!sock_) {
         fail(cp949::fromUtf8("상대방의 접속을 받지 못했습니다. (에러 ") + std::to_string(error) +
-                 ")",
+                 ")" + dccAcceptErrorText(error),
              errorCaption());
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/channel/LineStore.h"
 #include "core/dcc/DCCSock.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
@@ -11,12 +12,12 @@ namespace quib {
 
 DccTransferWindows::DccTransferWindows(IrcServer& server, DccConnectionList& connections,
                                        const AppPaths& paths, Prompter& prompter,
-                                       std::function<void(const std::string&)> statusLine)
+                                       LineStore& statusLog)
     : server_(server),
       connections_(connections),
       paths_(paths),
       prompter_(prompter),
-      statusLine_(std::move(statusLine)),
+      statusLog_(statusLog),
       ignoreList_(paths) {}
 
 DccTransferWindows::~DccTransferWindows() {
@@ -26,12 +27,9 @@ DccTransferWindows::~DccTransferWindows() {
 bool DccTransferWindows::openTransfer(DCCSock& record) {
     const bool receiving = record.kind == "SEND";
     if (receiving && ignoreList_.isIgnored(record.peerNick)) {
-        if (statusLine_)
-            statusLine_(
-                "\x03"
-                "3" +
-                record.peerNick + cp949::fromUtf8("님이 보내는 DCC 파일전송을 무시했습니다. (") +
-                record.argument + ")");
+        statusLog_.appendRaw(record.peerNick +
+                             cp949::fromUtf8("님이 보내는 DCC 파일전송을 무시했습니다: ") +
+                             record.argument + "\r\n");
         return false;
     }
     if (!receiving && record.kind != "SSND") return false;

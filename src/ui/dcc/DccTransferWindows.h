@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@ namespace quib {
 class AppPaths;
 class DccConnectionList;
 class IrcServer;
+class LineStore;
 class Prompter;
 class TDCCSendForm;
 struct DCCSock;
@@ -24,9 +24,9 @@ struct DCCSock;
 class DccTransferWindows : public QObject {
     Q_OBJECT
 public:
-    // statusLine: one CP949 display line for the status window.
+    // statusLog: where an ignored offer is noted (the status window's log).
     DccTransferWindows(IrcServer& server, DccConnectionList& connections, const AppPaths& paths,
-                       Prompter& prompter, std::function<void(const std::string&)> statusLine);
+                       Prompter& prompter, LineStore& statusLog);
     ~DccTransferWindows() override;
 
     // SEND: the offered file (resume, overwrite or the prompt), unless its sender is ignored;
@@ -47,7 +47,7 @@ private:
     DccConnectionList& connections_;
     const AppPaths& paths_;
     Prompter& prompter_;
-    std::function<void(const std::string&)> statusLine_;
+    LineStore& statusLog_;
     DccIgnoreList ignoreList_;
     std::vector<QPointer<TDCCSendForm>> windows_;
 };

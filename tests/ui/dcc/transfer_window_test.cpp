@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "core/channel/LineStore.h"
 #include "core/dcc/transfer_fixture.h"
 #include "support/LoopbackServer.h"
 #include "ui/dcc/DccTransferWindows.h"
@@ -28,15 +29,14 @@ struct Windows : ::testing::Test {
     RecordingServer server;
     DccConnectionList connections;
     RecordingPrompter prompter;
-    std::vector<std::string> statusLines;
+    LineStore statusLog;
     std::unique_ptr<DccTransferWindows> windows;
     LoopbackServer peer;
     int nextId = 1;
 
     Windows() {
-        windows = std::make_unique<DccTransferWindows>(
-            server, connections, place.install.paths(), prompter,
-            [this](const std::string& line) { statusLines.push_back(line); });
+        windows = std::make_unique<DccTransferWindows>(server, connections, place.install.paths(),
+                                                       prompter, statusLog);
     }
     ~Windows() override {
         windows.reset();
@@ -244,8 +244,8 @@ TEST_F(Windows, IgnoredSendersGetNoWindowAndOneStatusLine) {
     DCCSock& again = offer("b.bin", 100, "PEST");
     EXPECT_FALSE(windows->openTransfer(again));
     EXPECT_EQ(again.sendWindow, nullptr);
-    ASSERT_EQ(statusLines.size(), 1u);
-    EXPECT_NE(statusLines[0].find("PEST"), std::string::npos);
+    ASSERT_EQ(statusLog.lineCount(), 1);
+    EXPECT_TRUE(statusLog.text(0).contains("PEST"));
     connections.remove(&again);
 
     // For ever: kept in settings.ini, seen by a fresh list.
