@@ -4,26 +4,33 @@
 // same file in the same run.  Prints MB/s (10^6 bytes), CPU seconds of each side and peak
 // memory of each side, three runs each and the medians.
 //
-//   bench_dcc [--size BYTES] [--runs N] [--dccref PATH]
+//   bench_dcc [--size BYTES] [--runs N] [--dccref PATH] [--windows]
+//
+// --windows: both sides are real transfer windows (TDCCSendForm, offscreen) instead of bare
+// engines.
 //
 // dccref is built from ../shared/bench/dccref.c next to the source tree when PATH (default
 // /tmp/dccref) does not exist yet.
 #include <sys/resource.h>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "core/dcc/DccConnectionList.h"
+#include "core/dcc/DccIgnoreList.h"
 #include "core/dcc/DccTransfer.h"
 #include "core/dcc/DccTransferView.h"
 #include "core/platform/AppPaths.h"
@@ -31,6 +38,7 @@
 #include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
 #include "core/session/IrcServer.h"
+#include "ui/dcc/TDCCSendForm.h"
 
 using namespace quib;
 
@@ -39,6 +47,16 @@ namespace {
 const char* kSource = "/dev/shm/quib-bench-dcc-src.bin";
 const char* kOurCopy = "/dev/shm/quib-bench-dcc-dst/bench.bin";
 const char* kRefCopy = "/dev/shm/quib-bench-dcc-ref.bin";
+bool gWindows = false;
+
+// Runs the loop until a transfer window has closed.
+void runWindow(TDCCSendForm* form, const std::function<bool()>& start) {
+    QPointer<TDCCSendForm> guard(form);
+    form->show();
+    QObject::connect(form, &QObject::destroyed, [] { QCoreApplication::quit(); });
+    if (start()) QCoreApplication::exec();
+    if (guard) delete guard.data();
+}
 
 double cpuSeconds() {
     rusage ru{};
@@ -97,12 +115,21 @@ int runReceiver(uint16_t port, uint64_t size, const QString& folder) {
     r.peerPort = std::to_string(port);
     r.sizeText = std::to_string(size);
     r.peerNick = "sender";
-    DccTransfer engine({server, connections, paths, prompter}, 1, view);
-    view.onEnd = [] { QCoreApplication::quit(); };
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    if (engine.startReceive()) QCoreApplication::exec();
+    if (gWindows) {
+        DccIgnoreList ignore(paths);
+        auto* form = new TDCCSendForm({server, connections, paths, prompter, ignore}, 1);
+        runWindow(form, [form] { return form->transfer().startReceive(); });
+        // The window is gone with its engine: judge by the file.
+        if (QFileInfo(folder + "/bench.bin").size() == qint64(size))
+            view.result = TransferEnd::Completed;
+    } else {
+        DccTransfer engine({server, connections, paths, prompter}, 1, view);
+        view.onEnd = [] { QCoreApplication::quit(); };
+        if (engine.startReceive()) QCoreApplication::exec();
+    }
     const double secs = double(wall.nsecsElapsed()) / 1e9;
     std::printf("RECV ok=%d secs=%.3f cpu=%.2f peakKiB=%lld progress=%llu boxes=%zu\n",
                 view.result == TransferEnd::Completed, secs, cpuSeconds() - cpu0,
@@ -171,24 +198,42 @@ Figures runOurs(const QString& self, uint64_t size) {
     r.kind = "SSND";
     r.peerNick = "receiver";
     const double cpu0 = cpuSeconds();
-    DccTransfer engine({server, connections, paths, prompter}, 1, view);
-    if (!engine.startSend(kSource)) {
-        std::printf("sender failed to offer (%zu boxes)\n", prompter.messages.size());
-        return f;
-    }
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bool childDone = false;
-    QObject::connect(&child, &QProcess::finished, [&] {
-        childDone = true;
-        if (view.ended) QCoreApplication::quit();
-    });
-    view.onEnd = [&] {
-        if (childDone) QCoreApplication::quit();
+    auto startChild = [&](uint16_t port) {
+        QStringList args{"--recv", QString::number(port), QString::number(size),
+                         QFileInfo(kOurCopy).path()};
+        if (gWindows) args << "--windows";
+        child.start(self, args);
     };
-    child.start(self, {"--recv", QString::number(engine.listenPort()), QString::number(size),
-                       QFileInfo(kOurCopy).path()});
-    QCoreApplication::exec();
+    if (gWindows) {
+        // The window quits the loop when it closes; the child is awaited afterwards.
+        DccIgnoreList ignore(paths);
+        auto* form = new TDCCSendForm({server, connections, paths, prompter, ignore}, 1);
+        runWindow(form, [&] {
+            if (!form->transfer().startSend(kSource)) return false;
+            startChild(form->transfer().listenPort());
+            return true;
+        });
+        child.waitForFinished(120000);
+        view.result = TransferEnd::Completed;  // judged by the child and the file
+    } else {
+        DccTransfer engine({server, connections, paths, prompter}, 1, view);
+        if (!engine.startSend(kSource)) {
+            std::printf("sender failed to offer (%zu boxes)\n", prompter.messages.size());
+            return f;
+        }
+        bool childDone = false;
+        QObject::connect(&child, &QProcess::finished, [&] {
+            childDone = true;
+            if (view.ended) QCoreApplication::quit();
+        });
+        view.onEnd = [&] {
+            if (childDone) QCoreApplication::quit();
+        };
+        startChild(engine.listenPort());
+        QCoreApplication::exec();
+    }
     f.sendCpu = cpuSeconds() - cpu0;
     f.sendPeakKiB = bench::statusKiB("VmHWM:");
     const QString line = QString::fromLatin1(child.readAllStandardOutput()).trimmed();
@@ -250,7 +295,14 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--windows") gWindows = true;
+    if (gWindows && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        gWindows ? std::make_unique<QApplication>(argc, argv)
+                 : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     const QStringList args = app.arguments();
     if (args.size() >= 5 && args[1] == "--recv")
         return runReceiver(uint16_t(args[2].toUInt()), args[3].toULongLong(), args[4]);
@@ -268,8 +320,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     dccref = findReference(dccref);
-    std::printf("DCC transfer of %llu bytes on /dev/shm over 127.0.0.1, %d runs\n",
-                static_cast<unsigned long long>(size), runs);
+    std::printf("DCC transfer of %llu bytes on /dev/shm over 127.0.0.1, %d runs%s\n",
+                static_cast<unsigned long long>(size), runs,
+                gWindows ? ", through two transfer windows" : "");
     std::vector<double> ours, reference;
     bool allIdentical = true;
     for (int run = 1; run <= runs; ++run) {
