@@ -1,126 +1,116 @@
-// Two copies of the program's session through a real ngircd: a file offered to a nick arrives
-// whole, and a transfer cut half way is resumed through DCC RESUME and DCC ACCEPT carried by the
-// server.  Each side has the real offer handling and the real transfer windows.
+// Two copies of the program on one real IRC server: a file offered from a channel's nick popup
+// arrives whole, and a transfer the receiver stops half way is resumed through DCC RESUME and
+// DCC ACCEPT carried by the server.
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
-#include "core/dcc/DccOffers.h"
-#include "core/dcc/DccWindowOpener.h"
+#include "core/dcc/DccConnectionList.h"
 #include "core/dcc/transfer_fixture.h"
-#include "support/MainSockHarness.h"
-#include "support/Ngircd.h"
-#include "ui/dcc/DccTransferWindows.h"
+#include "core/session/MainSock.h"
+#include "support/ConnectedMainForm.h"
+#include "ui/app/TIrcMainForm.h"
+#include "ui/channel/TChanForm.h"
 #include "ui/dcc/TDCCSendForm.h"
 
-using namespace quib;
-using namespace quib::test;
-
+namespace quib::test {
 namespace {
 
-class TransferOpener : public DccWindowOpener {
-public:
-    explicit TransferOpener(DccTransferWindows& windows) : windows_(windows) {}
-    bool openChat(DCCSock&) override { return false; }
-    bool openTransfer(DCCSock& r) override { return windows_.openTransfer(r); }
-    void resumeRequested(DCCSock& r, uint64_t position) override {
-        windows_.resumeRequested(r, position);
-    }
-    void resumeAccepted(DCCSock& r) override { windows_.resumeAccepted(r); }
+TChanForm* joined(ConnectedMainForm& app, const char* channel, const char* otherMember) {
+    app.typeInStatusWindow(QString("/JOIN ") + channel);
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            TChanForm* window = app.window(channel);
+            return window && window->nickList().find(otherMember) >= 0;
+        },
+        10000);
+    return ready ? app.window(channel) : nullptr;
+}
 
-private:
-    DccTransferWindows& windows_;
-};
-
-// One user of the program: session, offer handling and transfer windows.
-struct User {
-    MainSockHarness h;
-    DccTransferWindows windows{h.sock, h.sock.DccSessions(), h.install.paths(), h.prompter,
-                               h.statusLog};
-    TransferOpener opener{windows};
-    DccOffers offers{DccOfferContext{h.sock, h.sock.DccSessions(),
-                                     [this] { return h.sock.nextDccId(); }, h.statusLog},
-                     opener};
-    QString downloads = h.install.path("down");
-
-    explicit User(const std::string& nick) {
-        h.profile.nickName = nick;
-        h.sock.setDccHandler(&offers);
-        QDir().mkpath(downloads);
-        IniFile settings(h.install.paths().settingsIni());
-        settings.writeString("MyInfo", "Download", downloads.toStdString() + "/");
-        settings.writeInteger("MyInfo", "Resume", 0);
+// The transfer window of the program's one DCC record, or null.
+TDCCSendForm* transferWindow(ConnectedMainForm& app) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TDCCSendForm*>(w);
+        const DCCSock* r =
+            form ? app.mainSock().DccSessions().findById(form->transfer().connectionId()) : nullptr;
+        if (r && r->sendWindow == form) return form;
     }
-    ~User() { h.sock.setDccHandler(nullptr); }
-    bool connect(uint16_t port, const std::string& nick) {
-        return h.sock.CreateSocket() && h.sock.StartConnect("127.0.0.1", std::to_string(port)) &&
-               QTest::qWaitFor([&] { return h.sock.OwnNick() == nick; }, 10000);
-    }
-    // The transfer window of this user's one record.
-    TDCCSendForm* window() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<TDCCSendForm*>(w);
-            const DCCSock* r =
-                form ? h.sock.DccSessions().findById(form->transfer().connectionId()) : nullptr;
-            if (r && r->sendWindow == form) return form;
-        }
-        return nullptr;
-    }
-    bool idle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return h.sock.DccSessions().empty();
-    }
-};
+    return nullptr;
+}
 
-TEST(TransferWithNgircd, OfferedFileArrivesWholeThenACutTransferResumes) {
-    ensureApplication();
-    Ngircd server;
-    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
-    User alice("alice"), bob("bob");
-    ASSERT_TRUE(alice.connect(server.port(), "alice"));
-    ASSERT_TRUE(bob.connect(server.port(), "bob"));
+bool idle(ConnectedMainForm& app) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return app.mainSock().DccSessions().empty();
+}
 
-    const QString source = alice.h.install.path("ten megs.bin");
+TEST(TransferWithNgircd, FileFromTheNickPopupArrivesWholeThenAStoppedTransferResumes) {
+    ConnectedMainForm alice;
+    ASSERT_TRUE(alice.server.isRunning()) << alice.server.output().toStdString();
+    ConnectedMainForm bob(alice.server);
+    ASSERT_TRUE(alice.connectAs("alice"));
+    ASSERT_TRUE(bob.connectAs("bob"));
+    ASSERT_NE(joined(bob, "#dcc", "bob"), nullptr);
+    TChanForm* channel = joined(alice, "#dcc", "bob");
+    ASSERT_NE(channel, nullptr);
+
+    // Bob keeps downloads in a folder of his own and resumes on his own.
+    const QString downloads = bob.install.path("down");
+    QDir().mkpath(downloads);
+    IniFile settings(bob.install.paths().settingsIni());
+    settings.writeString("MyInfo", "Download", downloads.toStdString() + "/");
+    settings.writeInteger("MyInfo", "Resume", 0);
+
+    auto* members = channel->findChild<QTreeView*>("NickListView");
+    ASSERT_NE(members, nullptr);
+    auto offerToBob = [&](const QString& path) {
+        alice.prompter.files.push_back(path);
+        members->selectionModel()->select(
+            members->model()->index(channel->nickList().find("bob"), 0),
+            QItemSelectionModel::ClearAndSelect);
+        channel->findChild<QAction*>("DCC1")->trigger();
+    };
+
+    const QString source = alice.install.path("ten megs.bin");
     const std::string data = patternBytes(10 * 1000 * 1000);
     writeBytes(source, data);
-    const QString arrived = bob.downloads + "/ten_megs.bin";
-
-    alice.h.prompter.files.push_back(source);
-    alice.h.sock.StartDccOffer("SSND", "bob");
+    const QString arrived = downloads + "/ten_megs.bin";
+    offerToBob(source);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return QFileInfo(arrived).size() == qint64(data.size()); }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alice.idle() && bob.idle(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(alice) && idle(bob); }, 10000))
         << "both windows close when the file is complete";
     EXPECT_TRUE(readBytes(arrived) == data);
+    EXPECT_TRUE(alice.prompter.messages.empty());
+    EXPECT_TRUE(bob.prompter.messages.empty());
 
-    // Again, cut short by the receiver part way.
+    // A bigger file, stopped by bob part way.
     QFile::remove(arrived);
     const std::string bigger = patternBytes(64 * 1000 * 1000, 9);
     writeBytes(source, bigger);
-    alice.h.prompter.files.push_back(source);
-    alice.h.sock.StartDccOffer("SSND", "bob");
+    offerToBob(source);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(arrived).size() > 0; }, 20000));
-    TDCCSendForm* receiving = bob.window();
+    TDCCSendForm* receiving = transferWindow(bob);
     ASSERT_NE(receiving, nullptr);
     QTest::mouseClick(receiving->findChild<QPushButton*>("TransferCalcel"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alice.idle() && bob.idle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(alice) && idle(bob); }, 10000));
     const qint64 kept = QFileInfo(arrived).size();
     ASSERT_GT(kept, 0);
-    ASSERT_LT(kept, qint64(bigger.size())) << "the transfer finished before it could be cut";
+    ASSERT_LT(kept, qint64(bigger.size())) << "the transfer finished before it could be stopped";
     EXPECT_TRUE(readBytes(arrived) == bigger.substr(0, size_t(kept)));
 
-    // The same file offered again: bob asks to resume at what he holds, alice accepts.
-    alice.h.prompter.files.push_back(source);
-    alice.h.sock.StartDccOffer("SSND", "bob");
+    // Offered again: bob asks to resume at what he holds, alice accepts, the rest arrives.
+    offerToBob(source);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return QFileInfo(arrived).size() == qint64(bigger.size()); }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alice.idle() && bob.idle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(alice) && idle(bob); }, 10000));
     EXPECT_TRUE(readBytes(arrived) == bigger);
-
-    alice.h.sock.DisconnectExecute();
-    bob.h.sock.DisconnectExecute();
 }
 
 }  // namespace
+}  // namespace quib::test

@@ -551,6 +551,7 @@ void TIrcMainForm::N2Click() {
 
 void TIrcMainForm::buildDcc() {
     dccWindows_ = std::make_unique<DccWindows>(*mainSock_, mainSock_->DccSessions(), prompter_);
+    dccWindows_->enableTransfers(paths_, statusLog_);
     MainSock& connection = *mainSock_;
     dccOffers_ = std::make_unique<DccOffers>(
         DccOfferContext{connection, connection.DccSessions(),

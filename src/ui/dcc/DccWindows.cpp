@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/dcc/DCCSock.h"
+#include "ui/dcc/DccTransferWindows.h"
 #include "ui/dcc/TDCCChatForm.h"
 
 namespace quib {
@@ -27,16 +28,21 @@ bool DccWindows::openChat(DCCSock& record) {
     return true;
 }
 
-bool DccWindows::openTransfer(DCCSock& /*record*/) {
-    return false;  // the file-transfer windows fill this in
+void DccWindows::enableTransfers(const AppPaths& paths, LineStore& statusLog) {
+    transfers_ =
+        std::make_unique<DccTransferWindows>(server_, records_, paths, prompter_, statusLog);
 }
 
-void DccWindows::resumeRequested(DCCSock& /*record*/, uint64_t /*position*/) {
-    // the file-transfer windows fill this in
+bool DccWindows::openTransfer(DCCSock& record) {
+    return transfers_ && transfers_->openTransfer(record);
 }
 
-void DccWindows::resumeAccepted(DCCSock& /*record*/) {
-    // the file-transfer windows fill this in
+void DccWindows::resumeRequested(DCCSock& record, uint64_t position) {
+    if (transfers_) transfers_->resumeRequested(record, position);
+}
+
+void DccWindows::resumeAccepted(DCCSock& record) {
+    if (transfers_) transfers_->resumeAccepted(record);
 }
 
 std::vector<TDCCChatForm*> DccWindows::chatWindows() const {

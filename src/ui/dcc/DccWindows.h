@@ -4,13 +4,17 @@
 // ones still open when this goes (the program ends) are destroyed with it.
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/dcc/DccWindowOpener.h"
 
 namespace quib {
 
+class AppPaths;
 class DccConnectionList;
+class DccTransferWindows;
+class LineStore;
 class IrcServer;
 class Prompter;
 class TDCCChatForm;
@@ -21,6 +25,11 @@ public:
     ~DccWindows() override;
     DccWindows(const DccWindows&) = delete;
     DccWindows& operator=(const DccWindows&) = delete;
+
+    // File transfers: the download folder and Resume come from the settings in `paths`; ignored
+    // offers are noted in `statusLog`.  Without this, file offers are refused.
+    void enableTransfers(const AppPaths& paths, LineStore& statusLog);
+    DccTransferWindows* transferWindows() const { return transfers_.get(); }
 
     bool openChat(DCCSock& record) override;
     bool openTransfer(DCCSock& record) override;
@@ -35,6 +44,7 @@ private:
     DccConnectionList& records_;
     Prompter& prompter_;
     std::vector<QPointer<TDCCChatForm>> chats_;
+    std::unique_ptr<DccTransferWindows> transfers_;
 };
 
 }  // namespace quib
