@@ -9,8 +9,8 @@
 // --windows: both sides are real transfer windows (TDCCSendForm, offscreen) instead of bare
 // engines.
 //
-// dccref is built from ../shared/bench/dccref.c next to the source tree when PATH (default
-// /tmp/dccref) does not exist yet.
+// Without --dccref, /tmp/dccref is used, built from ../shared/bench/dccref.c beside the source
+// tree when it does not exist yet.
 #include <sys/resource.h>
 #include <QApplication>
 #include <QDir>
@@ -278,8 +278,11 @@ Figures runReference(const QString& dccref, uint64_t size) {
     return f;
 }
 
-QString findReference(QString path) {
+// The reference program: the given path, or the default one built from its source when it is
+// not there yet; empty when there is none (the comparison is then left out).
+QString findReference(const QString& path, bool explicitPath) {
     if (QFileInfo(path).isExecutable()) return path;
+    if (explicitPath) return {};
     const QString source = QStringLiteral(QUIB_SOURCE_DIR "/../shared/bench/dccref.c");
     if (!QFileInfo::exists(source)) return {};
     std::printf("building %s from %s\n", qPrintable(path), qPrintable(source));
@@ -310,16 +313,20 @@ int main(int argc, char** argv) {
     uint64_t size = uint64_t(1) << 30;
     int runs = 3;
     QString dccref = "/tmp/dccref";
+    bool explicitReference = false;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--size") size = args[i + 1].toULongLong();
         if (args[i] == "--runs") runs = args[i + 1].toInt();
-        if (args[i] == "--dccref") dccref = args[i + 1];
+        if (args[i] == "--dccref") {
+            dccref = args[i + 1];
+            explicitReference = true;
+        }
     }
     if (!makeSource(size)) {
         std::printf("cannot write %s\n", kSource);
         return 1;
     }
-    dccref = findReference(dccref);
+    dccref = findReference(dccref, explicitReference);
     std::printf("DCC transfer of %llu bytes on /dev/shm over 127.0.0.1, %d runs%s\n",
                 static_cast<unsigned long long>(size), runs,
                 gWindows ? ", through two transfer windows" : "");
