@@ -3,6 +3,8 @@
 namespace quib {
 
 TimerTransferClock::TimerTransferClock() {
+    timeOut_.setObjectName(QStringLiteral("TimeOutTimer"));
+    rate_.setObjectName(QStringLiteral("TimerRate"));
     timeOut_.setInterval(kTimeOutIntervalMs);
     rate_.setInterval(kRateIntervalMs);
     QObject::connect(&timeOut_, &QTimer::timeout, [this] {
