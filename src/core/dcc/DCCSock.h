@@ -9,6 +9,9 @@ namespace quib {
 
 struct DCCSock {
     int32_t id = 0;
+    // Unique for the life of the list, unlike id (the connection's counter starts again at 0
+    // with every new server socket while DCC windows live on): a window knows its own record.
+    uint64_t serial = 0;
     std::string kind;         // "CHAT", "SEND", "SCHT" or "SSND"
     std::string argument;     // CHAT: the offer's second word; SCHT: "chat"; SEND: file name
     std::string peerAddress;  // unsigned decimal text, as received

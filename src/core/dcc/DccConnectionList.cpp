@@ -19,6 +19,7 @@ uint64_t leadingNumber(std::string_view text) {
 DCCSock& DccConnectionList::add(int32_t id) {
     auto record = std::make_unique<DCCSock>();
     record->id = id;
+    record->serial = ++lastSerial_;
     records_.push_back(std::move(record));
     return *records_.back();
 }

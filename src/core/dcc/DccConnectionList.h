@@ -11,7 +11,7 @@ namespace quib {
 
 class DccConnectionList {
 public:
-    DCCSock& add(int32_t id);  // an empty record with that id, appended
+    DCCSock& add(int32_t id);  // an empty record with that id and a new serial, appended
     DCCSock* findById(int32_t id) const;
     DCCSock* findUnsettled() const;  // first with offerSettled false
     // first awaiting accept whose peerPort equals portText and whose resumePosition equals
@@ -25,6 +25,7 @@ public:
 
 private:
     std::list<std::unique_ptr<DCCSock>> records_;
+    uint64_t lastSerial_ = 0;
 };
 
 }  // namespace quib

@@ -96,6 +96,7 @@ void DccOffers::addAndStart(DCCSock&& filled) {
     DCCSock& record = context_.records.add(context_.nextId());
     const int32_t id = record.id;
     filled.id = id;
+    filled.serial = record.serial;
     record = std::move(filled);
     if (!StartDccConnection(record)) context_.records.remove(context_.records.findById(id));
 }

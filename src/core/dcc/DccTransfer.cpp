@@ -55,6 +55,10 @@ std::string fileProblem(const char* utf8Text, const QFile& file) {
            cp949::fromUnicode(file.errorString()) + ")";
 }
 
+uint64_t serialOf(const DCCSock* record) {
+    return record ? record->serial : 0;
+}
+
 void putBigEndian(unsigned char* out, uint32_t value) {
     out[0] = static_cast<unsigned char>(value >> 24);
     out[1] = static_cast<unsigned char>(value >> 16);
@@ -68,7 +72,8 @@ DccTransfer::DccTransfer(Context context, int32_t connectionId, DccTransferView&
     : context_(context),
       connectionId_(connectionId),
       view_(view),
-      clock_(clock ? std::move(clock) : std::make_unique<TimerTransferClock>()) {
+      clock_(clock ? std::move(clock) : std::make_unique<TimerTransferClock>()),
+      serial_(serialOf(context.connections.findById(connectionId))) {
     clock_->setTickHandler([this](TransferTimer timer) { onTick(timer); });
 }
 
@@ -79,8 +84,11 @@ DccTransfer::~DccTransfer() {
     context_.connections.remove(record());
 }
 
+// Our record, if it is still there.  Ids start again at 0 with every new server connection
+// while transfer windows live on, so a later record may carry our id: it is not ours.
 DCCSock* DccTransfer::record() const {
-    return context_.connections.findById(connectionId_);
+    DCCSock* found = context_.connections.findById(connectionId_);
+    return found && found->serial == serial_ ? found : nullptr;
 }
 
 // ---- common -------------------------------------------------------------------------------

@@ -109,6 +109,7 @@ private:
     const int32_t connectionId_;
     DccTransferView& view_;
     std::unique_ptr<TransferClock> clock_;
+    const uint64_t serial_;  // of our record: a later record with our id is not ours
 
     bool sending_ = false;
     bool ended_ = false;

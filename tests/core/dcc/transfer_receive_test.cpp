@@ -313,12 +313,21 @@ TEST_F(Receive, ConnectingStopsTheTimeOutAndRateTicksAlternate) {
     EXPECT_EQ(rig->view.rates[1], (std::pair<std::string, std::string>{"", ""}));
 }
 
-TEST_F(Receive, DestroyingTheEngineRemovesItsRecord) {
+TEST_F(Receive, DestroyingTheEngineRemovesItsRecordAndNoOther) {
     place.setResume(2);
     offer("r.bin", 10);
     ASSERT_NE(rig->connections.findById(7), nullptr);
     rig->engine.reset();
     EXPECT_EQ(rig->connections.findById(7), nullptr);
+
+    // A new server connection numbers its records from 0 again: a later record with our id
+    // belongs to someone else.
+    offer("r.bin", 10);
+    rig->connections.remove(&rig->record());
+    DCCSock& stranger = rig->connections.add(7);
+    stranger.kind = "CHAT";
+    rig->engine.reset();
+    EXPECT_EQ(rig->connections.findById(7), &stranger);
 }
 
 }  // namespace
