@@ -41,7 +41,8 @@ MainSock& ConnectedMainForm::mainSock() {
 }
 
 TChanForm* ConnectedMainForm::window(std::string_view channel) {
-    return dynamic_cast<TChanForm*>(mainSock().Windows().findByName(channel));
+    Channel* found = mainSock().Windows().findByName(channel);
+    return found ? dynamic_cast<TChanForm*>(found->view.get()) : nullptr;
 }
 
 void ConnectedMainForm::typeInStatusWindow(const QString& text) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/channel/ChannelCommands.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/dialogs/TAboutForm.h"
@@ -481,8 +482,8 @@ void TIrcMainForm::endSession() {
     Action1Execute();
 }
 
-std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(const std::string& name) {
-    return std::make_unique<TChanForm>(name, ChannelContext{*mainSock_, paths_, prompter_, [this] {
+std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(ChannelState& channel) {
+    return std::make_unique<TChanForm>(channel, ChannelContext{*mainSock_, paths_, prompter_, [this] {
                                                                 if (NickChanger)
                                                                     NickChanger->showChanger();
                                                             }});
@@ -546,9 +547,8 @@ void TIrcMainForm::ChannelListDblClick() {
     const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
     if (rows.isEmpty() || !mainSock_) return;
     selectedChannelItem_ = rows.front();
-    if (ChannelView* window =
-            mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
-        window->showNormal();
+    if (Channel* window = mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
+        window->view->showNormal();
 }
 
 void TIrcMainForm::ChannelListContextMenu(const QPoint& pos) {
@@ -568,12 +568,12 @@ QTreeWidgetItem* TIrcMainForm::selectedFavorite() const {
 
 void TIrcMainForm::joinOrShow(const std::string& channel) {
     if (!mainSock_) return;
-    if (ChannelView* window = mainSock_->Windows().findByName(channel)) {
-        window->showNormal();
+    if (Channel* window = mainSock_->Windows().findByName(channel)) {
+        window->view->showNormal();
         return;
     }
     // Unconnected, the line waits in the connection's queue.
-    mainSock_->Send("JOIN %s\r\n", channel.c_str());
+    joinChannel(*mainSock_, channel);
 }
 
 void TIrcMainForm::FavoritesListDblClick() {

@@ -57,7 +57,7 @@ public:
     void endSession();
 
     // A hidden channel window for the connection's registry.
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override;
+    std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override;
 
 signals:
     // The window has stored its layout and released the connection; the program may end.

@@ -8,7 +8,7 @@ class QLineEdit;
 namespace quib {
 
 class LineStore;
-class MainSock;
+class IrcServer;
 class OutputView;
 
 class TDebugStatus : public QWidget {
@@ -17,7 +17,7 @@ public:
     // Typed text beyond this many bytes is dropped.
     static constexpr size_t kMaxCommandBytes = 8188;
 
-    TDebugStatus(LineStore& log, MainSock& mainSock, QWidget* parent = nullptr);
+    TDebugStatus(LineStore& log, IrcServer& server, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,7 +26,7 @@ private:
     void CommandLineEnter();
 
     LineStore& log_;
-    MainSock& mainSock_;
+    IrcServer& server_;
     OutputView* RichEdit1 = nullptr;
     QLineEdit* CommandLine = nullptr;
 };

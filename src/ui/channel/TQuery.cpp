@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform/Cp949.h"
-#include "core/session/MainSock.h"
+#include "core/session/IrcServer.h"
 
 namespace quib {
 
@@ -22,7 +22,7 @@ QPushButton* plainButton(const QString& name, const QString& text, QWidget* pare
 }
 }  // namespace
 
-TQuery::TQuery(MainSock& mainSock, QWidget* parent) : QDialog(parent), mainSock_(mainSock) {
+TQuery::TQuery(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
     setObjectName("Query");
     setWindowTitle(QStringLiteral("귓속말"));
     QFont font(QStringLiteral("굴림"));
@@ -60,7 +60,7 @@ void TQuery::setTargetNick(const std::string& nick) {
 void TQuery::Button1Click() {
     // An empty message still goes out; the server answers it with its own error.
     const std::string text = cp949::fromUnicode(RichEdit1->text());
-    mainSock_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), text.c_str());
+    server_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), text.c_str());
     accept();
 }
 

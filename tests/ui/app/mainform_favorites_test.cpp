@@ -34,7 +34,7 @@ protected:
     }
     // A channel window as the connection makes one on its own JOIN: hidden until asked for.
     QWidget* openHiddenChannel(const std::string& name) {
-        auto* window = dynamic_cast<QWidget*>(form->mainSock()->Windows().add(name));
+        auto* window = dynamic_cast<QWidget*>(form->mainSock()->Windows().add(name)->view.get());
         if (window) window->hide();
         return window;
     }
