@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "core/channel/ChannelWindowList.h"
 #include "ui/channel/ChannelContext.h"
 #include "ui/channel/TChanForm.h"
-#include "core/channel/ChannelWindowList.h"
 
 namespace quib::bench {
 

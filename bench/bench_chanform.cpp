@@ -14,12 +14,12 @@
 #include "BenchSupport.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/TChanForm.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "ui/channel/TChanForm.h"
 
 namespace {
 

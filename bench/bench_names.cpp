@@ -15,11 +15,11 @@
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/channel/NickListModel.h"
-#include "ui/channel/TChanForm.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "ui/channel/TChanForm.h"
 
 namespace {
 

@@ -24,15 +24,15 @@
 #include <thread>
 
 #include "core/channel/JoinedChannelModel.h"
-#include "ui/app/TIrcMainForm.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/OutputView.h"
-#include "ui/channel/TChanForm.h"
-#include "ui/channel/TDebugStatus.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
+#include "ui/app/TIrcMainForm.h"
+#include "ui/channel/OutputView.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
 
 #include "BenchSupport.h"
 

@@ -7,8 +7,8 @@
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
 #include "support/IrcTestClient.h"
 #include "support/Ngircd.h"
@@ -50,7 +50,8 @@ TEST(HandlersWithNgircd, ChannelWindowFollowsJoinModesTalkVoiceAndPart) {
     sock.Send("JOIN %s %s\r\n", "#quib", "sesame");
 
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window() && window()->memberCount == 2 && window()->state.limited(); }, 10000));
+        [&] { return window() && window()->memberCount == 2 && window()->state.limited(); },
+        10000));
     test::FakeChannelView& w = *window();
     EXPECT_EQ(w.state.members().at(w.state.members().find("watcher")).caption, "@watcher");
     EXPECT_EQ(w.state.members().at(w.state.members().find("quibtest")).rank, Rank::Plain);
@@ -62,7 +63,10 @@ TEST(HandlersWithNgircd, ChannelWindowFollowsJoinModesTalkVoiceAndPart) {
     ASSERT_TRUE(peer.sendLine("PRIVMSG #quib :hello quib"));
     ASSERT_TRUE(peer.sendLine("MODE #quib +v quibtest"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return w.state.members().at(w.state.members().find("quibtest")).rank == Rank::Voice; }, 10000));
+        [&] {
+            return w.state.members().at(w.state.members().find("quibtest")).rank == Rank::Voice;
+        },
+        10000));
     EXPECT_EQ(w.state.members().at(w.state.members().find("quibtest")).caption, "+quibtest");
     EXPECT_NE(std::find(w.lines.begin(), w.lines.end(), "\x02<watcher>\x02 hello quib\r\n"),
               w.lines.end());

@@ -12,20 +12,20 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "core/channel/LineStore.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/session/MainSock.h"
+#include "support/ConnectedMainForm.h"
+#include "support/IrcTestClient.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/CommandLineEdit.h"
-#include "core/channel/LineStore.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/IniFile.h"
-#include "core/session/MainSock.h"
 #include "ui/setup/SetupModalDriver.h"
-#include "support/ConnectedMainForm.h"
-#include "support/IrcTestClient.h"
 
 namespace quib::test {
 namespace {
@@ -157,8 +157,10 @@ TEST(WholeProgramWithNgircd, JoinDialogTalkMembershipEventsKickAndNickChange) {
     TChanForm& window = *app.window("#muse");
     const LineStore& pane = window.channel().lines();
     ASSERT_TRUE(QTest::qWaitFor([&] { return memberCount(window) == "2"; }, 10000));
-    EXPECT_EQ(window.channel().members().at(window.channel().members().find("watcher")).caption, "@watcher");
-    EXPECT_EQ(window.channel().members().at(window.channel().members().find("quibapp")).caption, "quibapp");
+    EXPECT_EQ(window.channel().members().at(window.channel().members().find("watcher")).caption,
+              "@watcher");
+    EXPECT_EQ(window.channel().members().at(window.channel().members().find("quibapp")).caption,
+              "quibapp");
 
     // Talk both ways, Korean included.
     sendFromCommandLine(window, "안녕 하세요");
@@ -257,7 +259,8 @@ TEST(WholeProgramWithNgircd, ModesTopicKeyAndBanListThroughTheSettingsDialogs) {
     ASSERT_TRUE(watcher.connectAndRegister(app.server.port(), "watcher"));
     ASSERT_TRUE(watcher.sendLine("JOIN #ops"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return memberCount(window) == "2"; }, 10000));
-    EXPECT_EQ(window.channel().members().at(window.channel().members().find("quibapp")).caption, "@quibapp");
+    EXPECT_EQ(window.channel().members().at(window.channel().members().find("quibapp")).caption,
+              "@quibapp");
     for (const char* label : {"t", "n", "Limit", "Limit2", "Limit3", "PassWordSetted"})
         EXPECT_FALSE(shown(window, label)) << label;
 

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "ui/app/TIrcMainForm.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/TChanForm.h"
-#include "ui/channel/TDebugStatus.h"
 #include "core/session/MainSock.h"
 #include "support/IrcTestClient.h"
+#include "ui/app/TIrcMainForm.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
 
 namespace quib::test {
 

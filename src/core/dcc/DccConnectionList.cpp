@@ -6,7 +6,6 @@
 
 namespace quib {
 
-
 DCCSock& DccConnectionList::add(int32_t id) {
     auto record = std::make_unique<DCCSock>();
     record->id = id;

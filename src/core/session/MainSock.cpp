@@ -9,6 +9,7 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/dcc/DccOfferHandler.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"
@@ -18,7 +19,6 @@
 #include "core/platform/Socket.h"
 #include "core/session/ConnectErrors.h"
 #include "core/setup/ConnectionProfile.h"
-#include "core/dcc/DccOfferHandler.h"
 
 namespace quib {
 
@@ -236,7 +236,8 @@ void MainSock::setDccHandler(DccOfferHandler* handler) {
 void MainSock::sendLine(std::string_view line) {
     size_t length = std::min(line.size(), sendLine_.size() - 1);
     std::memcpy(sendLine_.data(), line.data(), length);
-    const bool ended = length >= 2 && sendLine_[length - 2] == '\r' && sendLine_[length - 1] == '\n';
+    const bool ended =
+        length >= 2 && sendLine_[length - 2] == '\r' && sendLine_[length - 1] == '\n';
     if (line.size() > length || (length == sendLine_.size() - 1 && !ended)) {
         // Too long for one line: keep as much as fits, whole characters only, and still end
         // the line so the server does not join it with the next one.

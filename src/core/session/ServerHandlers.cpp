@@ -293,7 +293,7 @@ void ServerHandlers::OnPart(const ParsedLine& line) {
     if (hasReason) {
         const FieldText<kRestText> reason(afterChannel);
         show(channel.view(), texts.partWithReason.c_str(), kEventColour, nick.c_str(),
-                 reason.c_str());
+             reason.c_str());
     } else {
         show(channel.view(), texts.part.c_str(), kEventColour, nick.c_str());
     }
@@ -322,7 +322,7 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
     const FieldText<kNickText> nick(line.Nick);
     const FieldText<kRestText> shownModes(modeText);
     show(channel.view(), EventTexts::get().mode.c_str(), kEventColour, nick.c_str(),
-             shownModes.c_str());
+         shownModes.c_str());
 
     std::string_view letters = modeText;
     std::string_view arguments;
@@ -407,7 +407,7 @@ void ServerHandlers::OnTopic(const ParsedLine& line) {
     const FieldText<kNickText> nick(line.Nick);
     const FieldText<kRestText> topic(withoutColon(afterChannel));
     show(channel.view(), EventTexts::get().topic.c_str(), kEventColour, nick.c_str(),
-             topic.c_str());
+         topic.c_str());
     if (Channel* window = context_.channels.findByName(channel.view())) {
         window->state.setTopic(topic.view());
         window->view->topicChanged();
@@ -440,7 +440,7 @@ void ServerHandlers::OnKick(const ParsedLine& line) {
         context_.server.Send("MODE %s\r\n", channel.c_str());
         if (hasReason) {
             show(channel.view(), texts.ownKickWithReason.c_str(), kEventColour, kicker.c_str(),
-                     reason.c_str());
+                 reason.c_str());
         } else {
             show(channel.view(), texts.ownKick.c_str(), kEventColour, kicker.c_str());
         }
@@ -449,10 +449,9 @@ void ServerHandlers::OnKick(const ParsedLine& line) {
 
     if (hasReason) {
         show(channel.view(), texts.otherKickWithReason.c_str(), kEventColour, kicker.c_str(),
-                 victim.c_str(), reason.c_str());
+             victim.c_str(), reason.c_str());
     } else {
-        show(channel.view(), texts.otherKick.c_str(), kEventColour, kicker.c_str(),
-                 victim.c_str());
+        show(channel.view(), texts.otherKick.c_str(), kEventColour, kicker.c_str(), victim.c_str());
     }
     RemoveNickFromChannel(victim.view(), channel.view());
     if (window != nullptr) window->view->membersChanged();
@@ -504,7 +503,7 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
             const std::string when = topicTimeText(time);
             const FieldText<kRestText> channelText(channel);
             show(channelText.view(), EventTexts::get().topicSetAt.c_str(), kEventColour,
-                     when.c_str(), setter.c_str());
+                 when.c_str(), setter.c_str());
             break;
         }
         case 366:
@@ -515,8 +514,8 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
             const std::string_view mask = nextToken(afterChannel, afterMask);
             std::string_view timeText;
             const std::string_view setter = nextToken(afterMask, timeText);
-            state.addBan({std::string(setter), std::string(mask),
-                          banTimeText(leadingNumber(timeText))});
+            state.addBan(
+                {std::string(setter), std::string(mask), banTimeText(leadingNumber(timeText))});
             view.banListChanged();
             break;
         }
@@ -617,7 +616,8 @@ void ServerHandlers::applyToNick(std::string_view action, std::string_view newNi
 }
 
 void ServerHandlers::RemoveNickFromChannel(std::string_view nick, std::string_view channel) {
-    if (Channel* window = context_.channels.findByName(channel)) window->state.members().remove(nick);
+    if (Channel* window = context_.channels.findByName(channel))
+        window->state.members().remove(nick);
 }
 
 void ServerHandlers::ApplyNickMode(std::string_view argument, std::string_view channel,

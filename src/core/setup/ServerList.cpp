@@ -117,8 +117,8 @@ std::string ServerList::newSectionName(const std::vector<std::string>& sectionsI
                           last[kSectionPrefix.size()] >= '0' && last[kSectionPrefix.size()] <= '9';
     std::uint64_t n =
         numbered ? std::uint64_t(std::min(leadingNumber(last.substr(kSectionPrefix.size())),
-                                     kSectionNumberCeiling))
-            : 0;
+                                          kSectionNumberCeiling))
+                 : 0;
     // Every taken candidate is an existing section, so this ends after at most one more
     // candidate than there are sections.
     for (std::uint64_t k = 1;; ++k) {

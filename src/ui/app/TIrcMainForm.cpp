@@ -22,14 +22,14 @@
 #include <limits>
 
 #include "core/channel/ChannelCommands.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/dialogs/TAboutForm.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
-#include "core/platform/AppPaths.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/IniFile.h"
 #include "ui/setup/TIrcConnectForm.h"
 
 namespace quib {
@@ -483,10 +483,11 @@ void TIrcMainForm::endSession() {
 }
 
 std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(ChannelState& channel) {
-    return std::make_unique<TChanForm>(channel, ChannelContext{*mainSock_, paths_, prompter_, [this] {
-                                                                if (NickChanger)
-                                                                    NickChanger->showChanger();
-                                                            }});
+    return std::make_unique<TChanForm>(channel,
+                                       ChannelContext{*mainSock_, paths_, prompter_, [this] {
+                                                          if (NickChanger)
+                                                              NickChanger->showChanger();
+                                                      }});
 }
 
 void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {

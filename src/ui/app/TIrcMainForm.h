@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "core/channel/ChannelView.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "core/channel/ChannelView.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
 
 class QAction;
 class QCheckBox;

@@ -22,17 +22,17 @@
 #include <algorithm>
 
 #include "core/channel/ChannelSettings.h"
+#include "core/channel/ChannelState.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Prompter.h"
+#include "core/session/IrcServer.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/channel/TQuery.h"
-#include "core/platform/AppPaths.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
-#include "core/channel/ChannelState.h"
-#include "core/session/IrcServer.h"
 
 namespace quib {
 
@@ -526,8 +526,8 @@ void TChanForm::restoreSettings() {
     nickListWidth_ = stored.nickListWidth;
     applyPanelSizes();
 
-    const int pointSize =
-        ChannelSettings::readFontSize(ini, channel_.name(), ChannelSettings::kDefaultFontSizeOnJoin);
+    const int pointSize = ChannelSettings::readFontSize(ini, channel_.name(),
+                                                        ChannelSettings::kDefaultFontSizeOnJoin);
     outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channel_.name())));
     outputFont_.setPointSize(pointSize);
     IRCScreen->setOutputFont(outputFont_);

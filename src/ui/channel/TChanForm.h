@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/channel/ChannelContext.h"
 #include "core/channel/ChannelCommands.h"
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelView.h"
+#include "ui/channel/ChannelContext.h"
 
 class QCheckBox;
 class QComboBox;

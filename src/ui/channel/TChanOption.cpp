@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 
 #include "core/channel/ChannelSettings.h"
+#include "core/channel/ChannelState.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/channel/ChannelState.h"
 
 namespace quib {
 
@@ -197,9 +197,9 @@ void TChanOption::showBans() {
     if (size_t(List->topLevelItemCount()) > bans.size()) List->clear();
     QList<QTreeWidgetItem*> added;
     for (size_t i = size_t(List->topLevelItemCount()); i < bans.size(); ++i)
-        added.push_back(new QTreeWidgetItem({cp949::toUnicode(bans[i].setter),
-                                             cp949::toUnicode(bans[i].mask),
-                                             cp949::toUnicode(bans[i].when)}));
+        added.push_back(
+            new QTreeWidgetItem({cp949::toUnicode(bans[i].setter), cp949::toUnicode(bans[i].mask),
+                                 cp949::toUnicode(bans[i].when)}));
     List->addTopLevelItems(added);
     const bool arriving = channel_.banListArriving();
     Button1->setEnabled(!arriving);
@@ -268,8 +268,7 @@ void TChanOption::SaveClick() {
     ChannelSettings::writeAutoShow(ini, name, autoShow);
     emit autoShowChosen(autoShow);
     if (TopicEdit->isModified()) commands_.setTopic(cp949::fromUnicode(TopicEdit->text()));
-    commands_.changeModes(channelModeChange(modeSnapshot_, chosenModes(),
-                                            LimitEdit->isModified(),
+    commands_.changeModes(channelModeChange(modeSnapshot_, chosenModes(), LimitEdit->isModified(),
                                             cp949::fromUnicode(LimitEdit->text())));
     accept();
 }

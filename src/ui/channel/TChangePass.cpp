@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/platform/Cp949.h"
 #include "core/channel/ChannelCommands.h"
+#include "core/platform/Cp949.h"
 
 namespace quib {
 

@@ -7,11 +7,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/platform/TypedText.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/OutputView.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/TypedText.h"
 #include "core/session/IrcServer.h"
+#include "ui/channel/OutputView.h"
 
 namespace quib {
 

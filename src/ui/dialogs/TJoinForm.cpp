@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/platform/TypedText.h"
 #include "core/channel/ChannelCommands.h"
+#include "core/platform/TypedText.h"
 
 namespace quib {
 

@@ -22,8 +22,7 @@ QPushButton* plainButton(const QString& name, const QString& text, QWidget* pare
 }
 }  // namespace
 
-TNickChanger::TNickChanger(IrcServer& server, QWidget* parent)
-    : QDialog(parent), server_(server) {
+TNickChanger::TNickChanger(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
     setObjectName("NickChanger");
     setWindowTitle(QStringLiteral("닉네임 변경"));
     QFont font(QStringLiteral("굴림"));

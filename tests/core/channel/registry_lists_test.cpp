@@ -53,8 +53,8 @@ TEST(ChannelWindowList, FindsByExactNameOldestFirstAndClosesBeforeDestroying) {
             }
             case Remove: {
                 Channel* target = s.window == -1   ? nullptr
-                                      : s.window == -2 ? &foreign
-                                                       : created[size_t(s.window)];
+                                  : s.window == -2 ? &foreign
+                                                   : created[size_t(s.window)];
                 EXPECT_EQ(list.remove(target), bool(s.expect));
                 break;
             }

@@ -4,10 +4,10 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "ui/channel/TChanForm.h"
-#include "mainform_fixture.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Socket.h"
+#include "mainform_fixture.h"
+#include "ui/channel/TChanForm.h"
 
 namespace quib::test {
 namespace {

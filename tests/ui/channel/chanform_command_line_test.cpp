@@ -18,7 +18,9 @@ protected:
     int64_t shownBefore = form.channel().lines().lineCount();
 
     int64_t linesShown() const { return form.channel().lines().lineCount() - shownBefore; }
-    QString lastShown() const { return form.channel().lines().text(form.channel().lines().lineCount() - 1); }
+    QString lastShown() const {
+        return form.channel().lines().text(form.channel().lines().lineCount() - 1);
+    }
 };
 
 TEST_F(ChanFormCommandLineTest, EnterKeysByModifier) {

@@ -13,12 +13,12 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/TChanForm.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
 #include "support/TestApp.h"
+#include "ui/channel/TChanForm.h"
 
 namespace quib::test {
 

@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "chanform_fixture.h"
+#include "core/platform/Cp949.h"
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
-#include "core/platform/Cp949.h"
 
 namespace quib::test {
 namespace {
@@ -64,17 +64,20 @@ TEST_F(ChanFormOptionsTest, SaveSendsOneModeLineForWhatChanged) {
         std::string sent;
     };
     const Case cases[] = {
-        {"t and m set, n cleared", [](TChanForm& f) { f.channel().setFlag('n', true), f.modesChanged(); },
+        {"t and m set, n cleared",
+         [](TChanForm& f) { f.channel().setFlag('n', true), f.modesChanged(); },
          [](TChanOption& d) {
              box(d, "OpOnlyTopic")->setChecked(true);
              box(d, "Moderated")->setChecked(true);
              box(d, "NoExtMsg")->setChecked(false);
          },
          "MODE #c +t-n+m\r\n"},
-        {"limit text changed", [](TChanForm& f) { f.channel().setLimit(true, "10"), f.modesChanged(); },
+        {"limit text changed",
+         [](TChanForm& f) { f.channel().setLimit(true, "10"), f.modesChanged(); },
          [](TChanOption& d) { retype(child<QLineEdit>(d, "LimitEdit"), "20"); },
          "MODE #c +l 20\r\n"},
-        {"limit unchecked", [](TChanForm& f) { f.channel().setLimit(true, "10"), f.modesChanged(); },
+        {"limit unchecked",
+         [](TChanForm& f) { f.channel().setLimit(true, "10"), f.modesChanged(); },
          [](TChanOption& d) { box(d, "Limited")->setChecked(false); }, "MODE #c -l\r\n"},
         {"limit set", [](TChanForm&) {},
          [](TChanOption& d) {
@@ -84,7 +87,8 @@ TEST_F(ChanFormOptionsTest, SaveSendsOneModeLineForWhatChanged) {
          "MODE #c +l 5\r\n"},
         {"every flag flipped, all in order",
          [](TChanForm& f) {
-             for (char m : {'t', 'n', 'm', 'i', 'p'}) f.channel().setFlag(m, true), f.modesChanged();
+             for (char m : {'t', 'n', 'm', 'i', 'p'})
+                 f.channel().setFlag(m, true), f.modesChanged();
          },
          [](TChanOption& d) {
              for (const char* name :
@@ -95,8 +99,8 @@ TEST_F(ChanFormOptionsTest, SaveSendsOneModeLineForWhatChanged) {
              retype(child<QLineEdit>(d, "LimitEdit"), "7");
          },
          "MODE #c -t-n-m-i-p+s+l 7\r\n"},
-        {"nothing changed", [](TChanForm& f) { f.channel().setFlag('s', true), f.modesChanged(); }, [](TChanOption&) {},
-         ""},
+        {"nothing changed", [](TChanForm& f) { f.channel().setFlag('s', true), f.modesChanged(); },
+         [](TChanOption&) {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

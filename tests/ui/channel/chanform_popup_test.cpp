@@ -5,9 +5,9 @@
 #include <QTreeView>
 
 #include "chanform_fixture.h"
-#include "ui/channel/TQuery.h"
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/DccOfferHandler.h"
+#include "ui/channel/TQuery.h"
 
 namespace quib::test {
 namespace {
@@ -25,9 +25,9 @@ class ChanFormPopupTest : public ChanFormTest {
 protected:
     void SetUp() override {
         form.channel().members().addMany({{"carol", Rank::Plain},
-                                 {"@alice", Rank::Op},
-                                 {"dave", Rank::Plain},
-                                 {"+bob", Rank::Voice}});
+                                          {"@alice", Rank::Op},
+                                          {"dave", Rank::Plain},
+                                          {"+bob", Rank::Voice}});
         ASSERT_EQ(form.channel().members().nickAt(0), "alice");  // @alice, +bob, carol, dave
     }
 

@@ -5,9 +5,9 @@
 #include <QTreeView>
 
 #include "chanform_fixture.h"
+#include "core/platform/Cp949.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"
-#include "core/platform/Cp949.h"
 
 namespace quib::test {
 namespace {
