@@ -14,7 +14,13 @@
 
 namespace quib::test {
 
-ConnectedMainForm::ConnectedMainForm(Ngircd::Options options) : server(options) {
+ConnectedMainForm::ConnectedMainForm(Ngircd::Options options)
+    : ownServer_(std::make_unique<Ngircd>(options)), server(*ownServer_) {
+    form_ = std::make_unique<TIrcMainForm>(install.paths(), prompter);
+    form_->show();
+}
+
+ConnectedMainForm::ConnectedMainForm(Ngircd& sharedServer) : server(sharedServer) {
     form_ = std::make_unique<TIrcMainForm>(install.paths(), prompter);
     form_->show();
 }

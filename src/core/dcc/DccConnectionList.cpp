@@ -27,8 +27,10 @@ DCCSock* DccConnectionList::findUnsettled() const {
 
 DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText,
                                                std::string_view positionText) const {
-    const int64_t number = leadingNumber(positionText);
-    const uint64_t position = number > 0 ? uint64_t(number) : 0;
+    return findAwaitingAccept(portText, uint64_t(std::max<int64_t>(0, leadingNumber(positionText))));
+}
+
+DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText, uint64_t position) const {
     for (const auto& r : records_)
         if (r->awaitingAccept && r->peerPort == portText && r->resumePosition == position)
             return r.get();
