@@ -73,6 +73,16 @@ int width(std::string_view text) {
     return int(std::min<size_t>(text.size(), IrcServer::kLineCapacity));
 }
 
+// DCC RESUME and its ACCEPT: the name is always the word file.ext; port and position match.
+std::string resumeLine(const char* request, std::string_view peerNick, std::string_view portText,
+                       uint64_t position) {
+    return printLine(
+        "PRIVMSG %.*s :\x01"
+        "DCC %s file.ext %.*s %llu\x01\r\n",
+        width(peerNick), peerNick.data(), request, width(portText), portText.data(),
+        static_cast<unsigned long long>(position));
+}
+
 }  // namespace
 
 std::string dccField(std::string_view text, size_t width) {
@@ -156,20 +166,12 @@ std::string dccSendRequest(std::string_view peerNick, std::string_view shortName
 
 std::string dccResumeRequest(std::string_view peerNick, std::string_view portText,
                              uint64_t position) {
-    return printLine(
-        "PRIVMSG %.*s :\x01"
-        "DCC RESUME file.ext %.*s %llu\x01\r\n",
-        width(peerNick), peerNick.data(), width(portText), portText.data(),
-        static_cast<unsigned long long>(position));
+    return resumeLine("RESUME", peerNick, portText, position);
 }
 
 std::string dccAcceptReply(std::string_view peerNick, std::string_view portText,
                            uint64_t position) {
-    return printLine(
-        "PRIVMSG %.*s :\x01"
-        "DCC ACCEPT file.ext %.*s %llu\x01\r\n",
-        width(peerNick), peerNick.data(), width(portText), portText.data(),
-        static_cast<unsigned long long>(position));
+    return resumeLine("ACCEPT", peerNick, portText, position);
 }
 
 }  // namespace quib

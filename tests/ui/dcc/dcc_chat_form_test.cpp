@@ -2,8 +2,6 @@
 // how it ends.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -11,6 +9,7 @@
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccConnectionList.h"
 #include "core/platform/Cp949.h"
+#include "support/ConnectedMainForm.h"
 #include "support/LoopbackServer.h"
 #include "support/MainSockHarness.h"
 #include "ui/channel/OutputView.h"
@@ -19,13 +18,6 @@
 
 namespace quib::test {
 namespace {
-
-void typeText(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-    }
-}
 
 QStringList shown(TDCCChatForm& form) {
     QStringList out;
@@ -58,7 +50,7 @@ TEST(DccChatForm, TalksWithThePeerAndStaysOpenAfterItLeaves) {
     EXPECT_EQ(commandLine->maxLength(), 510);
     ASSERT_TRUE(peer.accept());
 
-    typeText(commandLine, "똠 뷁 안녕");
+    typeCharacters(commandLine, "똠 뷁 안녕");
     QTest::keyClick(commandLine, Qt::Key_Return);
     EXPECT_TRUE(commandLine->text().isEmpty());
     ASSERT_TRUE(peer.connection().waitForLine("\r\n").has_value());
