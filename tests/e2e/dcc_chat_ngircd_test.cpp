@@ -26,7 +26,7 @@ TChanForm* joined(ConnectedMainForm& app, const char* channel, const char* other
     const bool ready = QTest::qWaitFor(
         [&] {
             TChanForm* window = app.window(channel);
-            return window && window->nickList().find(otherMember) >= 0;
+            return window && window->channel().members().find(otherMember) >= 0;
         },
         10000);
     return ready ? app.window(channel) : nullptr;
@@ -66,7 +66,7 @@ TEST(DccChatWithNgircd, AChatOfferedFromTheNickPopupCarriesKoreanBothWays) {
     // Alice picks bob in the member list and offers a chat from its popup.
     auto* members = channel->findChild<QTreeView*>("NickListView");
     ASSERT_NE(members, nullptr);
-    const int row = channel->nickList().find("bob");
+    const int row = channel->channel().members().find("bob");
     members->selectionModel()->select(members->model()->index(row, 0),
                                       QItemSelectionModel::ClearAndSelect);
     channel->findChild<QAction*>("N111")->trigger();

@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
-namespace quib {
+#include "core/platform/Number.h"
 
-namespace {
-// Leading decimal digits; none gives 0.  Wraps like the unsigned field it is compared with.
-uint64_t leadingNumber(std::string_view text) {
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10u + uint64_t(c - '0');
-    }
-    return value;
-}
-}  // namespace
+namespace quib {
 
 DCCSock& DccConnectionList::add(int32_t id) {
     auto record = std::make_unique<DCCSock>();
@@ -38,7 +28,7 @@ DCCSock* DccConnectionList::findUnsettled() const {
 
 DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText,
                                                std::string_view positionText) const {
-    return findAwaitingAccept(portText, leadingNumber(positionText));
+    return findAwaitingAccept(portText, uint64_t(std::max<int64_t>(0, leadingNumber(positionText))));
 }
 
 DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText, uint64_t position) const {

@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/channel/ChannelCommands.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/dcc/DccWindows.h"
@@ -29,9 +33,6 @@
 #include "ui/dialogs/TNickChanger.h"
 #include "core/channel/NickListModel.h"
 #include "core/dcc/DccOffers.h"
-#include "core/platform/AppPaths.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/IniFile.h"
 #include "ui/setup/TIrcConnectForm.h"
 
 namespace quib {
@@ -488,11 +489,12 @@ void TIrcMainForm::endSession() {
     Action1Execute();
 }
 
-std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(const std::string& name) {
-    return std::make_unique<TChanForm>(name, ChannelContext{*mainSock_, paths_, prompter_, [this] {
-                                                                if (NickChanger)
-                                                                    NickChanger->showChanger();
-                                                            }});
+std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(ChannelState& channel) {
+    return std::make_unique<TChanForm>(channel,
+                                       ChannelContext{*mainSock_, paths_, prompter_, [this] {
+                                                          if (NickChanger)
+                                                              NickChanger->showChanger();
+                                                      }});
 }
 
 void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
@@ -589,9 +591,9 @@ std::vector<TDCCNickList::Channel> TIrcMainForm::dccChooserChannels() const {
     for (int row = 0; row < joinedChannels_.count(); ++row) {
         TDCCNickList::Channel& channel = channels.emplace_back();
         channel.name = joinedChannels_.at(row);
-        ChannelView* window = mainSock_->Windows().findByName(channel.name);
-        if (!window) continue;
-        const NickListModel& members = window->nickList();
+        const Channel* joined = mainSock_->Windows().findByName(channel.name);
+        if (!joined) continue;
+        const NickListModel& members = joined->state.members();
         for (int member = 0; member < members.size(); ++member)
             channel.members.push_back(members.at(member).caption);
     }
@@ -602,9 +604,8 @@ void TIrcMainForm::ChannelListDblClick() {
     const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
     if (rows.isEmpty() || !mainSock_) return;
     selectedChannelItem_ = rows.front();
-    if (ChannelView* window =
-            mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
-        window->showNormal();
+    if (Channel* window = mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
+        window->view->showNormal();
 }
 
 void TIrcMainForm::ChannelListContextMenu(const QPoint& pos) {
@@ -624,12 +625,12 @@ QTreeWidgetItem* TIrcMainForm::selectedFavorite() const {
 
 void TIrcMainForm::joinOrShow(const std::string& channel) {
     if (!mainSock_) return;
-    if (ChannelView* window = mainSock_->Windows().findByName(channel)) {
-        window->showNormal();
+    if (Channel* window = mainSock_->Windows().findByName(channel)) {
+        window->view->showNormal();
         return;
     }
     // Unconnected, the line waits in the connection's queue.
-    mainSock_->Send("JOIN %s\r\n", channel.c_str());
+    joinChannel(*mainSock_, channel);
 }
 
 void TIrcMainForm::FavoritesListDblClick() {

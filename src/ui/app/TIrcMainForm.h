@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "core/channel/ChannelView.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "core/channel/ChannelView.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
 #include "ui/dcc/TDCCNickList.h"
 
 class QAction;
@@ -63,7 +63,7 @@ public:
     void endSession();
 
     // A hidden channel window for the connection's registry.
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override;
+    std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override;
 
 signals:
     // The window has stored its layout and released the connection; the program may end.

@@ -6,11 +6,11 @@
 namespace quib {
 
 class AppPaths;
-class MainSock;
+class IrcServer;
 class Prompter;
 
 struct ChannelContext {
-    MainSock& mainSock;
+    IrcServer& server;
     const AppPaths& paths;
     Prompter& prompter;
     std::function<void()> showNickChanger;  // "닉네임변경"

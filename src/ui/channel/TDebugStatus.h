@@ -8,16 +8,17 @@ class QLineEdit;
 namespace quib {
 
 class LineStore;
-class MainSock;
+class IrcServer;
 class OutputView;
 
 class TDebugStatus : public QWidget {
     Q_OBJECT
 public:
-    // Typed text beyond this many bytes is dropped.
+    // Typed text beyond this many bytes is dropped: the description's limit, what fits the
+    // 8192-byte send line with the slash gone and CR LF and NUL added.
     static constexpr size_t kMaxCommandBytes = 8188;
 
-    TDebugStatus(LineStore& log, MainSock& mainSock, QWidget* parent = nullptr);
+    TDebugStatus(LineStore& log, IrcServer& server, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,7 +27,7 @@ private:
     void CommandLineEnter();
 
     LineStore& log_;
-    MainSock& mainSock_;
+    IrcServer& server_;
     OutputView* RichEdit1 = nullptr;
     QLineEdit* CommandLine = nullptr;
 };

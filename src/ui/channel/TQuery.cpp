@@ -7,22 +7,12 @@
 #include <QVBoxLayout>
 
 #include "core/platform/Cp949.h"
-#include "core/session/MainSock.h"
+#include "core/session/IrcServer.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
 
-namespace {
-QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // No default button: Enter in the message box sends nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-}  // namespace
-
-TQuery::TQuery(MainSock& mainSock, QWidget* parent) : QDialog(parent), mainSock_(mainSock) {
+TQuery::TQuery(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
     setObjectName("Query");
     setWindowTitle(QStringLiteral("귓속말"));
     QFont font(QStringLiteral("굴림"));
@@ -34,8 +24,8 @@ TQuery::TQuery(MainSock& mainSock, QWidget* parent) : QDialog(parent), mainSock_
     Label1->setObjectName("Label1");
     RichEdit1 = new QLineEdit(this);
     RichEdit1->setObjectName("RichEdit1");
-    Button1 = plainButton("Button1", QStringLiteral("보내기"), this);
-    Button2 = plainButton("Button2", QStringLiteral("취소"), this);
+    Button1 = makeButton(this, "Button1", QStringLiteral("보내기"));
+    Button2 = makeButton(this, "Button2", QStringLiteral("취소"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -60,7 +50,7 @@ void TQuery::setTargetNick(const std::string& nick) {
 void TQuery::Button1Click() {
     // An empty message still goes out; the server answers it with its own error.
     const std::string text = cp949::fromUnicode(RichEdit1->text());
-    mainSock_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), text.c_str());
+    server_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), text.c_str());
     accept();
 }
 

@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/channel/ChannelCommands.h"
 #include "core/platform/TypedText.h"
-#include "core/session/MainSock.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
 
@@ -19,21 +20,13 @@ QLabel* wrappedLabel(const QString& name, const QString& text, QWidget* parent) 
     return label;
 }
 
-QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // Enter in the name box must not press a button.
-    button->setAutoDefault(false);
-    return button;
-}
-
 bool isChannelPrefix(char c) {
     return c == '#' || c == '&' || c == '+' || c == '!';
 }
 }  // namespace
 
-TJoinForm::TJoinForm(MainSock& mainSock, QWidget* parent)
-    : QDialog(parent, Qt::Tool), mainSock_(mainSock) {
+TJoinForm::TJoinForm(IrcServer& server, QWidget* parent)
+    : QDialog(parent, Qt::Tool), server_(server) {
     setObjectName("JoinForm");
     setWindowTitle("JoinForm");
     QFont font(QStringLiteral("굴림"));
@@ -51,8 +44,8 @@ TJoinForm::TJoinForm(MainSock& mainSock, QWidget* parent)
     ChannelJoin = new QLineEdit(this);
     ChannelJoin->setObjectName("ChannelJoin");
     ChannelJoin->setMaxLength(kMaxChannelChars);
-    Join = plainButton("Join", QStringLiteral("입장"), this);
-    Cancel = plainButton("Cancel", QStringLiteral("취소"), this);
+    Join = makeButton(this, "Join", QStringLiteral("입장"));
+    Cancel = makeButton(this, "Cancel", QStringLiteral("취소"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -80,7 +73,7 @@ void TJoinForm::JoinClick() {
     const std::string channel = typedBytes(ChannelJoin->text(), kMaxChannelBytes);
     // Anything that is not a channel name is left in the box for the user to correct.
     if (channel.empty() || !isChannelPrefix(channel.front())) return;
-    mainSock_.Send("JOIN %s\r\n", channel.c_str());
+    joinChannel(server_, channel);
     accept();
 }
 

@@ -9,21 +9,12 @@
 #include <QVBoxLayout>
 
 #include "core/platform/Cp949.h"
-#include "core/session/MainSock.h"
+#include "core/session/IrcServer.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
 
-namespace {
-QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-}  // namespace
-
-TNickChanger::TNickChanger(MainSock& mainSock, QWidget* parent)
-    : QDialog(parent), mainSock_(mainSock) {
+TNickChanger::TNickChanger(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
     setObjectName("NickChanger");
     setWindowTitle(QStringLiteral("닉네임 변경"));
     QFont font(QStringLiteral("굴림"));
@@ -35,8 +26,8 @@ TNickChanger::TNickChanger(MainSock& mainSock, QWidget* parent)
     Label1->setObjectName("Label1");
     NickEdit = new QLineEdit(this);
     NickEdit->setObjectName("NickEdit");
-    Change = plainButton("Change", QStringLiteral("바꾸기!"), this);
-    Cancel = plainButton("Cancel", QStringLiteral("취소-_-"), this);
+    Change = makeButton(this, "Change", QStringLiteral("바꾸기!"));
+    Cancel = makeButton(this, "Cancel", QStringLiteral("취소-_-"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -66,7 +57,7 @@ void TNickChanger::showChanger() {
 void TNickChanger::ChangeClick() {
     // Sent exactly as typed: the server judges the name.
     const std::string nick = cp949::fromUnicode(NickEdit->text());
-    mainSock_.Send("NICK %s\r\n", nick.c_str());
+    server_.Send("NICK %s\r\n", nick.c_str());
     close();
 }
 

@@ -15,10 +15,12 @@ class ChanFormCommandLineTest : public ChanFormTest {
 protected:
     TChanForm& form = session->open("#c");
     CommandLineEdit* line = child<CommandLineEdit>(form, "CommandLine");
-    int64_t shownBefore = form.lineStore().lineCount();
+    int64_t shownBefore = form.channel().lines().lineCount();
 
-    int64_t linesShown() const { return form.lineStore().lineCount() - shownBefore; }
-    QString lastShown() const { return form.lineStore().text(form.lineStore().lineCount() - 1); }
+    int64_t linesShown() const { return form.channel().lines().lineCount() - shownBefore; }
+    QString lastShown() const {
+        return form.channel().lines().text(form.channel().lines().lineCount() - 1);
+    }
 };
 
 TEST_F(ChanFormCommandLineTest, EnterKeysByModifier) {
@@ -43,11 +45,11 @@ TEST_F(ChanFormCommandLineTest, EnterKeysByModifier) {
         line->clear();
         QTest::keyClicks(line, c.typed);
         const size_t mark = session->mark();
-        const int64_t shown = form.lineStore().lineCount();
+        const int64_t shown = form.channel().lines().lineCount();
         QTest::keyClick(line, c.key, c.modifiers);
         EXPECT_EQ(session->sentSince(mark), c.sent);
         const bool echoed = c.sent.rfind("PRIVMSG", 0) == 0;
-        EXPECT_EQ(form.lineStore().lineCount() - shown, echoed ? 1 : 0);
+        EXPECT_EQ(form.channel().lines().lineCount() - shown, echoed ? 1 : 0);
         if (echoed) {
             EXPECT_EQ(lastShown(), "<me> " + c.typed);
         }
@@ -79,7 +81,7 @@ TEST_F(ChanFormCommandLineTest, AttributePrefixGoesOutAndIsRenderedInTheEcho) {
               "PRIVMSG #c :\x02\x03"
               "4hi\r\n");
 
-    const LineStore& store = form.lineStore();
+    const LineStore& store = form.channel().lines();
     const int64_t last = store.lineCount() - 1;
     ASSERT_EQ(store.text(last), "<me> hi");
     bool nickBold = false, textStyled = false;

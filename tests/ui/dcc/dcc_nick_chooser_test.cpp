@@ -170,13 +170,13 @@ protected:
         for (const char* channel : {"#a", "#nowindow", "#c"})
             form->joinedChannels().append(channel);
         for (const char* channel : {"#a", "#c"}) {
-            ChannelView* window = form->mainSock()->Windows().add(channel);
+            Channel* window = form->mainSock()->Windows().add(channel);
             ASSERT_NE(window, nullptr);
             windows.push_back(window);
         }
-        windows[0]->nickList().addMany(
+        windows[0]->state.members().addMany(
             {{"@alice", Rank::Op}, {"+bob", Rank::Voice}, {"carol", Rank::Plain}});
-        windows[1]->nickList().addMany({{"dave", Rank::Plain}});
+        windows[1]->state.members().addMany({{"dave", Rank::Plain}});
     }
 
     // Triggers a tools-menu item and runs `inside` while its chooser is open; the chooser is
@@ -199,7 +199,7 @@ protected:
     RecordingPrompter prompter;
     RecordingStarts starts;
     std::unique_ptr<TIrcMainForm> form;
-    std::vector<ChannelView*> windows;
+    std::vector<Channel*> windows;
 };
 
 TEST_F(DccChooserFromMenu, ListsJoinedChannelsWithTheMembersTheirWindowsShow) {
