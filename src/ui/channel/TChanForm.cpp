@@ -532,6 +532,9 @@ void TChanForm::restoreSettings() {
     IRCScreen->setOutputFont(outputFont_);
 
     autoShow_ = stored.autoShow;
+    // What the file holds (or the defaults it stands for): storing writes only what differs,
+    // so a window nobody moved or changed costs no write of the file.
+    stored_ = stored;
     if (!autoShow_) show();
 }
 
