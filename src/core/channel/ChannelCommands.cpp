@@ -60,6 +60,7 @@ void ChannelCommands::part() {
 }
 
 void ChannelCommands::requestBanList() {
+    channel_.openBanListing();
     server_.Send("MODE %s +b\r\n", channel_.name().c_str());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A channel window's stored layout and options: one settings.ini section per channel, named
-// after the channel exactly as joined.  WindowPosX holds the window's TOP edge and WindowPosY its
+// after the channel exactly as joined when the name starts with a channel prefix ("#", "&",
+// "+", "!"), which no section of the program's own does; any other name gets a "#" in front,
+// so that it can never reach "MyInfo".  WindowPosX holds the window's TOP edge and WindowPosY its
 // LEFT edge; files written by earlier versions depend on that crossing, so it stays.
 #include <string>
 #include <string_view>
@@ -28,12 +30,20 @@ struct ChannelSettings {
     int commandHeight = 80;
     int nickListWidth = 130;
     bool autoShow = false;
+    // The output pane's font as stored (read only; the settings dialog writes it): 0 when no
+    // usable size is stored.
+    int fontSize = 0;
+    std::string fontName;  // CP949; "굴림체" when none is stored
 
-    // Defaults for whatever is missing from the section.
+    // The settings section of a channel.
+    static std::string sectionOf(std::string_view channel);
+
+    // Defaults for whatever is missing from the section; one read of the file.
     static ChannelSettings read(const IniFile& ini, std::string_view channel);
-    // First marks MyInfo/FirstTimeChannelRun, then writes the keys Bold .. AutoShow; with
-    // `stored` (what the last write put there) only the keys whose values differ.  Every write
-    // rewrites the whole file, and the window stores on every deactivation.
+    // Marks MyInfo/FirstTimeChannelRun and writes the keys Bold .. AutoShow; with `stored`
+    // (what the last write put there) only the keys whose values differ.  One read and at most
+    // one write of the file, none when nothing changed; the window stores on every
+    // deactivation.
     void write(IniFile& ini, std::string_view channel,
                const ChannelSettings* stored = nullptr) const;
 

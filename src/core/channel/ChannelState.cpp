@@ -33,10 +33,11 @@ void ChannelState::clearModes() {
 void ChannelState::clearBans() {
     bans_.clear();
     banListArriving_ = false;
+    banListingOpen_ = false;
 }
 
 void ChannelState::addBan(BanEntry entry) {
-    bans_.push_back(std::move(entry));
+    if (bans_.size() < kMaxBans) bans_.push_back(std::move(entry));
     banListArriving_ = true;
 }
 

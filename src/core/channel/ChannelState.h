@@ -50,11 +50,20 @@ public:
     // The state of a fresh join: no flag, no key, no limit.
     void clearModes();
 
+    // A listing holds at most this many entries; a server that sends more loses the rest.
+    static constexpr size_t kMaxBans = 4096;
     const std::vector<BanEntry>& bans() const { return bans_; }
     bool banListArriving() const { return banListArriving_; }
+    // Empties the list and ends any listing.
     void clearBans();
+    // We asked the server for the list: its entries are welcome until endBans().
+    void openBanListing() { banListingOpen_ = true; }
+    bool banListingOpen() const { return banListingOpen_; }
     void addBan(BanEntry entry);  // the listing is arriving until endBans()
-    void endBans() { banListArriving_ = false; }
+    void endBans() {
+        banListArriving_ = false;
+        banListingOpen_ = false;
+    }
 
 private:
     std::string name_;
@@ -69,6 +78,7 @@ private:
     std::string limit_;
     std::vector<BanEntry> bans_;
     bool banListArriving_ = false;
+    bool banListingOpen_ = false;
 };
 
 }  // namespace quib

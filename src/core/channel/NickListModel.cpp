@@ -4,6 +4,7 @@
 #include <QCollatorSortKey>
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "core/platform/Cp949.h"
 
@@ -21,6 +22,15 @@ QCollator makeCollator() {
 
 bool hasStatusPrefix(std::string_view caption) {
     return !caption.empty() && (caption[0] == '@' || caption[0] == '+');
+}
+
+std::string_view bareNick(std::string_view caption) {
+    return hasStatusPrefix(caption) ? caption.substr(1) : caption;
+}
+
+// The key a member is known by: its nick without the status tag, case folded.
+std::string memberKey(std::string_view caption) {
+    return cp949::foldCase(bareNick(caption));
 }
 
 }  // namespace
@@ -45,6 +55,9 @@ struct NickListModel::Impl {
 
     QCollator collator = makeCollator();
     std::vector<ItemPtr> items;
+    // Every listed member by its key, so that a nick is never listed twice and is found
+    // without a walk over the list.
+    std::unordered_map<std::string, Item*> byKey;
 
     ItemPtr make(std::string caption, Rank rank) const {
         return std::make_unique<Item>(std::move(caption), rank, collator);
@@ -60,6 +73,22 @@ struct NickListModel::Impl {
 
     static bool valueBefore(const Item& value, const ItemPtr& element) {
         return less(value, *element);
+    }
+    static bool elementBefore(const ItemPtr& element, const Item& value) {
+        return less(*element, value);
+    }
+
+    // Row of a listed item: no two items have the same caption, so the search lands on it.
+    int rowOf(const Item* item) const {
+        auto at = std::lower_bound(items.begin(), items.end(), *item, elementBefore);
+        if (at != items.end() && at->get() == item) return int(at - items.begin());
+        for (size_t row = 0; row < items.size(); ++row)
+            if (items[row].get() == item) return int(row);
+        return -1;
+    }
+    int rowOfKey(const std::string& key) const {
+        auto found = byKey.find(key);
+        return found == byKey.end() ? -1 : rowOf(found->second);
     }
 
     // Row before which the item goes, after any equal ones.
@@ -105,22 +134,50 @@ void NickListModel::clear() {
     if (d->items.empty()) return;
     beginResetModel();
     d->items.clear();
+    d->byKey.clear();
     endResetModel();
 }
 
 void NickListModel::add(std::string caption, Rank rank) {
+    std::string key = memberKey(caption);
+    // A member listed already is updated in place of a second entry.
+    if (const int listed = d->rowOfKey(key); listed >= 0) {
+        replaceAt(listed, std::move(caption), rank);
+        return;
+    }
     Impl::ItemPtr item = d->make(std::move(caption), rank);
     const int row = d->insertionRow(*item);
     beginInsertRows({}, row, row);
+    d->byKey.emplace(std::move(key), item.get());
     d->items.insert(d->items.begin() + row, std::move(item));
     endInsertRows();
 }
 
 void NickListModel::addMany(std::vector<Entry> entries) {
     if (entries.empty()) return;
+    // Members listed already are updated one by one; a nick named twice in the batch counts
+    // once, as its last mention says.
+    std::unordered_map<std::string, size_t> newAt;
+    std::vector<std::pair<std::string, Entry>> fresh;
+    for (Entry& e : entries) {
+        std::string key = memberKey(e.caption);
+        if (const int listed = d->rowOfKey(key); listed >= 0) {
+            replaceAt(listed, std::move(e.caption), e.rank);
+            continue;
+        }
+        auto [at, added] = newAt.try_emplace(key, fresh.size());
+        if (added)
+            fresh.emplace_back(std::move(key), std::move(e));
+        else
+            fresh[at->second].second = std::move(e);
+    }
+    if (fresh.empty()) return;
     std::vector<Impl::ItemPtr> batch;
-    batch.reserve(entries.size());
-    for (Entry& e : entries) batch.push_back(d->make(std::move(e.caption), e.rank));
+    batch.reserve(fresh.size());
+    for (auto& [key, e] : fresh) {
+        batch.push_back(d->make(std::move(e.caption), e.rank));
+        d->byKey.emplace(std::move(key), batch.back().get());
+    }
     std::stable_sort(batch.begin(), batch.end(), Impl::lessPtr);
 
     auto& items = d->items;
@@ -161,26 +218,19 @@ void NickListModel::addMany(std::vector<Entry> entries) {
 
 int NickListModel::find(std::string_view nick) const {
     if (nick.empty()) return -1;
-    // One pass: the first @N wins outright; otherwise the first +N, then the first N.
-    int voiced = -1;
-    int plain = -1;
-    for (size_t row = 0; row < d->items.size(); ++row) {
-        std::string_view caption = d->items[row]->entry.caption;
-        if (caption.size() == nick.size() + 1 && hasStatusPrefix(caption) &&
-            cp949::equalsIgnoringCase(caption.substr(1), nick)) {
-            if (caption[0] == '@') return int(row);
-            if (voiced < 0) voiced = int(row);
-        } else if (plain < 0 && cp949::equalsIgnoringCase(caption, nick)) {
-            plain = int(row);
-        }
-    }
-    return voiced >= 0 ? voiced : plain;
+    // @N, +N or N: the one entry of that nick.
+    const int row = d->rowOfKey(cp949::foldCase(nick));
+    if (row >= 0 || !hasStatusPrefix(nick)) return row;
+    // A nick that starts with a tag character matches a plain entry of exactly that caption.
+    const int tagged = d->rowOfKey(cp949::foldCase(nick.substr(1)));
+    return tagged >= 0 && cp949::equalsIgnoringCase(at(tagged).caption, nick) ? tagged : -1;
 }
 
 bool NickListModel::remove(std::string_view nick) {
     const int row = find(nick);
     if (row < 0) return false;
     beginRemoveRows({}, row, row);
+    d->byKey.erase(memberKey(at(row).caption));
     d->items.erase(d->items.begin() + row);
     endRemoveRows();
     return true;
@@ -196,6 +246,8 @@ void NickListModel::replaceAt(int row, std::string caption, Rank rank) {
         return;
     }
     Impl::ItemPtr updated = d->make(std::move(caption), rank);
+    d->byKey.erase(memberKey(items[size_t(row)]->entry.caption));
+    d->byKey[memberKey(updated->entry.caption)] = updated.get();
     const int target = d->insertionRow(*updated);  // in the numbering before the move
     if (target == row || target == row + 1) {
         items[size_t(row)] = std::move(updated);
@@ -214,8 +266,19 @@ void NickListModel::replaceAt(int row, std::string caption, Rank rank) {
 }
 
 bool NickListModel::rename(std::string_view oldNick, std::string_view newNick) {
-    const int row = find(oldNick);
+    int row = find(oldNick);
     if (row < 0) return false;
+    // Someone listed under the new nick already is gone by now (a server would not give two
+    // members one nick); the renamed member takes the place.
+    if (!cp949::equalsIgnoringCase(oldNick, newNick)) {
+        if (const int other = d->rowOfKey(cp949::foldCase(newNick)); other >= 0 && other != row) {
+            beginRemoveRows({}, other, other);
+            d->byKey.erase(memberKey(at(other).caption));
+            d->items.erase(d->items.begin() + other);
+            endRemoveRows();
+            row = find(oldNick);
+        }
+    }
     const Entry& entry = at(row);
     std::string caption;
     if (hasStatusPrefix(entry.caption)) caption.push_back(entry.caption[0]);

@@ -88,6 +88,16 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+std::string foldCase(std::string_view text) {
+    std::string folded(text);
+    for (size_t at = 0; at < folded.size();) {
+        const size_t width = charWidth(text, at);
+        if (width == 1) folded[at] = asciiLower(folded[at]);
+        at += width;
+    }
+    return folded;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && startsWithIgnoringCase(a, b);
 }

@@ -24,5 +24,8 @@ size_t prefixLength(std::string_view text, size_t maxBytes);
 // syllables never count as the same name.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
+// The text with its ASCII letters lowered the same way: two names are equal ignoring case
+// exactly when their folded forms are equal byte for byte.
+std::string foldCase(std::string_view text);
 
 }  // namespace quib::cp949

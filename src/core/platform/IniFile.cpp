@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -193,11 +194,12 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool fall
     return number ? *number != 0 : fallback;
 }
 
-bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-    Contents contents = load(path_);
-    // Rewriting a file we could not read would throw its contents away.
-    if (contents.unreadable) return false;
-    std::vector<Line>& lines = contents.lines;
+namespace {
+
+// Puts the value into the lines: in place, at the end of its section, or in a new section at
+// the end of the file.
+void store(std::vector<Line>& lines, std::string_view section, std::string_view key,
+           std::string_view value) {
     const std::string name = oneLine(section);
     const std::string keyName = oneLine(key);
     const std::string text = oneLine(value);
@@ -208,12 +210,12 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
         if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
         lines.push_back(Line{"[" + name + "]", eol});
         lines.push_back(Line{keyName + "=" + text, eol});
-        return save(path_, lines);
+        return;
     }
     if (auto at = findKey(lines, *span, keyName)) {
         Line& line = lines[*at];
         line.text = line.text.substr(0, keyValueOf(line.text)->valueOffset) + text;
-        return save(path_, lines);
+        return;
     }
     // After the last non-blank line of the section, so the blank line that separates it from
     // the next one stays a separator.
@@ -222,7 +224,71 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
         if (!trim(lines[i].text).empty()) insertAt = i + 1;
     if (lines[insertAt - 1].eol.empty()) lines[insertAt - 1].eol = eol;
     lines.insert(lines.begin() + std::ptrdiff_t(insertAt), Line{keyName + "=" + text, eol});
+}
+
+bool sameLines(const std::vector<Line>& a, const std::vector<Line>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Line& x, const Line& y) {
+        return x.text == y.text && x.eol == y.eol;
+    });
+}
+
+}  // namespace
+
+std::vector<IniFile::Entry> IniFile::readSection(std::string_view section) const {
+    Contents contents = load(path_);
+    std::vector<Entry> entries;
+    auto span = findSection(contents.lines, oneLine(section));
+    if (!span) return entries;
+    for (size_t i = span->header + 1; i < span->end; ++i)
+        if (auto kv = keyValueOf(contents.lines[i].text))
+            entries.push_back(Entry{std::string(kv->key), std::string(kv->value)});
+    return entries;
+}
+
+namespace {
+const std::string* valueIn(const std::vector<IniFile::Entry>& entries, std::string_view key) {
+    const std::string name = oneLine(key);
+    for (const IniFile::Entry& entry : entries)
+        if (cp949::equalsIgnoringCase(entry.key, name)) return &entry.value;
+    return nullptr;
+}
+}  // namespace
+
+std::string IniFile::stringIn(const std::vector<Entry>& entries, std::string_view key,
+                              std::string_view fallback) {
+    const std::string* value = valueIn(entries, key);
+    return value ? *value : std::string(fallback);
+}
+
+int IniFile::integerIn(const std::vector<Entry>& entries, std::string_view key, int fallback) {
+    const std::string* value = valueIn(entries, key);
+    if (!value) return fallback;
+    return leadingNumber(*value).value_or(fallback);
+}
+
+bool IniFile::boolIn(const std::vector<Entry>& entries, std::string_view key, bool fallback) {
+    const std::string* value = valueIn(entries, key);
+    if (!value) return fallback;
+    auto number = leadingNumber(*value);
+    return number ? *number != 0 : fallback;
+}
+
+bool IniFile::writeStrings(const std::vector<Setting>& settings) {
+    Contents contents = load(path_);
+    // Rewriting a file we could not read would throw its contents away.
+    if (contents.unreadable) return false;
+    std::vector<Line> lines = contents.lines;
+    for (const Setting& setting : settings)
+        store(lines, setting.section, setting.key, setting.value);
+    if (sameLines(lines, contents.lines)) return true;
     return save(path_, lines);
+}
+
+bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    Contents contents = load(path_);
+    if (contents.unreadable) return false;
+    store(contents.lines, section, key, value);
+    return save(path_, contents.lines);
 }
 
 bool IniFile::writeInteger(std::string_view section, std::string_view key, int value) {

@@ -13,6 +13,16 @@ namespace quib {
 
 class IniFile {
 public:
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    struct Setting {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+
     explicit IniFile(QString path);
     const QString& path() const { return path_; }
 
@@ -23,7 +33,19 @@ public:
     // Non-zero integer is true; the fallback when absent or not a number.
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
 
+    // The keys and values of the section as stored (its first occurrence), with one read of
+    // the file.  The ...In functions read a key from them as the read... functions do from the
+    // file: the first key that matches without regard to ASCII case.
+    std::vector<Entry> readSection(std::string_view section) const;
+    static std::string stringIn(const std::vector<Entry>& entries, std::string_view key,
+                                std::string_view fallback);
+    static int integerIn(const std::vector<Entry>& entries, std::string_view key, int fallback);
+    static bool boolIn(const std::vector<Entry>& entries, std::string_view key, bool fallback);
+
     // Return false when the file could not be written.
+    // Every setting with one read and at most one write of the file: none when each value is
+    // stored already.
+    bool writeStrings(const std::vector<Setting>& settings);
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
     bool writeInteger(std::string_view section, std::string_view key, int value);
     bool writeBool(std::string_view section, std::string_view key, bool value);

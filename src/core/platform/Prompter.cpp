@@ -20,6 +20,19 @@ Answer RecordingPrompter::message(QObject* owner, const std::string& text,
     return takeFront(answers, fallback);
 }
 
+void RecordingPrompter::notify(QObject* owner, const std::string& text, const std::string& caption,
+                               std::function<void()> closed) {
+    notices.push_back(Asked{text, caption, Buttons::Ok, owner});
+    openNotices.push_back(std::move(closed));
+}
+
+void RecordingPrompter::closeNotices() {
+    std::vector<std::function<void()>> closing;
+    closing.swap(openNotices);
+    for (auto& closed : closing)
+        if (closed) closed();
+}
+
 std::optional<QString> RecordingPrompter::chooseFolder(QObject*, const std::string& title) {
     chooserTitles.push_back(title);
     return takeFront(folders, std::optional<QString>());

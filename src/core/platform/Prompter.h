@@ -4,6 +4,7 @@
 // a script instead of blocking on a modal box.  Texts and captions are CP949 bytes.
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     // owner: the window the box belongs to (a QWidget), or nullptr for none.
     virtual Answer message(QObject* owner, const std::string& text, const std::string& caption,
                            Buttons buttons = Buttons::Ok) = 0;
+    // A box that nothing waits for: it is shown and the call returns at once, so the reading
+    // of server lines goes on behind it.  `closed` runs when the user has closed it.
+    virtual void notify(QObject* owner, const std::string& text, const std::string& caption,
+                        std::function<void()> closed) = 0;
     virtual std::optional<QString> chooseFolder(QObject* owner, const std::string& title) = 0;
     virtual std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) = 0;
     // A file name to save under, the chooser starting at startPath (a folder or a file in it).
@@ -46,6 +51,11 @@ public:
     };
     Answer message(QObject* owner, const std::string& text, const std::string& caption,
                    Buttons buttons = Buttons::Ok) override;
+    // Recorded in `notices` and left open until closeNotices().
+    void notify(QObject* owner, const std::string& text, const std::string& caption,
+                std::function<void()> closed) override;
+    // The user closes every open notice box, oldest first.
+    void closeNotices();
     std::optional<QString> chooseFolder(QObject* owner, const std::string& title) override;
     std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) override;
     std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,
@@ -53,6 +63,8 @@ public:
     std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
 
     std::vector<Asked> messages;
+    std::vector<Asked> notices;  // every notice box, in order
+    std::vector<std::function<void()>> openNotices;
     std::vector<std::string> chooserTitles;  // folder and file choosers, in order
     std::vector<QString> saveStarts;         // where each save chooser started
     std::vector<FontChoice> fontInitials;    // the font each font chooser opened with

@@ -42,7 +42,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
       context_(context),
       windows_(context.windowFactory),
       noDcc_(std::make_unique<DccOfferHandler>()),
-      handlers_({*this, windows_, context.joinedChannels, context.prompter,
+      handlers_({*this, windows_, context.joinedChannels, context.prompter, context.statusLog,
                  [this](std::string_view nick) { setOwnNick(nick); }, [this] { saveOwnNick(); },
                  [this]() -> DccOfferHandler& { return *dccHandler_; }}),
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
@@ -351,8 +351,9 @@ void MainSock::dispatchCompleteLine(std::string_view received) {
     try {
         DispatchLine(line, length);
     } catch (const std::exception& e) {
-        // One faulty handler must not cost the lines after it.
-        context_.prompter.message(nullptr, e.what(), "Quib");
+        // One faulty handler must not cost the lines after it, nor stop the reading while
+        // someone reads about it.
+        context_.prompter.notify(nullptr, e.what(), "Quib", {});
     }
 }
 

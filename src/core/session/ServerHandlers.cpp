@@ -8,6 +8,7 @@
 
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
 #include "core/dcc/DccOfferHandler.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
@@ -171,8 +172,18 @@ void ServerHandlers::OnPing(const ParsedLine& line) {
         context_.server.Send("PONG :%s\r\n", token.c_str());
         return;
     }
-    if (!line.Command.empty() && line.Command[0] == 'P')
-        context_.prompter.message(nullptr, "Critical Error! (Ping Pong area)", "Error!");
+    if (line.Command.empty() || line.Command[0] != 'P') return;
+    // The box waits for nobody, and one is enough: while it is open, further ones are notes
+    // in the status log.
+    if (*pingPongBoxOpen_) {
+        context_.statusLog.appendRaw("Critical Error! (Ping Pong area)\r\n");
+        return;
+    }
+    *pingPongBoxOpen_ = true;
+    context_.prompter.notify(nullptr, "Critical Error! (Ping Pong area)", "Error!",
+                             [open = std::weak_ptr<bool>(pingPongBoxOpen_)] {
+                                 if (auto flag = open.lock()) *flag = false;
+                             });
 }
 
 void ServerHandlers::OnPrivmsg(const ParsedLine& line) {
@@ -244,6 +255,9 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
     Channel* window = context_.channels.findByName(channel.view());
 
     if (line.Nick == context_.server.OwnNick()) {
+        // Only a channel gets a window: any other name would be a settings section of its
+        // own, and "MyInfo" is the program's.
+        if (!isChannelName(channel.view())) return;
         if (window == nullptr) {
             window = context_.channels.add(std::string(channel.view()));
             window->view->restoreSettings();
@@ -252,7 +266,9 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
         window->state.clearModes();
         window->view->joined();
         context_.server.Send("MODE %s\r\n", channel.c_str());
-        context_.joinedChannels.append(std::string(channel.view()));
+        // A second JOIN for a channel we are in finds its row there already.
+        if (context_.joinedChannels.findExact(channel.view()) < 0)
+            context_.joinedChannels.append(std::string(channel.view()));
         return;
     }
 
@@ -510,6 +526,8 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
             view.membersChanged();
             break;
         case 367: {
+            // Only the listing this program asked for fills the list.
+            if (!state.banListingOpen()) break;
             std::string_view afterMask;
             const std::string_view mask = nextToken(afterChannel, afterMask);
             std::string_view timeText;
@@ -520,6 +538,7 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
             break;
         }
         case 368:
+            if (!state.banListingOpen()) break;
             state.endBans();
             view.banListChanged();
             break;

@@ -5,6 +5,7 @@
 // the channel's state and then tells its window through ChannelView.
 #include <cstdarg>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@ class ChannelWindowList;
 class DccOfferHandler;
 class IrcServer;
 class JoinedChannelModel;
+class LineStore;
 class Prompter;
 
 class ServerHandlers {
@@ -27,6 +29,7 @@ public:
         ChannelWindowList& channels;
         JoinedChannelModel& joinedChannels;
         Prompter& prompter;
+        LineStore& statusLog;  // notes where a box is open already
         std::function<void(std::string_view nick)> setOwnNick;
         std::function<void()> saveOwnNick;  // the own nick to settings.ini
         std::function<DccOfferHandler&()> dcc;
@@ -72,6 +75,9 @@ private:
     Context context_;
     // True until the first names reply of a listing: that reply replaces the member list.
     bool namesFresh_ = true;
+    // True while the Ping-Pong box is open; shared with the box's close handler, which may
+    // run after these handlers are gone.
+    std::shared_ptr<bool> pingPongBoxOpen_ = std::make_shared<bool>(false);
 };
 
 }  // namespace quib

@@ -525,13 +525,15 @@ void TChanForm::restoreSettings() {
     nickListWidth_ = stored.nickListWidth;
     applyPanelSizes();
 
-    const int pointSize = ChannelSettings::readFontSize(ini, channel_.name(),
-                                                        ChannelSettings::kDefaultFontSizeOnJoin);
-    outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channel_.name())));
-    outputFont_.setPointSize(pointSize);
+    outputFont_ = QFont(cp949::toUnicode(stored.fontName));
+    outputFont_.setPointSize(stored.fontSize > 0 ? stored.fontSize
+                                                 : ChannelSettings::kDefaultFontSizeOnJoin);
     IRCScreen->setOutputFont(outputFont_);
 
     autoShow_ = stored.autoShow;
+    // What the file holds (or the defaults it stands for): storing writes only what differs,
+    // so a window nobody moved or changed costs no write of the file.
+    stored_ = stored;
     if (!autoShow_) show();
 }
 

@@ -70,6 +70,21 @@ Answer WidgetPrompter::message(QObject* owner, const std::string& text, const st
     return answerOf(clicked, buttons);
 }
 
+// Shown without a loop of its own: the box deletes itself when closed, or goes with its owner
+// (then `closed` still runs, as the box is gone).
+void WidgetPrompter::notify(QObject* owner, const std::string& text, const std::string& caption,
+                            std::function<void()> closed) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, cp949::toUnicode(caption),
+                                cp949::toUnicode(text), QMessageBox::Ok, ownerWidget(owner));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    QObject::connect(box, &QObject::destroyed, [closed = std::move(closed)] {
+        if (closed) closed();
+    });
+    box->show();
+}
+
 namespace {
 // Runs a file dialog on the heap; the selected path, or nothing when cancelled or when the
 // dialog went with its owner.

@@ -8,6 +8,8 @@ class WidgetPrompter : public Prompter {
 public:
     Answer message(QObject* owner, const std::string& text, const std::string& caption,
                    Buttons buttons = Buttons::Ok) override;
+    void notify(QObject* owner, const std::string& text, const std::string& caption,
+                std::function<void()> closed) override;
     std::optional<QString> chooseFolder(QObject* owner, const std::string& title) override;
     std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) override;
     std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,

@@ -3,6 +3,8 @@
 #include <QAbstractItemModelTester>
 #include <QCollator>
 #include <QRandomGenerator>
+#include <functional>
+#include <set>
 
 #include "core/channel/NickListModel.h"
 #include "core/platform/Cp949.h"
@@ -73,23 +75,73 @@ TEST(NickListModel, MemberModeChangesFollowTheStatusTable) {
     }
 }
 
-TEST(NickListModel, LookupIgnoresCaseAndPrefersOperatorThenVoiced) {
+TEST(NickListModel, LookupIgnoresCaseAndMatchesTheStatusTag) {
     NickListModel model;
-    model.addMany({{"alice", Rank::Plain}, {"+Alice", Rank::Voice}, {"@aLiCe", Rank::Op}});
+    model.addMany({{"@aLiCe", Rank::Op}, {"+Bob", Rank::Voice}, {"carol", Rank::Plain}});
     model.add("malice", Rank::Plain);
 
     EXPECT_EQ(model.at(model.find("ALICE")).caption, "@aLiCe");
+    EXPECT_EQ(model.at(model.find("bob")).caption, "+Bob");
+    EXPECT_EQ(model.find("lice"), -1);
     EXPECT_TRUE(model.remove("ALICE"));
-    EXPECT_EQ(model.at(model.find("alice")).caption, "+Alice");
-    EXPECT_TRUE(model.rename("alice", "carol"));
-    EXPECT_EQ(model.at(model.find("CAROL")).caption, "+carol");
-    EXPECT_EQ(model.at(model.find("Alice")).caption, "alice");
-    EXPECT_TRUE(model.remove("alice"));
     EXPECT_EQ(model.find("alice"), -1);
+    EXPECT_TRUE(model.rename("BOB", "dave"));
+    EXPECT_EQ(model.at(model.find("DAVE")).caption, "+dave");
     EXPECT_FALSE(model.remove("alice"));
     EXPECT_FALSE(model.rename("alice", "x"));
     EXPECT_EQ(model.find(""), -1);
-    EXPECT_EQ(captions(model), (std::vector<std::string>{"+carol", "malice"}));
+    EXPECT_EQ(captions(model), (std::vector<std::string>{"+dave", "carol", "malice"}));
+}
+
+// However often and in whatever case a server names a member, the member is listed once, as
+// the latest mention says: a JOIN (add), a names reply (addMany, also one that names a nick
+// twice), a rename onto a listed nick.
+TEST(NickListModel, AMemberIsListedOnceAndTheLatestMentionWins) {
+    struct Case {
+        const char* name;
+        std::function<void(NickListModel&)> edit;
+        std::vector<std::string> want;
+    };
+    using Entries = std::vector<NickListModel::Entry>;
+    const Case cases[] = {
+        {"join of a listed member",
+         [](NickListModel& m) {
+             m.add("@alice", Rank::Op);
+             for (int i = 0; i < 50; ++i) m.add("Alice", Rank::Plain);
+         },
+         {"Alice"}},
+        {"names replies repeated",
+         [](NickListModel& m) {
+             for (int i = 0; i < 20; ++i)
+                 m.addMany(
+                     Entries{{"@alice", Rank::Op}, {"+bob", Rank::Voice}, {"carol", Rank::Plain}});
+         },
+         {"@alice", "+bob", "carol"}},
+        {"one reply naming a nick twice",
+         [](NickListModel& m) {
+             m.addMany(Entries{{"bob", Rank::Plain}, {"@BOB", Rank::Op}, {"dave", Rank::Plain}});
+         },
+         {"@BOB", "dave"}},
+        {"names reply after joins",
+         [](NickListModel& m) {
+             m.add("bob", Rank::Plain);
+             m.add("carol", Rank::Plain);
+             m.addMany(Entries{{"+bob", Rank::Voice}, {"eve", Rank::Plain}});
+         },
+         {"+bob", "carol", "eve"}},
+        {"rename onto a listed nick",
+         [](NickListModel& m) {
+             m.addMany(Entries{{"@bob", Rank::Op}, {"carol", Rank::Plain}});
+             m.rename("carol", "BOB");
+         },
+         {"BOB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NickListModel model;
+        c.edit(model);
+        EXPECT_EQ(captions(model), c.want);
+    }
 }
 
 TEST(NickListModel, SortsPrefixedGroupsFirstAndNamesAlphabetically) {
@@ -127,14 +179,19 @@ TEST(NickListModel, StaysOrderedAndConsistentUnderRandomEdits) {
         return p == 0 ? "@" + nick : p == 1 ? "+" + nick : nick;
     };
 
-    int expectedSize = 0;
+    // The nicks that must be listed, each once, folded.
+    std::set<std::string> listed;
+    auto keyOf = [](std::string caption) {
+        if (!caption.empty() && (caption[0] == '@' || caption[0] == '+')) caption.erase(0, 1);
+        return cp949::foldCase(caption);
+    };
     for (int step = 0; step < 600; ++step) {
         switch (random.bounded(6)) {
             case 0: {
                 std::string caption = cp949::fromUtf8(withPrefix(anyName()));
                 const Rank rank = rankOfCaption(caption);
+                listed.insert(keyOf(caption));
                 model.add(caption, rank);
-                ++expectedSize;
                 break;
             }
             case 1: {
@@ -142,29 +199,44 @@ TEST(NickListModel, StaysOrderedAndConsistentUnderRandomEdits) {
                 const int count = random.bounded(8);
                 for (int i = 0; i < count; ++i) {
                     std::string caption = cp949::fromUtf8(withPrefix(anyName()));
+                    listed.insert(keyOf(caption));
                     batch.push_back({caption, rankOfCaption(caption)});
                 }
-                expectedSize += count;
                 model.addMany(std::move(batch));
                 break;
             }
-            case 2:
-                if (model.remove(cp949::fromUtf8(anyName()))) --expectedSize;
+            case 2: {
+                const std::string nick = cp949::fromUtf8(anyName());
+                EXPECT_EQ(model.remove(nick), listed.erase(keyOf(nick)) == 1);
                 break;
-            case 3:
-                model.rename(cp949::fromUtf8(anyName()), cp949::fromUtf8(anyName()));
+            }
+            case 3: {
+                const std::string from = cp949::fromUtf8(anyName());
+                const std::string to = cp949::fromUtf8(anyName());
+                const bool wasListed = listed.count(keyOf(from)) == 1;
+                EXPECT_EQ(model.rename(from, to), wasListed);
+                if (wasListed) {
+                    listed.erase(keyOf(from));
+                    listed.insert(keyOf(to));
+                }
                 break;
+            }
             case 4:
                 model.applyMode(cp949::fromUtf8(anyName()), modes[random.bounded(4)]);
                 break;
             case 5:
                 if (random.bounded(20) == 0) {
                     model.clear();
-                    expectedSize = 0;
+                    listed.clear();
                 }
                 break;
         }
-        ASSERT_EQ(model.size(), expectedSize) << "step " << step;
+        std::set<std::string> shown;
+        for (int row = 0; row < model.size(); ++row) shown.insert(keyOf(model.at(row).caption));
+        ASSERT_EQ(model.size(), int(shown.size())) << "a nick listed twice at step " << step;
+        ASSERT_EQ(shown, listed) << "step " << step;
+        for (int row = 0; row < model.size(); ++row)
+            ASSERT_EQ(model.find(model.nickAt(row)), row) << "step " << step;
         for (int row = 1; row < model.size(); ++row) {
             ASSERT_LE(collator.compare(cp949::toUnicode(model.at(row - 1).caption),
                                        cp949::toUnicode(model.at(row).caption)),

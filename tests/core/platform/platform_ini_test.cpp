@@ -200,3 +200,37 @@ TEST_F(IniFileTest, WriteIntoMissingFolderFails) {
 }
 
 }  // namespace
+
+// Several keys in one go read and write what the one-key calls would, byte for byte.
+TEST_F(IniFileTest, ManyKeysAtOnceMatchOneAtATime) {
+    const std::string start =
+        "; kept\r\n[MyInfo]\r\nNickName=me\r\n\r\n[#a]\r\nBold=1\r\nwidth = "
+        "12x\r\n[#A]\r\nBold=0\r\n";
+    const std::vector<IniFile::Setting> settings = {
+        {"MyInfo", "FirstTimeChannelRun", "0"},
+        {"#a", "WIDTH", "30"},
+        {"#a", "Height", "40"},
+        {"#b", "Bold", "1"},
+        {"#b", "Bold", "0"},
+    };
+    write(start);
+    IniFile one = ini();
+    for (const auto& s : settings) ASSERT_TRUE(one.writeString(s.section, s.key, s.value));
+    const std::string oneByOne = contents();
+
+    write(start);
+    ASSERT_TRUE(ini().writeStrings(settings));
+    EXPECT_EQ(contents(), oneByOne);
+
+    const std::vector<IniFile::Entry> a = ini().readSection("#A");
+    ASSERT_EQ(a.size(), 3u);  // the first section of that name only
+    EXPECT_EQ(a[1].key, "width");
+    EXPECT_EQ(IniFile::integerIn(a, "Width", -1), 30);
+    EXPECT_EQ(IniFile::integerIn(a, "Depth", -1), -1);
+    EXPECT_TRUE(IniFile::boolIn(a, "bold", false));
+    EXPECT_EQ(IniFile::stringIn(ini().readSection("#b"), "Bold", "?"), "0");
+    EXPECT_TRUE(ini().readSection("none").empty());
+
+    IniFile missing(install.path("no-such-folder/settings.ini"));
+    EXPECT_FALSE(missing.writeStrings(settings));
+}

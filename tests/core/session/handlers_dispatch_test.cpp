@@ -77,6 +77,7 @@ TEST_F(Dispatch, AnswersPingShowsTalkAndHandsDccRequestsOn) {
         window("#c")->lines.clear();
         dcc.calls.clear();
         prompter.messages.clear();
+        prompter.notices.clear();
 
         feed(c.line);
 
@@ -87,10 +88,12 @@ TEST_F(Dispatch, AnswersPingShowsTalkAndHandsDccRequestsOn) {
         EXPECT_TRUE(window("#d")->lines.empty());
         EXPECT_EQ(dcc.calls, c.wantDcc.empty() ? std::vector<std::string>{}
                                                : std::vector<std::string>{c.wantDcc});
-        ASSERT_EQ(prompter.messages.size(), c.wantBox ? 1u : 0u);
+        EXPECT_TRUE(prompter.messages.empty());
+        ASSERT_EQ(prompter.notices.size(), c.wantBox ? 1u : 0u);
         if (c.wantBox) {
-            EXPECT_EQ(prompter.messages[0].text, "Critical Error! (Ping Pong area)");
-            EXPECT_EQ(prompter.messages[0].caption, "Error!");
+            EXPECT_EQ(prompter.notices[0].text, "Critical Error! (Ping Pong area)");
+            EXPECT_EQ(prompter.notices[0].caption, "Error!");
+            prompter.closeNotices();
         }
     }
     EXPECT_EQ(window("#nowindow"), nullptr);

@@ -114,6 +114,7 @@ TEST_F(Numerics, RepliesFillTheChannelWindow) {
         SCOPED_TRACE(c.lines.front());
         joinAsMe({"#n"});
         FakeChannelView& w = *window("#n");
+        w.state.openBanListing();  // as the window's ban-list button does
         for (const std::string& line : c.lines) feed(line);
         EXPECT_EQ(modeIndicators(w.state), c.shown);
         EXPECT_EQ(w.state.topic(), c.topic);

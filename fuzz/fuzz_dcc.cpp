@@ -1,0 +1,70 @@
+// A DCC peer's bytes: the CTCP offer parsing (CHAT, SEND, RESUME and ACCEPT bodies, the
+// endpoint check, the record fields) and the chat's line cutting.  Every word parsed lies
+// inside the body; the chat hands on every byte it received, in order, in lines of bounded
+// length; the server's cutting hands on only whole CR LF lines.
+#include <cstdint>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "core/dcc/DccCtcp.h"
+#include "core/session/LineSplitter.h"
+
+namespace {
+
+bool inside(std::string_view part, std::string_view whole) {
+    return part.empty() || (part.data() >= whole.data() &&
+                            part.data() + part.size() <= whole.data() + whole.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace quib;
+    const std::string_view body(reinterpret_cast<const char*>(data), size);
+
+    if (auto chat = parseDccChat(body)) {
+        FUZZ_CHECK(inside(chat->argument, body) && inside(chat->address, body) &&
+                   inside(chat->port, body));
+        (void)dccEndpointUsable(chat->address, chat->port);
+    }
+    if (auto send = parseDccSend(body)) {
+        FUZZ_CHECK(inside(send->fileName, body) && inside(send->address, body) &&
+                   inside(send->port, body) && inside(send->size, body));
+        (void)dccEndpointUsable(send->address, send->port);
+    }
+    if (auto resume = parseDccResume(body)) FUZZ_CHECK(inside(resume->port, body));
+    for (size_t width : {size_t(1), size_t(6), size_t(21), size_t(256)}) {
+        const std::string field = dccField(body, width);
+        FUZZ_CHECK(field.size() < width);
+        FUZZ_CHECK(field.find('\0') == std::string::npos);
+        FUZZ_CHECK(body.substr(0, field.size()) == field);
+    }
+
+    // The first byte chooses the read size.
+    const size_t chunk = size == 0 ? 1 : size_t(data[0] % 64) + 1;
+    constexpr size_t kCapacity = 64;
+    std::string delivered;
+    LineSplitter chat(LineSplitter::LineEnd::Lf, LineSplitter::Overlong::Deliver, kCapacity,
+                      {[&](std::string_view line) {
+                           FUZZ_CHECK(!line.empty() && line.size() <= kCapacity);
+                           delivered.append(line);
+                       },
+                       nullptr});
+    size_t dropped = 0;
+    std::string serverLines;
+    LineSplitter server(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kCapacity,
+                        {[&](std::string_view line) {
+                             FUZZ_CHECK(line.size() >= 2 && line.size() <= kCapacity);
+                             FUZZ_CHECK(line.substr(line.size() - 2) == "\r\n");
+                             serverLines.append(line);
+                         },
+                         [&](size_t bytes) { dropped += bytes; }});
+    for (size_t at = 0; at < size; at += chunk) {
+        chat.feed(body.data() + at, std::min(chunk, size - at));
+        server.feed(body.data() + at, std::min(chunk, size - at));
+    }
+    chat.finish();
+    FUZZ_CHECK(delivered == body);
+    FUZZ_CHECK(serverLines.size() + dropped + server.pendingBytes() <= size);
+    return 0;
+}

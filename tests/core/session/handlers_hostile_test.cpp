@@ -1,0 +1,133 @@
+// What a server cannot make the handlers do however it words its lines: windows for names that
+// are no channels, second windows and list rows, members listed twice, ban lists nobody asked
+// for, and boxes that hold up the reading.
+#include <algorithm>
+#include "core/channel/ChannelCommands.h"
+
+#include "support/MainSockHarness.h"
+
+namespace quib::test {
+namespace {
+
+class Hostile : public HandlerFixture {};
+
+TEST_F(Hostile, OnlyChannelNamesGetAWindowAndARejoinReusesIt) {
+    struct Case {
+        const char* name;
+        bool window;
+    };
+    const Case cases[] = {
+        {"#a", true},      {"&b", true},      {"+c", true},  {"!d", true},
+        {"myinfo", false}, {"MyInfo", false}, {"a#", false}, {"*", false},
+    };
+    feed(":irc.test 001 me :Welcome");
+    int windows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int again = 0; again < 3; ++again) feed(std::string(":me!u@h JOIN :") + c.name);
+        if (c.window) ++windows;
+        EXPECT_EQ(channel(c.name) != nullptr, c.window);
+        EXPECT_EQ(this->windows.created(), windows);
+        EXPECT_EQ(joinedChannels.count(), windows);
+        if (c.window) {
+            EXPECT_EQ(window(c.name)->restored, 1);
+        }
+        EXPECT_EQ(sent(), c.window ? std::string("MODE ") + c.name + "\r\n" + "MODE " + c.name +
+                                         "\r\nMODE " + c.name + "\r\n"
+                                   : "");
+    }
+}
+
+TEST_F(Hostile, AMemberIsListedOnceWhateverTheServerRepeats) {
+    joinAsMe({"#c"});
+    const std::string names = ":irc.test 353 me = #c :@me +alice bob";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"the same JOIN again and again",
+         std::vector<std::string>(200, ":bob!u@h JOIN :#c"),
+         {"@me", "+alice", "bob"}},
+        {"names replies without their end",
+         std::vector<std::string>(100, names),
+         {"@me", "+alice", "bob"}},
+        {"a member named again later in the listing",
+         {":carol!u@h JOIN :#c", ":irc.test 353 me = #c :@me +alice bob +carol",
+          ":irc.test 353 me = #c :CAROL", ":irc.test 366 me #c :End"},
+         {"@me", "+alice", "bob", "CAROL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        feed(names);
+        feed(":irc.test 366 me #c :End");
+        for (const std::string& line : c.lines) feed(line);
+        std::vector<std::string> got = captions("#c");
+        std::vector<std::string> want = c.want;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        feed(":irc.test 366 me #c :End");  // the next case starts a fresh listing
+    }
+}
+
+TEST_F(Hostile, BanRepliesFillTheListOnlyWhileOurListingIsOpen) {
+    joinAsMe({"#c"});
+    ChannelState& state = channel("#c")->state;
+    ChannelCommands commands(sock, state);
+    const std::string ban = ":irc.test 367 me #c *!*@bad alice 47100";
+    const std::string end = ":irc.test 368 me #c :End of channel ban list";
+
+    for (int i = 0; i < 500; ++i) feed(ban);
+    feed(end);
+    EXPECT_TRUE(state.bans().empty());
+    EXPECT_EQ(window("#c")->banListChanges, 0);
+
+    state.clearBans();
+    commands.requestBanList();
+    EXPECT_EQ(sent(), "MODE #c +b\r\n");
+    feed(ban);
+    feed(":irc.test 367 me #c *!*@worse bob 47100");
+    EXPECT_TRUE(state.banListArriving());
+    feed(end);
+    EXPECT_FALSE(state.banListArriving());
+    ASSERT_EQ(state.bans().size(), 2u);
+    EXPECT_EQ(state.bans()[1].mask, "*!*@worse");
+
+    // After the end: nothing more, and a second end changes nothing.
+    feed(ban);
+    feed(end);
+    EXPECT_EQ(state.bans().size(), 2u);
+
+    // A listing that never ends still stays bounded.
+    state.clearBans();
+    commands.requestBanList();
+    for (size_t i = 0; i < ChannelState::kMaxBans + 100; ++i) feed(ban);
+    EXPECT_EQ(state.bans().size(), ChannelState::kMaxBans);
+}
+
+// The box waits for nobody: the lines after it are handled at once, a second one while it is
+// open is a note in the status log, and once it is closed the next one is a box again.
+TEST_F(Hostile, ThePingPongBoxNeverHoldsUpTheReading) {
+    joinAsMe({"#c"});
+    const size_t statusBefore = statusLines().size();
+    for (int i = 0; i < 200; ++i) feed("PX " + std::to_string(i));
+    feed("PING :still.there");
+    EXPECT_EQ(sent(), "PONG :still.there\r\n");
+    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_EQ(prompter.notices.size(), 1u);
+    EXPECT_EQ(prompter.notices[0].text, "Critical Error! (Ping Pong area)");
+    EXPECT_EQ(prompter.notices[0].caption, "Error!");
+    const std::vector<std::string> status = statusLines();
+    const auto notes = std::count(status.begin() + std::ptrdiff_t(statusBefore), status.end(),
+                                  "Critical Error! (Ping Pong area)");
+    EXPECT_EQ(notes, 199);
+
+    prompter.closeNotices();
+    feed("PONG :x");
+    EXPECT_EQ(prompter.notices.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quib::test
