@@ -27,7 +27,7 @@ TChanForm* joined(ConnectedMainForm& app, const char* channel, const char* other
     const bool ready = QTest::qWaitFor(
         [&] {
             TChanForm* window = app.window(channel);
-            return window && window->nickList().find(otherMember) >= 0;
+            return window && window->channel().members().find(otherMember) >= 0;
         },
         10000);
     return ready ? app.window(channel) : nullptr;
@@ -71,7 +71,7 @@ TEST(TransferWithNgircd, FileFromTheNickPopupArrivesWholeThenAStoppedTransferRes
     auto offerToBob = [&](const QString& path) {
         alice.prompter.files.push_back(path);
         members->selectionModel()->select(
-            members->model()->index(channel->nickList().find("bob"), 0),
+            members->model()->index(channel->channel().members().find("bob"), 0),
             QItemSelectionModel::ClearAndSelect);
         channel->findChild<QAction*>("DCC1")->trigger();
     };
