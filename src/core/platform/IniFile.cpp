@@ -96,7 +96,7 @@ bool save(const QString& path, const std::vector<Line>& lines) {
 // New lines follow the file's own line breaks; a new file gets the Windows ones.
 std::string lineBreakOf(const std::vector<Line>& lines) {
     for (const Line& line : lines)
-        if (!line.eol.empty()) return line.eol;
+        if (!line.eol.empty() && line.eol.back() == '\n') return line.eol;
     return "\r\n";
 }
 

@@ -184,13 +184,15 @@ TEST_F(IniFileTest, ForeignFilesAreReadLeniently) {
 // A file whose last line ends in a lone CR (the reader breaks lines at LF only): what is
 // written after it still starts a line of its own and reads back.
 TEST_F(IniFileTest, WritesAfterALastLineEndingInALoneReturnReadBack) {
-    for (const char* start : {"[a]\r\nx=y\r", "[a]\r\nx=y\r\n[b]\r\nz=1\r"}) {
+    for (const char* start : {"[a]\r\nx=y\r", "[a]\r\nx=y\r\n[b]\r\nz=1\r", "[a\r"}) {
         SCOPED_TRACE(start);
         write(start);
         ASSERT_TRUE(ini().writeString("a", "k", "v"));
         ASSERT_TRUE(ini().writeString("new", "k", "w"));
         EXPECT_EQ(ini().readString("a", "k", ""), "v");
-        EXPECT_EQ(ini().readString("a", "x", ""), "y");
+        if (std::string(start) != "[a\r") {
+            EXPECT_EQ(ini().readString("a", "x", ""), "y");
+        }
         EXPECT_EQ(ini().readString("new", "k", ""), "w");
     }
 }
