@@ -96,7 +96,7 @@ bool save(const QString& path, const std::vector<Line>& lines) {
 // New lines follow the file's own line breaks; a new file gets the Windows ones.
 std::string lineBreakOf(const std::vector<Line>& lines) {
     for (const Line& line : lines)
-        if (!line.eol.empty()) return line.eol;
+        if (!line.eol.empty() && line.eol.back() == '\n') return line.eol;
     return "\r\n";
 }
 
@@ -196,6 +196,13 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool fall
 
 namespace {
 
+// Whether a line written after this one starts a line of its own when the file is read again:
+// the last line may end without a line break, or with a lone CR that the reader does not take
+// for one.
+bool endsItsLine(const Line& line) {
+    return !line.eol.empty() && line.eol.back() == '\n';
+}
+
 // Puts the value into the lines: in place, at the end of its section, or in a new section at
 // the end of the file.
 void store(std::vector<Line>& lines, std::string_view section, std::string_view key,
@@ -207,7 +214,7 @@ void store(std::vector<Line>& lines, std::string_view section, std::string_view 
 
     auto span = findSection(lines, name);
     if (!span) {
-        if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
+        if (!lines.empty() && !endsItsLine(lines.back())) lines.back().eol = eol;
         lines.push_back(Line{"[" + name + "]", eol});
         lines.push_back(Line{keyName + "=" + text, eol});
         return;
@@ -222,7 +229,7 @@ void store(std::vector<Line>& lines, std::string_view section, std::string_view 
     size_t insertAt = span->header + 1;
     for (size_t i = span->header + 1; i < span->end; ++i)
         if (!trim(lines[i].text).empty()) insertAt = i + 1;
-    if (lines[insertAt - 1].eol.empty()) lines[insertAt - 1].eol = eol;
+    if (!endsItsLine(lines[insertAt - 1])) lines[insertAt - 1].eol = eol;
     lines.insert(lines.begin() + std::ptrdiff_t(insertAt), Line{keyName + "=" + text, eol});
 }
 

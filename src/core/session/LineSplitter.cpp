@@ -8,7 +8,9 @@
 namespace quib {
 
 LineSplitter::LineSplitter(LineEnd end, Overlong overlong, size_t capacity, Handlers handlers)
-    : end_(end), overlong_(overlong), capacity_(std::max<size_t>(capacity, 4)),
+    : end_(end),
+      overlong_(overlong),
+      capacity_(std::max<size_t>(capacity, 4)),
       handlers_(std::move(handlers)) {
     buffer_.reserve(2 * capacity_);
 }
@@ -68,6 +70,10 @@ void LineSplitter::cutLines() {
             if (handlers_.dropped) handlers_.dropped(dropped);
         } else if (length > capacity_ && overlong_ == Overlong::Drop) {
             if (handlers_.dropped) handlers_.dropped(length);
+        } else if (length > capacity_) {
+            // The line ended in the same read that made it too long: pieces, as for a tail
+            // that waits too long for its end.
+            deliverInPieces(start, length);
         } else {
             handlers_.line(std::string_view(buffer_.data() + start, length));
         }
@@ -80,6 +86,20 @@ void LineSplitter::cutLines() {
     keepUnfinishedTail();
 }
 
+void LineSplitter::deliverInPieces(size_t start, size_t length) {
+    size_t at = start;
+    const size_t end = start + length;
+    while (at < end && !cleared_) {
+        // The buffer may grow (and move) when a callback feeds more: address it afresh.
+        const std::string_view rest(buffer_.data() + at, end - at);
+        size_t piece =
+            rest.size() <= capacity_ ? rest.size() : cp949::prefixLength(rest, capacity_);
+        if (piece == 0) piece = std::min(rest.size(), capacity_);
+        at += piece;
+        handlers_.line(rest.substr(0, piece));
+    }
+}
+
 size_t LineSplitter::findLineEnd(size_t from) const {
     const char* base = buffer_.data();
     const size_t size = buffer_.size();
@@ -87,8 +107,7 @@ size_t LineSplitter::findLineEnd(size_t from) const {
         const void* found = std::memchr(base + pos, '\n', size - pos);
         if (!found) break;
         const size_t lineFeed = size_t(static_cast<const char*>(found) - base);
-        if (end_ == LineEnd::Lf || (lineFeed > from && base[lineFeed - 1] == '\r'))
-            return lineFeed;
+        if (end_ == LineEnd::Lf || (lineFeed > from && base[lineFeed - 1] == '\r')) return lineFeed;
         pos = lineFeed + 1;
     }
     return std::string::npos;

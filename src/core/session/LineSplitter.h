@@ -44,6 +44,9 @@ public:
 private:
     void cutLines();
     size_t findLineEnd(size_t from) const;  // index of the ending LF, or npos
+    // Overlong::Deliver: a complete line longer than the capacity, in pieces of whole
+    // characters.
+    void deliverInPieces(size_t start, size_t length);
     void keepUnfinishedTail();
 
     const LineEnd end_;
@@ -53,9 +56,9 @@ private:
     std::string buffer_;  // reserved 2 * capacity; [0, consumed_) is already handed on
     size_t consumed_ = 0;
     bool cutting_ = false;
-    bool cleared_ = false;        // clear() was called by a callback during the cut
-    bool discarding_ = false;     // dropping an overlong line up to its end
-    size_t discardedBytes_ = 0;   // of that line so far
+    bool cleared_ = false;       // clear() was called by a callback during the cut
+    bool discarding_ = false;    // dropping an overlong line up to its end
+    size_t discardedBytes_ = 0;  // of that line so far
 };
 
 }  // namespace quib

@@ -181,6 +181,22 @@ TEST_F(IniFileTest, ForeignFilesAreReadLeniently) {
               "stray=1\n  [Server0]  \n\tADDR = irc.example.net \nPORT=6667\nPASS=pw\n");
 }
 
+// A file whose last line ends in a lone CR (the reader breaks lines at LF only): what is
+// written after it still starts a line of its own and reads back.
+TEST_F(IniFileTest, WritesAfterALastLineEndingInALoneReturnReadBack) {
+    for (const char* start : {"[a]\r\nx=y\r", "[a]\r\nx=y\r\n[b]\r\nz=1\r", "[a\r"}) {
+        SCOPED_TRACE(start);
+        write(start);
+        ASSERT_TRUE(ini().writeString("a", "k", "v"));
+        ASSERT_TRUE(ini().writeString("new", "k", "w"));
+        EXPECT_EQ(ini().readString("a", "k", ""), "v");
+        if (std::string(start) != "[a\r") {
+            EXPECT_EQ(ini().readString("a", "x", ""), "y");
+        }
+        EXPECT_EQ(ini().readString("new", "k", ""), "w");
+    }
+}
+
 TEST_F(IniFileTest, MissingFileReadsAsDefaultsAndFirstWriteCreatesIt) {
     IniFile file = ini();
     EXPECT_EQ(file.readString("MyInfo", "Server", "SERVER0"), "SERVER0");

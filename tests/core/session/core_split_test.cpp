@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/platform/Cp949.h"
+#include "core/session/LineSplitter.h"
 #include "support/MainSockHarness.h"
 
 namespace quib {
@@ -71,6 +72,41 @@ TEST(SplitLines, LineIsEchoedOnlyOnceItIsComplete) {
     EXPECT_EQ(h.statusLines(), std::vector<std::string>{"PING :x"});
     h.sock.SplitLines(".test 001 me :hi\r\n", 18);
     EXPECT_EQ(h.statusLines(), (std::vector<std::string>{"PING :x", ":irc.test 001 me :hi"}));
+}
+
+// A chat's cutting (LF, overlong text handed on): however the bytes arrive, every byte comes
+// out once and in order, in pieces of at most the capacity that never split a character.  A
+// line that ends in the same read that makes it too long is cut as well.
+TEST(SplitLines, AChatHandsOnEveryByteInBoundedPieces) {
+    constexpr size_t kCapacity = 8;
+    const std::string korean = cp949::fromUtf8("가나다라마바사아자차");
+    const struct {
+        const char* name;
+        std::string text;
+        size_t read;
+    } cases[] = {
+        {"long line in one read", "hello world, long line\nshort\n", 64},
+        {"long line across reads", "hello world, long line\nshort\n", 5},
+        {"Korean in one read", korean + "\n", 64},
+        {"Korean after one byte", "a" + korean + "\n" + korean, 3},
+        {"no line end at all", x(30), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> pieces;
+        LineSplitter chat(LineSplitter::LineEnd::Lf, LineSplitter::Overlong::Deliver, kCapacity,
+                          {[&](std::string_view line) { pieces.emplace_back(line); }, nullptr});
+        for (size_t at = 0; at < c.text.size(); at += c.read)
+            chat.feed(c.text.data() + at, std::min(c.read, c.text.size() - at));
+        chat.finish();
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            EXPECT_LE(piece.size(), kCapacity) << piece;
+            EXPECT_FALSE(cp949::toUnicode(piece).contains(QChar::ReplacementCharacter)) << piece;
+            joined += piece;
+        }
+        EXPECT_EQ(joined, c.text);
+    }
 }
 
 }  // namespace
