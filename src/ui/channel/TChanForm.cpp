@@ -22,16 +22,17 @@
 #include <algorithm>
 
 #include "core/channel/ChannelSettings.h"
-#include "ui/channel/CommandLineEdit.h"
-#include "ui/channel/OutputView.h"
-#include "ui/channel/TChanOption.h"
-#include "ui/channel/TChangePass.h"
-#include "ui/channel/TQuery.h"
+#include "core/channel/OutgoingMessage.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
+#include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/OutputView.h"
+#include "ui/channel/TChanOption.h"
+#include "ui/channel/TChangePass.h"
+#include "ui/channel/TQuery.h"
 
 namespace quib {
 
@@ -697,10 +698,14 @@ void TChanForm::sendLines(bool slashIsCommand) {
 void TChanForm::sendChannelMessage(const std::string& text) {
     MainSock& sock = context_.mainSock;
     const std::string prefix = attributePrefix();
-    sock.Send("PRIVMSG %s :%s%s\r\n", channelName_.c_str(), prefix.c_str(), text.c_str());
-    const std::string echo = prefix + text + "\r\n";
-    sock.ShowLine(channelName_, "%s<%s>%s %s", "\x02", sock.OwnNick().c_str(), "\x0F",
-                  echo.c_str());
+    // Each piece carries the attributes: the receiver renders every line afresh.
+    for (const std::string& piece :
+         OutgoingMessage::pieces(sock.OwnNick(), channelName_, prefix, text)) {
+        sock.Send("PRIVMSG %s :%s%s\r\n", channelName_.c_str(), prefix.c_str(), piece.c_str());
+        const std::string echo = prefix + piece + "\r\n";
+        sock.ShowLine(channelName_, "%s<%s>%s %s", "\x02", sock.OwnNick().c_str(), "\x0F",
+                      echo.c_str());
+    }
 }
 
 void TChanForm::Button2Click() {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/channel/OutgoingMessage.h"
 #include "core/platform/Cp949.h"
 #include "core/session/MainSock.h"
 
@@ -60,7 +61,11 @@ void TQuery::setTargetNick(const std::string& nick) {
 void TQuery::Button1Click() {
     // An empty message still goes out; the server answers it with its own error.
     const std::string text = cp949::fromUnicode(RichEdit1->text());
-    mainSock_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), text.c_str());
+    std::vector<std::string> pieces =
+        OutgoingMessage::pieces(mainSock_.OwnNick(), targetNick_, {}, text);
+    if (pieces.empty()) pieces.emplace_back();
+    for (const std::string& piece : pieces)
+        mainSock_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), piece.c_str());
     accept();
 }
 

@@ -6,6 +6,8 @@
 #include <QPushButton>
 
 #include "chanform_fixture.h"
+#include "core/platform/Cp949.h"
+#include "support/SentLines.h"
 #include "ui/channel/CommandLineEdit.h"
 
 namespace quib::test {
@@ -142,6 +144,56 @@ TEST_F(ChanFormCommandLineTest, TypedTextIsSentAsCp949) {
     const size_t mark = session->mark();
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(session->sentSince(mark), "PRIVMSG #c :\x8C\x63\x94\xEE\r\n");
+}
+
+// Korean is two bytes a character on the wire: 300 syllables do not fit one relayed line.
+TEST_F(ChanFormCommandLineTest, LongMessagesAreSplitSoEveryRelayedLineFits) {
+    QString words;
+    for (int i = 0; i < 300; ++i) {
+        if (i > 0 && i % 6 == 0) words += u' ';
+        words += QChar(u'가' + i % 50);
+    }
+    const QString unbroken(300, u'한');
+    struct Case {
+        const char* what;
+        bool paste;
+        QString text;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"typed words, bold", false, words, "\x02"},
+        {"pasted words", true, words.left(150) + u'\n' + words, ""},
+        {"one unbroken word", false, unbroken, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        child<QCheckBox>(form, "Bold")->setChecked(!c.prefix.empty());
+        line->clear();
+        if (c.paste) {
+            QGuiApplication::clipboard()->setText(c.text);
+            line->paste();
+        } else {
+            typeText(line, c.text);
+        }
+        const size_t mark = session->mark();
+        const int64_t shown = form.lineStore().lineCount();
+        QTest::keyClick(line, Qt::Key_Return);
+        const auto lines = sentLines(session->sentSince(mark));
+        ASSERT_GT(lines.size(), c.paste ? 2u : 1u);
+        EXPECT_EQ(form.lineStore().lineCount() - shown, int64_t(lines.size()));
+        QStringList pieces;
+        const std::string head = "PRIVMSG #c :" + c.prefix;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(relayedLength("me", lines[i]), 512u) << i;
+            ASSERT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
+            pieces << cp949::toUnicode(std::string_view(lines[i]).substr(head.size()));
+            EXPECT_FALSE(pieces.back().contains(QChar::ReplacementCharacter));
+            EXPECT_EQ(form.lineStore().text(shown + int64_t(i)), "<me> " + pieces.back());
+        }
+        // Cut at spaces the words arrive whole; an unbroken word is cut between characters.
+        const QString joiner = c.text.contains(u' ') ? QStringLiteral(" ") : QString();
+        EXPECT_EQ(pieces.join(joiner), QString(c.text).replace(u'\n', u' '));
+    }
 }
 
 }  // namespace

@@ -8,15 +8,16 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Prompter.h"
+#include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "support/MainSockHarness.h"
+#include "support/SentLines.h"
+#include "support/TestApp.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TQuery.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
-#include "core/session/MainSock.h"
-#include "support/MainSockHarness.h"
-#include "support/TestApp.h"
 
 namespace quib::test {
 namespace {
@@ -122,6 +123,25 @@ TEST_F(StatusWindowTest, QuerySendsOnePrivmsgWithTheWholeTextOnlyFromItsSendButt
         EXPECT_FALSE(query.isVisible());
         connection->CreateSocket();
     }
+}
+
+TEST_F(StatusWindowTest, QuerySplitsALongMessageSoEveryRelayedLineFits) {
+    connection->setOwnNick("me");
+    QString text;
+    for (int i = 0; i < 400; ++i) text += i % 5 == 4 ? QChar(u' ') : QChar(u'똠');
+    TQuery query(*connection);
+    query.setTargetNick("friend");
+    query.findChild<QLineEdit*>("RichEdit1")->setText(text);
+    query.findChild<QPushButton*>("Button1")->click();
+    const auto lines = sentLines(sent());
+    ASSERT_GE(lines.size(), 2u);
+    QStringList pieces;
+    for (const std::string& line : lines) {
+        EXPECT_LE(relayedLength("me", line), 512u);
+        ASSERT_EQ(line.rfind("PRIVMSG friend :", 0), 0u);
+        pieces << cp949::toUnicode(std::string_view(line).substr(16));
+    }
+    EXPECT_EQ(pieces.join(u' '), text);
 }
 
 }  // namespace
