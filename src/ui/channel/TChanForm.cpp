@@ -606,7 +606,9 @@ bool TChanForm::eventFilter(QObject* watched, QEvent* event) {
             focusCommandLine();
     } else if (type == QEvent::MouseButtonRelease && (watched == Bold || watched == Underline ||
                                                       watched == Color || watched == Reverse)) {
-        focusCommandLine();
+        // Only once the box has taken the release: a box that loses the focus first forgets
+        // that it was pressed and stays as it was.
+        QMetaObject::invokeMethod(this, &TChanForm::focusCommandLine, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

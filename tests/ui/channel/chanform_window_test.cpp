@@ -5,9 +5,9 @@
 #include <QTreeView>
 
 #include "chanform_fixture.h"
+#include "core/platform/Cp949.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"
-#include "core/platform/Cp949.h"
 
 namespace quib::test {
 namespace {
@@ -73,8 +73,31 @@ TEST_F(ChanFormWindowTest, FocusReturnsToTheCommandLine) {
         nickList->setFocus();
         ASSERT_FALSE(commandLine->hasFocus());
         QTest::mouseClick(c.target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        EXPECT_TRUE(commandLine->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return commandLine->hasFocus(); }, 1000));
     }
+}
+
+// A click ticks the box and a second one clears it, whether the box had the focus or not;
+// the focus is back in the command line afterwards.
+TEST_F(ChanFormWindowTest, AttributeBoxesTakeAMouseClick) {
+    TChanForm& form = session->open("#c");
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget* commandLine = child<QWidget>(form, "CommandLine");
+    for (const char* name : {"Bold", "Underline", "Reverse", "Color"}) {
+        SCOPED_TRACE(name);
+        auto* box = child<QCheckBox>(form, name);
+        const QPoint mark(6, box->height() / 2);  // on the tick mark
+        for (bool focusOnBox : {false, true}) {
+            if (focusOnBox) box->setFocus();
+            const bool before = box->isChecked();
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, mark);
+            EXPECT_NE(box->isChecked(), before);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return commandLine->hasFocus(); }, 1000));
+        }
+        EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_EQ(form.attributePrefix(), "");
 }
 
 TEST_F(ChanFormWindowTest, ServerOperationsReachTheirControls) {
