@@ -2,9 +2,11 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
@@ -116,17 +118,48 @@ struct OutputView::Impl {
         }
         layout.setFormats(formats);
 
-        qreal y = 0;
+        int y = 0;
         layout.beginLayout();
         for (QTextLine textLine = layout.createLine(); textLine.isValid();
              textLine = layout.createLine()) {
             textLine.setLineWidth(layoutWidth);
-            textLine.setPosition(QPointF(0, y));
-            y += textLine.height();
+            textLine.setPosition(QPointF(0, 0));
+            const Extent extent = extentOf(textLine);
+            // The baseline on a whole pixel, with the room the tallest glyph needs above it.
+            textLine.setPosition(QPointF(0, y + extent.above - textLine.ascent()));
+            y += extent.above + extent.below;
         }
         layout.endLayout();
-        entry.height = std::max(1, int(std::ceil(y)));
+        entry.height = std::max(1, y);
         return entry;
+    }
+
+    struct Extent {
+        int above;  // pixels above the baseline
+        int below;  // pixels below it
+    };
+
+    // What a text line needs above and below its baseline.  The line's own ascent and descent
+    // are those of the pane's font, but glyphs drawn from fallback fonts (Hangul in a Latin
+    // font, box-drawing bars in a Korean one) and bold faces can reach further; the ink of every
+    // glyph counts, so that no line draws into the next.  The line must sit at y = 0.
+    static Extent extentOf(const QTextLine& line) {
+        qreal above = line.ascent();
+        qreal below = line.descent();
+        const qreal baseline = line.ascent();
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const QRectF ink = font.boundingRect(glyphs[i]);
+                if (ink.isEmpty()) continue;
+                const qreal shift = i < positions.size() ? positions[i].y() - baseline : 0;
+                above = std::max(above, -(ink.top() + shift));
+                below = std::max(below, ink.bottom() + shift);
+            }
+        }
+        return Extent{int(std::ceil(above)), int(std::ceil(below))};
     }
 
     // Drops layouts far from the view; called once the lines in view are known.
