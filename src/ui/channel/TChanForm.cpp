@@ -39,6 +39,9 @@ namespace quib {
 namespace {
 
 constexpr int kHandleWidth = 3;
+// topicTextSplitter stops the topic area here.  Its contents want a little more (the mode rows
+// and a topic line); below that the topic line is clipped, as the stored size asks.
+constexpr int kTopicMinimum = 60;
 const QColor kTopicBlue(36, 122, 208);
 const QColor kModeRed(205, 114, 116);
 
@@ -168,6 +171,7 @@ TChanForm::~TChanForm() {
 QWidget* TChanForm::buildTopicWin() {
     TopicWin = new QWidget;
     TopicWin->setObjectName(QStringLiteral("TopicWin"));
+    TopicWin->setMinimumHeight(kTopicMinimum);
     fillBackground(TopicWin, kTopicBlue);
 
     Splitter1 = new QWidget(TopicWin);
@@ -291,7 +295,7 @@ QWidget* TChanForm::buildTopicWin() {
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setTextFormat(Qt::PlainText);
     RichEdit1->setFixedWidth(60);
-    RichEdit1->setMinimumHeight(10);
+    RichEdit1->setMinimumHeight(0);
     RichEdit1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     {
         QPalette palette = RichEdit1->palette();
@@ -302,7 +306,7 @@ QWidget* TChanForm::buildTopicWin() {
     TextTopic->setObjectName(QStringLiteral("TextTopic"));
     TextTopic->setReadOnly(true);
     TextTopic->setFrame(false);
-    TextTopic->setMinimumHeight(10);
+    TextTopic->setMinimumHeight(0);
     TextTopic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     TextTopic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     TextTopic->setTextMargins(0, 0, 0, 0);
