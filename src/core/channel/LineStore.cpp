@@ -206,6 +206,16 @@ void LineStore::appendDisplayLine(std::string_view line) {
     d->noteAppended(this);
 }
 
+void LineStore::clear() {
+    d->chunks.clear();
+    d->chunkUsed = 0;
+    d->chunkCapacity = 0;
+    d->recordBlocks.clear();
+    d->count = 0;
+    d->bytesHeld = 0;
+    emit cleared();
+}
+
 int64_t LineStore::lineCount() const {
     return d->count;
 }

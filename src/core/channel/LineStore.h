@@ -33,6 +33,8 @@ public:
     void appendRaw(std::string_view bytes);
     // A display line: attribute bytes rendered into runs; the trailing CR LF ends it.
     void appendDisplayLine(std::string_view line);
+    // Forgets every line ("/clear"); views hear it through cleared() at once.
+    void clear();
 
     int64_t lineCount() const;
     // The text as shown: bytes below 0x20 and 0x7F appear as the Unicode control pictures
@@ -46,6 +48,8 @@ public:
 signals:
     // Coalesced: emitted once per event-loop turn in which lines were appended.
     void linesAppended();
+    // Every line is gone: views drop what they made of the old lines.
+    void cleared();
 
 private:
     struct Impl;

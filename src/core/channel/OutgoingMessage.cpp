@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/platform/Cp949.h"
+#include "core/session/IrcServer.h"
 
 namespace quib {
 
@@ -73,6 +74,35 @@ std::vector<std::string> OutgoingMessage::split(std::string_view text, size_t ro
     }
     if (!text.empty()) pieces.emplace_back(text);
     return pieces;
+}
+
+std::vector<std::string> OutgoingMessage::sendPrivmsg(IrcServer& server, std::string_view target,
+                                                      std::string_view lead,
+                                                      std::string_view text) {
+    const std::string to(target);
+    const std::string before(lead);
+    std::vector<std::string> sent = pieces(server.OwnNick(), target, lead, text);
+    for (const std::string& piece : sent)
+        server.Send("PRIVMSG %s :%s%s\r\n", to.c_str(), before.c_str(), piece.c_str());
+    return sent;
+}
+
+std::vector<std::string> OutgoingMessage::sendAction(IrcServer& server, std::string_view target,
+                                                     std::string_view lead, std::string_view text) {
+    static constexpr std::string_view kOpen =
+        "\x01"
+        "ACTION ";
+    static constexpr std::string_view kClose = "\x01";
+    const std::string to(target);
+    const std::string before(lead);
+    std::vector<std::string> sent =
+        split(text, room(server.OwnNick(), target, kOpen.size() + lead.size() + kClose.size()));
+    for (const std::string& piece : sent)
+        server.Send(
+            "PRIVMSG %s :\x01"
+            "ACTION %s%s\x01\r\n",
+            to.c_str(), before.c_str(), piece.c_str());
+    return sent;
 }
 
 }  // namespace quib

@@ -11,6 +11,8 @@
 
 namespace quib {
 
+class IrcServer;
+
 class OutgoingMessage {
 public:
     // A relayed line, CR LF included.
@@ -37,6 +39,14 @@ public:
                                            std::string_view tail = {}) {
         return split(text, room(ownNick, target, lead.size() + tail.size()));
     }
+
+    // Sends `text` to `target` as messages, each piece after `lead` (the attribute prefix);
+    // returns the pieces sent, for the echo.
+    static std::vector<std::string> sendPrivmsg(IrcServer& server, std::string_view target,
+                                                std::string_view lead, std::string_view text);
+    // The same as CTCP ACTIONs ("\x01ACTION <lead><piece>\x01").
+    static std::vector<std::string> sendAction(IrcServer& server, std::string_view target,
+                                               std::string_view lead, std::string_view text);
 };
 
 }  // namespace quib

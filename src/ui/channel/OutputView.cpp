@@ -325,6 +325,16 @@ OutputView::OutputView(LineStore& store, QWidget* parent)
         if (isVisible()) d->refresh();
     });
     connect(&store, &LineStore::linesAppended, this, [this] { d->onLinesAppended(); });
+    connect(&store, &LineStore::cleared, this, [this] {
+        d->forgetLayouts();
+        d->anchor = d->cursor = TextPos{};
+        d->selecting = false;
+        d->following = true;
+        d->top = 0;
+        d->knownCount = 0;
+        d->lastPageTop = 0;
+        if (isVisible()) d->refresh();
+    });
 }
 
 OutputView::~OutputView() {

@@ -22,7 +22,7 @@
 #include <algorithm>
 
 #include "core/channel/ChannelSettings.h"
-#include "core/channel/OutgoingMessage.h"
+#include "core/channel/TypedLine.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
@@ -692,8 +692,8 @@ void TChanForm::sendLines(bool slashIsCommand) {
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/')) {
-            const std::string raw = cp949::fromUnicode(QStringView(line).mid(1));
-            context_.mainSock.Send("%s\r\n", raw.c_str());
+            TypedLine::runCommand(context_.mainSock, *this, attributePrefix(),
+                                  cp949::fromUnicode(QStringView(line).mid(1)));
         } else {
             sendChannelMessage(cp949::fromUnicode(line));
         }
@@ -702,16 +702,21 @@ void TChanForm::sendLines(bool slashIsCommand) {
 }
 
 void TChanForm::sendChannelMessage(const std::string& text) {
-    MainSock& sock = context_.mainSock;
-    const std::string prefix = attributePrefix();
-    // Each piece carries the attributes: the receiver renders every line afresh.
-    for (const std::string& piece :
-         OutgoingMessage::pieces(sock.OwnNick(), channelName_, prefix, text)) {
-        sock.Send("PRIVMSG %s :%s%s\r\n", channelName_.c_str(), prefix.c_str(), piece.c_str());
-        const std::string echo = prefix + piece + "\r\n";
-        sock.ShowLine(channelName_, "%s<%s>%s %s", "\x02", sock.OwnNick().c_str(), "\x0F",
-                      echo.c_str());
-    }
+    TypedLine::sendMessage(context_.mainSock, *this, attributePrefix(), text);
+}
+
+void TChanForm::showLine(std::string_view displayLine) {
+    store_.appendDisplayLine(displayLine);
+}
+
+void TChanForm::clearOutput() {
+    store_.clear();
+}
+
+void TChanForm::openQuery(const std::string&) {}
+
+bool TChanForm::showInQuery(const std::string&, std::string_view) {
+    return false;
 }
 
 void TChanForm::Button2Click() {

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/channel/ChannelContext.h"
 #include "core/channel/ChannelSettings.h"
+#include "core/channel/ChannelView.h"
+#include "core/channel/CommandLineWindow.h"
 #include "core/channel/LineStore.h"
 #include "core/channel/NickListModel.h"
-#include "core/channel/ChannelView.h"
+#include "ui/channel/ChannelContext.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +38,7 @@ class TChangePass;
 class TChanOption;
 class TQuery;
 
-class TChanForm : public QWidget, public ChannelView {
+class TChanForm : public QWidget, public ChannelView, public CommandLineWindow {
     Q_OBJECT
 public:
     // A hidden top-level window (no owner) for the channel.
@@ -62,6 +63,13 @@ public:
     void showNormal() override;
     void closeWindow() override;
     const QObject* outputPane() const override;
+
+    // ---- CommandLineWindow ----
+    std::string messageTarget() const override { return channelName_; }
+    void showLine(std::string_view displayLine) override;
+    void clearOutput() override;
+    void openQuery(const std::string& nick) override;
+    bool showInQuery(const std::string& nick, std::string_view displayLine) override;
 
     // ---- the window's own operations ----
     // Button4 and a plain Enter: a single line beginning with "/" goes out raw.

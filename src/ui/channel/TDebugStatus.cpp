@@ -7,11 +7,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/platform/TypedText.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/OutputView.h"
+#include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/TypedText.h"
 #include "core/session/MainSock.h"
+#include "ui/channel/OutputView.h"
 
 namespace quib {
 
@@ -58,12 +59,26 @@ void TDebugStatus::CommandLineEnter() {
     const std::string text = typedBytes(CommandLine->text(), kMaxCommandBytes);
     if (text.empty()) return;
     if (text.front() == '/') {
-        mainSock_.Send("%s\r\n", text.c_str() + 1);
+        TypedLine::runCommand(mainSock_, *this, {}, std::string_view(text).substr(1));
     } else {
         log_.appendRaw(cp949::fromUtf8(
             "당신은 채널에 있지 않습니다. 명령어를 치시려면 '/명령어'로 사용하세요.\r\n"));
     }
     CommandLine->clear();
+}
+
+void TDebugStatus::showLine(std::string_view displayLine) {
+    log_.appendDisplayLine(displayLine);
+}
+
+void TDebugStatus::clearOutput() {
+    log_.clear();
+}
+
+void TDebugStatus::openQuery(const std::string&) {}
+
+bool TDebugStatus::showInQuery(const std::string&, std::string_view) {
+    return false;
 }
 
 }  // namespace quib

@@ -3,6 +3,8 @@
 // raw protocol commands.  One per program; closing it only hides it.
 #include <QWidget>
 
+#include "core/channel/CommandLineWindow.h"
+
 class QLineEdit;
 
 namespace quib {
@@ -11,13 +13,20 @@ class LineStore;
 class MainSock;
 class OutputView;
 
-class TDebugStatus : public QWidget {
+class TDebugStatus : public QWidget, public CommandLineWindow {
     Q_OBJECT
 public:
     // Typed text beyond this many bytes is dropped.
     static constexpr size_t kMaxCommandBytes = 8188;
 
     TDebugStatus(LineStore& log, MainSock& mainSock, QWidget* parent = nullptr);
+
+    // ---- CommandLineWindow: "/" lines typed here ----
+    std::string messageTarget() const override { return {}; }
+    void showLine(std::string_view displayLine) override;
+    void clearOutput() override;
+    void openQuery(const std::string& nick) override;
+    bool showInQuery(const std::string& nick, std::string_view displayLine) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

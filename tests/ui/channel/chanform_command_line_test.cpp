@@ -146,6 +146,46 @@ TEST_F(ChanFormCommandLineTest, TypedTextIsSentAsCp949) {
     EXPECT_EQ(session->sentSince(mark), "PRIVMSG #c :\x8C\x63\x94\xEE\r\n");
 }
 
+TEST_F(ChanFormCommandLineTest, ClientCommandsActHereAndOtherSlashLinesGoOutRaw) {
+    struct Case {
+        QString typed;
+        std::string sent;
+        QString shown;  // the last line of the pane afterwards
+    };
+    const Case cases[] = {
+        {"/me waves",
+         "PRIVMSG #c :\x01"
+         "ACTION waves\x01\r\n",
+         "* me waves"},
+        {"/msg bob hi there", "PRIVMSG bob :hi there\r\n", "-> *bob* hi there"},
+        {"/WHOIS bob", "WHOIS bob\r\n", "-> *bob* hi there"},
+        {"/me", "", QStringLiteral("*** 사용법: /me 할말")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        typeText(line, c.typed);
+        const size_t mark = session->mark();
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(session->sentSince(mark), c.sent);
+        EXPECT_EQ(lastShown(), c.shown);
+        EXPECT_TRUE(line->toPlainText().isEmpty());
+    }
+    // Sent with Ctrl+Enter a command is text like any other.
+    typeText(line, "/me waves");
+    size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(session->sentSince(mark), "PRIVMSG #c :/me waves\r\n");
+
+    typeText(line, "/clear");
+    mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark), "");
+    EXPECT_EQ(form.lineStore().lineCount(), 0);
+    session->mainSock.ShowLine("#c", "%s\r\n", "after");
+    EXPECT_EQ(form.lineStore().lineCount(), 1);
+    EXPECT_EQ(lastShown(), "after");
+}
+
 // Korean is two bytes a character on the wire: 300 syllables do not fit one relayed line.
 TEST_F(ChanFormCommandLineTest, LongMessagesAreSplitSoEveryRelayedLineFits) {
     QString words;

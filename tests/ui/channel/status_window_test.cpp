@@ -125,6 +125,25 @@ TEST_F(StatusWindowTest, QuerySendsOnePrivmsgWithTheWholeTextOnlyFromItsSendButt
     }
 }
 
+TEST_F(StatusWindowTest, ClientCommandsWorkHereToo) {
+    connection->setOwnNick("me");
+    TDebugStatus window(log, *connection);
+    auto* line = window.findChild<QLineEdit*>("CommandLine");
+    auto enter = [&](const QString& text) {
+        line->setText(text);
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    enter(QStringLiteral("/msg bob 안녕"));
+    EXPECT_EQ(sent(), "PRIVMSG bob :" + cp949::fromUtf8("안녕") + "\r\n");
+    EXPECT_EQ(logLines().back(), QStringLiteral("-> *bob* 안녕"));
+    enter(QStringLiteral("/me waves"));
+    EXPECT_EQ(sent(), "PRIVMSG bob :" + cp949::fromUtf8("안녕") + "\r\n");
+    EXPECT_EQ(logLines().back(), QStringLiteral("*** 이 창에서는 말할 상대가 없습니다."));
+    enter(QStringLiteral("/clear"));
+    EXPECT_EQ(log.lineCount(), 0);
+    EXPECT_TRUE(line->text().isEmpty());
+}
+
 TEST_F(StatusWindowTest, QuerySplitsALongMessageSoEveryRelayedLineFits) {
     connection->setOwnNick("me");
     QString text;
