@@ -362,6 +362,11 @@ void OutputView::scrollToEnd() {
     if (isVisible()) d->refresh();
 }
 
+void OutputView::scrollPage(int direction) {
+    verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderPageStepSub
+                                                     : QAbstractSlider::SliderPageStepAdd);
+}
+
 int64_t OutputView::firstLineInView() const {
     d->place();
     return d->placed.empty() ? -1 : d->placed.front().line;

@@ -24,6 +24,8 @@ public:
     bool isAtEnd() const;
     // Brings the last line into view and follows new lines again.
     void scrollToEnd();
+    // A page up (-1) or down (+1), as PageUp and PageDown in the command line ask.
+    void scrollPage(int direction);
     // The first and last line shown, wholly or in part (-1 when the store is empty).
     int64_t firstLineInView() const;
     int64_t lastLineInView() const;

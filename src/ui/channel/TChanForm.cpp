@@ -409,6 +409,15 @@ QWidget* TChanForm::buildCommandArea() {
     connect(CommandLine, &CommandLineEdit::enterPressed, Button4, &QPushButton::click);
     connect(CommandLine, &CommandLineEdit::enterAsTextPressed, this,
             &TChanForm::SendCommandLineAsText);
+    connect(CommandLine, &CommandLineEdit::pageRequested, IRCScreen, &OutputView::scrollPage);
+    CommandLine->setNickSource(
+        [this] {
+            std::vector<std::string> nicks;
+            nicks.reserve(size_t(nicks_.size()));
+            for (int row = 0; row < nicks_.size(); ++row) nicks.push_back(nicks_.nickAt(row));
+            return nicks;
+        },
+        [this] { return context_.mainSock.OwnNick(); });
 
     auto* cmdLayout = new QVBoxLayout(CmdWindow);
     cmdLayout->setContentsMargins(1, 1, 1, 1);
@@ -684,7 +693,9 @@ void TChanForm::SendCommandLineAsText() {
 }
 
 void TChanForm::sendLines(bool slashIsCommand) {
-    const QStringList lines = CommandLine->commandText().split(u'\n');
+    const QString typed = CommandLine->commandText();
+    CommandLine->rememberSent(typed);
+    const QStringList lines = typed.split(u'\n');
     if (lines.size() >= 2) {
         // Pasted text: every line is a message, even one that begins with "/".
         for (const QString& line : lines)

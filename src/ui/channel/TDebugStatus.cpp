@@ -51,6 +51,17 @@ bool TDebugStatus::eventFilter(QObject* watched, QEvent* event) {
             CommandLineEnter();
             return true;
         }
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            const auto line = key == Qt::Key_Up
+                                  ? history_.older(cp949::fromUnicode(CommandLine->text()))
+                                  : history_.newer();
+            if (line) CommandLine->setText(cp949::toUnicode(*line));
+            return true;
+        }
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            RichEdit1->scrollPage(key == Qt::Key_PageUp ? -1 : 1);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -58,6 +69,7 @@ bool TDebugStatus::eventFilter(QObject* watched, QEvent* event) {
 void TDebugStatus::CommandLineEnter() {
     const std::string text = typedBytes(CommandLine->text(), kMaxCommandBytes);
     if (text.empty()) return;
+    history_.add(text);
     if (text.front() == '/') {
         TypedLine::runCommand(mainSock_, *this, {}, std::string_view(text).substr(1));
     } else {

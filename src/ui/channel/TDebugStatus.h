@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/channel/CommandLineWindow.h"
+#include "core/channel/InputHistory.h"
 
 class QLineEdit;
 
@@ -38,6 +39,7 @@ private:
     MainSock& mainSock_;
     OutputView* RichEdit1 = nullptr;
     QLineEdit* CommandLine = nullptr;
+    InputHistory history_;  // Up and Down
 };
 
 }  // namespace quib

@@ -9,6 +9,7 @@
 #include "core/platform/Cp949.h"
 #include "support/SentLines.h"
 #include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/OutputView.h"
 
 namespace quib::test {
 namespace {
@@ -184,6 +185,73 @@ TEST_F(ChanFormCommandLineTest, ClientCommandsActHereAndOtherSlashLinesGoOutRaw)
     session->mainSock.ShowLine("#c", "%s\r\n", "after");
     EXPECT_EQ(form.lineStore().lineCount(), 1);
     EXPECT_EQ(lastShown(), "after");
+}
+
+TEST_F(ChanFormCommandLineTest, TabCompletesNicksFromTheMemberList) {
+    form.nickList().add("@Alice", Rank::Op);
+    form.nickList().add("+alan", Rank::Voice);
+    form.nickList().add(cp949::fromUtf8("철수"), Rank::Plain);
+    form.nickList().add("me", Rank::Plain);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    line->setFocus();
+    typeText(line, "al");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), "alan: ");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), "Alice: ");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), "alan: ");
+    typeText(line, QStringLiteral("hi 철"));
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), QStringLiteral("alan: hi 철수 "));
+    EXPECT_TRUE(line->hasFocus());
+    // Nothing to complete: Tab moves on to the next control, as it always did.
+    typeText(line, "zz");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), QStringLiteral("alan: hi 철수 zz"));
+    EXPECT_FALSE(line->hasFocus());
+}
+
+TEST_F(ChanFormCommandLineTest, UpAndDownWalkTheSentLines) {
+    for (const char* text : {"first", "/JOIN #x", "third"}) {
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+    QTest::keyClicks(line, "draft");
+    const QString expected[] = {"third", "/JOIN #x", "first", "first"};
+    for (const QString& text : expected) {
+        QTest::keyClick(line, Qt::Key_Up);
+        EXPECT_EQ(line->toPlainText(), text);
+    }
+    QTest::keyClick(line, Qt::Key_Down);
+    EXPECT_EQ(line->toPlainText(), "/JOIN #x");
+    // A line taken from the history goes out like a typed one.
+    const size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark), "JOIN #x\r\n");
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->toPlainText(), "/JOIN #x");
+    QTest::keyClick(line, Qt::Key_Down);
+    EXPECT_EQ(line->toPlainText(), "");
+}
+
+TEST_F(ChanFormCommandLineTest, PageUpAndPageDownScrollThePane) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < 200; ++i) session->mainSock.ShowLine("#c", "line %d\r\n", i);
+    auto* pane = child<OutputView>(form, "IRCScreen");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->lastLineInView() == 199 + shownBefore; }));
+    QTest::keyClick(line, Qt::Key_PageUp);
+    QTest::keyClick(line, Qt::Key_PageUp);
+    EXPECT_FALSE(pane->isAtEnd());
+    const int64_t scrolledTo = pane->lastLineInView();
+    EXPECT_LT(scrolledTo, 199 + shownBefore);
+    QTest::keyClick(line, Qt::Key_PageDown);
+    EXPECT_GT(pane->lastLineInView(), scrolledTo);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(line, Qt::Key_PageDown);
+    EXPECT_TRUE(pane->isAtEnd());
+    EXPECT_TRUE(line->toPlainText().isEmpty());
 }
 
 // Korean is two bytes a character on the wire: 300 syllables do not fit one relayed line.

@@ -142,6 +142,14 @@ TEST_F(StatusWindowTest, ClientCommandsWorkHereToo) {
     enter(QStringLiteral("/clear"));
     EXPECT_EQ(log.lineCount(), 0);
     EXPECT_TRUE(line->text().isEmpty());
+
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->text(), "/clear");
+    QTest::keyClick(line, Qt::Key_Up);
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->text(), QStringLiteral("/msg bob 안녕"));
+    QTest::keyClick(line, Qt::Key_Down);
+    EXPECT_EQ(line->text(), "/me waves");
 }
 
 TEST_F(StatusWindowTest, QuerySplitsALongMessageSoEveryRelayedLineFits) {
