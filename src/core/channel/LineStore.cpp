@@ -16,12 +16,15 @@ namespace {
 constexpr size_t kChunkBytes = 256 * 1024;
 constexpr size_t kRecordsPerBlock = 4096;
 constexpr uint32_t kWideFlag = 0x80000000u;
+constexpr uint32_t kHighlightFlag = 0x40000000u;
+constexpr uint32_t kFlags = kWideFlag | kHighlightFlag;
 
 struct LineRecord {
     uint32_t chunk;
     uint32_t offset;           // of the text within the chunk; runs follow, 4-aligned
     uint32_t length;           // characters
-    uint32_t runCountAndWide;  // runs stored (0 = default style); kWideFlag = UTF-16 text
+    uint32_t runCountAndWide;  // runs stored (0 = default style); kWideFlag = UTF-16 text;
+                               // kHighlightFlag = a line that names us
 };
 
 size_t alignUp(size_t value, size_t alignment) {
@@ -117,6 +120,9 @@ struct LineStore::Impl {
         return recordBlocks.back()[slot];
     }
 
+    LineRecord& record(int64_t line) {
+        return recordBlocks[size_t(line) / kRecordsPerBlock][size_t(line) % kRecordsPerBlock];
+    }
     const LineRecord& record(int64_t line) const {
         return recordBlocks[size_t(line) / kRecordsPerBlock][size_t(line) % kRecordsPerBlock];
     }
@@ -198,12 +204,18 @@ void LineStore::appendRaw(std::string_view bytes) {
     d->noteAppended(this);
 }
 
-void LineStore::appendDisplayLine(std::string_view line) {
+void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
     walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
     bool styled =
         d->byteRuns.size() > 1 || (d->byteRuns.size() == 1 && !isDefaultStyle(d->byteRuns.front()));
     d->store(d->visible, d->byteRuns, styled);
+    if (highlighted) d->record(d->count - 1).runCountAndWide |= kHighlightFlag;
     d->noteAppended(this);
+}
+
+bool LineStore::highlighted(int64_t line) const {
+    if (line < 0 || line >= d->count) return false;
+    return d->record(line).runCountAndWide & kHighlightFlag;
 }
 
 void LineStore::clear() {
@@ -236,7 +248,7 @@ std::vector<TextRun> LineStore::runs(int64_t line) const {
     if (line < 0 || line >= d->count) return out;
     const LineRecord& r = d->record(line);
     const bool wide = r.runCountAndWide & kWideFlag;
-    const size_t runCount = r.runCountAndWide & ~kWideFlag;
+    const size_t runCount = r.runCountAndWide & ~kFlags;
     if (runCount == 0) return out;
     size_t textBytes = size_t(r.length) * (wide ? sizeof(char16_t) : 1);
     const char* runsAt = d->chunks[r.chunk].get() + alignUp(r.offset + textBytes, 4);

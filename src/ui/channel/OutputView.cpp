@@ -24,6 +24,8 @@ namespace quib {
 namespace {
 
 constexpr int kMargin = 2;
+// Behind a line that names us.
+const QColor kHighlight(255, 236, 160);
 // Layouts kept beyond those in view, so scrolling back and forth does not redo them.
 constexpr size_t kSpareLayouts = 256;
 // During a flood the view takes new lines in at most this often; faster gains nothing on screen
@@ -382,8 +384,11 @@ void OutputView::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), Qt::white);
     painter.setPen(Qt::black);
     d->place();
-    for (const Impl::Placed& p : d->placed)
+    for (const Impl::Placed& p : d->placed) {
+        if (d->store.highlighted(p.line))
+            painter.fillRect(QRect(0, p.y, viewport()->width(), p.height), kHighlight);
         p.layout->draw(&painter, QPointF(kMargin, p.y), d->selectionIn(p));
+    }
 }
 
 void OutputView::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #include "ui/channel/TChanForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <algorithm>
 
 #include "core/channel/ChannelSettings.h"
+#include "core/channel/Mention.h"
 #include "core/channel/TypedLine.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
@@ -484,7 +486,14 @@ void TChanForm::buildNickPopup() {
 // ---- ChannelView ----
 
 void TChanForm::appendLine(std::string_view displayLine) {
-    store_.appendDisplayLine(displayLine);
+    const bool named = Mention::inDisplayLine(displayLine, context_.mainSock.OwnNick());
+    store_.appendDisplayLine(displayLine, named);
+    if (named && !isActiveWindow()) askForAttention();
+}
+
+void TChanForm::askForAttention() {
+    ++attentionRequests_;
+    QApplication::alert(this);
 }
 
 void TChanForm::setTopic(std::string_view topic) {

@@ -87,6 +87,8 @@ public:
     TChangePass& passwordDialog() { return *passwordDialog_; }
     // Writes layout and options to the channel's section of settings.ini.
     void saveSettings();
+    // How often the window asked for attention (taskbar entry) since it was made.
+    int attentionRequests() const { return attentionRequests_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -124,6 +126,7 @@ private:
     void recordPanelSizes();
     void focusCommandLine();
     void showModal(QDialog& dialog);
+    void askForAttention();
 
     std::string channelName_;
     ChannelContext context_;
@@ -131,6 +134,7 @@ private:
     NickListModel nicks_;
     QFont outputFont_;
     bool autoShow_ = false;
+    int attentionRequests_ = 0;
     // Panel sizes the user chose; the window keeps them when it is resized.
     int topicHeight_ = 70;
     int commandHeight_ = 80;
