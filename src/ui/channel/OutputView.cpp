@@ -1,6 +1,7 @@
 #include "ui/channel/OutputView.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -10,14 +11,17 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "core/channel/LineStore.h"
+#include "core/channel/LinkFinder.h"
 
 namespace quib {
 
@@ -62,6 +66,7 @@ struct OutputView::Impl {
 
     struct CachedLayout {
         std::unique_ptr<QTextLayout> layout;
+        std::vector<LinkSpan> links;
         int height = 0;
         uint64_t used = 0;
     };
@@ -80,6 +85,10 @@ struct OutputView::Impl {
     TextPos anchor;
     TextPos cursor;
     bool selecting = false;
+    QString pressedLink;  // the link a press began on; opened if the release ends on it
+    std::function<void(const QString&)> openLink = [](const QString& url) {
+        QDesktopServices::openUrl(QUrl(url));
+    };
 
     Impl(OutputView& v, LineStore& s) : view(v), store(s) {}
 
@@ -117,6 +126,12 @@ struct OutputView::Impl {
                 format.setBackground(colourOf(run.background));
             if (format.properties().isEmpty()) continue;
             formats.append(QTextLayout::FormatRange{run.start, run.length, format});
+        }
+        entry.links = LinkFinder::find(layout.text());
+        for (const LinkSpan& link : entry.links) {
+            QTextCharFormat underline;
+            underline.setFontUnderline(true);
+            formats.append(QTextLayout::FormatRange{link.start, link.length, underline});
         }
         layout.setFormats(formats);
 
@@ -255,6 +270,30 @@ struct OutputView::Impl {
         return TextPos{last.line, int(last.layout->text().size())};
     }
 
+    // The link under the point, if the point is over its text.
+    const LinkSpan* linkAt(QPoint point) {
+        place();
+        for (const Placed& p : placed) {
+            if (point.y() < p.y || point.y() >= p.y + p.height) continue;
+            const CachedLayout& entry = layouts[p.line];
+            if (entry.links.empty()) return nullptr;
+            const qreal localY = point.y() - p.y;
+            const qreal x = point.x() - kMargin;
+            for (int i = 0; i < p.layout->lineCount(); ++i) {
+                const QTextLine textLine = p.layout->lineAt(i);
+                if (localY < textLine.y() || localY >= textLine.y() + textLine.height()) continue;
+                if (x < textLine.x() || x >= textLine.x() + textLine.naturalTextWidth())
+                    return nullptr;
+                const int offset = textLine.xToCursor(x, QTextLine::CursorOnCharacter);
+                for (const LinkSpan& link : entry.links)
+                    if (offset >= link.start && offset < link.start + link.length) return &link;
+                return nullptr;
+            }
+            return nullptr;
+        }
+        return nullptr;
+    }
+
     std::pair<TextPos, TextPos> orderedSelection() const {
         return anchor <= cursor ? std::pair{anchor, cursor} : std::pair{cursor, anchor};
     }
@@ -318,6 +357,7 @@ OutputView::OutputView(LineStore& store, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);  // the hand over links
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
@@ -416,15 +456,25 @@ void OutputView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+void OutputView::setLinkOpener(std::function<void(const QString&)> open) {
+    d->openLink = std::move(open);
+}
+
 void OutputView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    const LinkSpan* link = d->linkAt(event->position().toPoint());
+    d->pressedLink = link ? link->url : QString();
     d->anchor = d->cursor = d->posAt(event->position().toPoint());
     d->selecting = true;
     viewport()->update();
 }
 
 void OutputView::mouseMoveEvent(QMouseEvent* event) {
-    if (!d->selecting) return QAbstractScrollArea::mouseMoveEvent(event);
+    if (!d->selecting) {
+        viewport()->setCursor(d->linkAt(event->position().toPoint()) ? Qt::PointingHandCursor
+                                                                     : Qt::IBeamCursor);
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    }
     const QPoint point = event->position().toPoint();
     // Dragging past an edge scrolls a line at a time.
     QScrollBar* bar = verticalScrollBar();
@@ -443,6 +493,12 @@ void OutputView::mouseReleaseEvent(QMouseEvent* event) {
         d->selecting = false;
         d->copySelection();
         viewport()->update();
+        // A click on a link opens it; a drag that began on one only selects.
+        if (!d->pressedLink.isEmpty() && !d->hasSelection()) {
+            const LinkSpan* link = d->linkAt(event->position().toPoint());
+            if (link && link->url == d->pressedLink && d->openLink) d->openLink(link->url);
+        }
+        d->pressedLink.clear();
     }
     emit leftButtonReleased();
 }
