@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/channel/DisplayEncoding.h"
+
 namespace quib {
 
 namespace {
@@ -83,7 +85,15 @@ struct LineStore::Impl {
 
     // The converter keeps a lead byte at the very end for a trail byte that never comes, and
     // drops it.  A line feed after it settles it (a replacement character) and is taken off.
+    // A line of strictly valid UTF-8 is shown as UTF-8 (see DisplayEncoding); it holds no cut
+    // characters, since attribute bytes never fall inside a UTF-8 sequence.
+    QStringDecoder utf8Decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    bool lineIsUtf8 = false;
+
     QChar* decode(QChar* out, std::string_view bytes) {
+        if (lineIsUtf8)
+            return utf8Decoder.appendToBuffer(
+                out, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         if (bytes.empty() || static_cast<unsigned char>(bytes.back()) < 0x80)
             return decoder.appendToBuffer(out,
                                           QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -95,7 +105,8 @@ struct LineStore::Impl {
     }
 
     size_t maxUnits(size_t bytes) const {
-        return size_t(decoder.requiredSpace(qsizetype(bytes + 1)));
+        return std::max(size_t(decoder.requiredSpace(qsizetype(bytes + 1))),
+                        size_t(utf8Decoder.requiredSpace(qsizetype(bytes))));
     }
 
     // Room for `bytes` at the end of the current chunk, or a new chunk.
@@ -157,6 +168,7 @@ struct LineStore::Impl {
             commit(uint32_t(text.size()), text.size(), false, textRuns);
             return;
         }
+        lineIsUtf8 = DisplayEncoding::showAsUtf8(text);
         size_t units = 0;
         if (!styled)
             units = maxUnits(text.size());
