@@ -9,22 +9,13 @@
 #include "core/channel/OutgoingMessage.h"
 #include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
-#include "core/session/IrcServer.h"
+#include "support/RecordingIrcServer.h"
 #include "support/TextCodes.h"
 
 namespace quib {
 namespace {
 
-class RecordingServer : public IrcServer {
-public:
-    void sendLine(std::string_view line) override { sent += line; }
-    const std::string& OwnNick() const override { return nick; }
-    void StartDccOffer(const char*, const std::string&) override {}
-    uint32_t localAddress() const override { return 0; }
-
-    std::string nick = "me";
-    std::string sent;
-};
+using RecordingServer = test::RecordingIrcServer;
 
 class RecordingWindow : public CommandLineWindow {
 public:
