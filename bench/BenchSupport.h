@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "core/channel/ChannelWindowList.h"
 #include "ui/channel/ChannelContext.h"
 #include "ui/channel/TChanForm.h"
-#include "core/channel/ChannelView.h"
 
 namespace quib::bench {
 
@@ -31,9 +31,13 @@ class ChanFormFactory : public ChannelWindowFactory {
 public:
     ChanFormFactory(const AppPaths& paths, Prompter& prompter)
         : paths_(paths), prompter_(prompter) {}
-    MainSock* mainSock = nullptr;
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
-        return std::make_unique<TChanForm>(name, ChannelContext{*mainSock, paths_, prompter_, {}});
+    IrcServer* server = nullptr;
+    std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override {
+        return std::make_unique<TChanForm>(channel, ChannelContext{*server, paths_, prompter_, {}});
+    }
+    // The window of a channel the registry holds.
+    static TChanForm* formOf(Channel* channel) {
+        return channel ? static_cast<TChanForm*>(channel->view.get()) : nullptr;
     }
 
 private:

@@ -14,12 +14,12 @@
 #include "BenchSupport.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/TChanForm.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "ui/channel/TChanForm.h"
 
 namespace {
 
@@ -101,23 +101,23 @@ int main(int argc, char** argv) {
     JoinedChannelModel joined;
     bench::ChanFormFactory factory(paths, prompter);
     MainSock sock(SessionContext{profile, paths, prompter, statusLog, joined, factory});
-    factory.mainSock = &sock;
+    factory.server = &sock;
     sock.setOwnNick("me");
 
     const std::vector<std::string> texts = messageTexts();
     for (const char* channel : {"#shown", "#hidden"}) {
-        auto* form = static_cast<TChanForm*>(sock.Windows().add(channel));
+        auto* form = bench::ChanFormFactory::formOf(sock.Windows().add(channel));
         form->restoreSettings();
-        form->prepareForJoin();
+        form->joined();
     }
     std::printf("budget: under 300 ms and under 40 MB per window\n");
     for (const char* channel : {"#shown", "#hidden"}) {
         const Figures figures = flood(sock, channel, texts);
-        auto* form = static_cast<TChanForm*>(sock.Windows().findByName(channel));
+        auto* form = bench::ChanFormFactory::formOf(sock.Windows().findByName(channel));
         print(channel + 1, figures);
         std::printf("         lines held: %lld, store %.1f MB, window %s\n",
-                    static_cast<long long>(form->lineStore().lineCount()),
-                    double(form->lineStore().storageBytes()) / (1024.0 * 1024.0),
+                    static_cast<long long>(form->channel().lines().lineCount()),
+                    double(form->channel().lines().storageBytes()) / (1024.0 * 1024.0),
                     form->isVisible() ? "shown" : "hidden");
     }
 
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                                 "CommandHeight", "NickListWidth", "AutoShow"})
             ini.writeInteger(section, key, c);
     }
-    auto* shown = static_cast<TChanForm*>(sock.Windows().findByName("#shown"));
+    auto* shown = bench::ChanFormFactory::formOf(sock.Windows().findByName("#shown"));
     constexpr int kSaves = 20;
     QElapsedTimer saves;
     saves.start();

@@ -15,11 +15,11 @@
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/channel/NickListModel.h"
-#include "ui/channel/TChanForm.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "ui/channel/TChanForm.h"
 
 namespace {
 
@@ -66,12 +66,12 @@ int main(int argc, char** argv) {
     JoinedChannelModel joined;
     bench::ChanFormFactory factory(paths, prompter);
     MainSock sock(SessionContext{profile, paths, prompter, statusLog, joined, factory});
-    factory.mainSock = &sock;
+    factory.server = &sock;
     sock.setOwnNick("me");
 
-    auto* form = static_cast<TChanForm*>(sock.Windows().add("#big"));
+    auto* form = bench::ChanFormFactory::formOf(sock.Windows().add("#big"));
     form->restoreSettings();
-    form->prepareForJoin();
+    form->joined();
     QCoreApplication::processEvents();
 
     const std::vector<std::string> lines = namesListing();
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     std::sort(dispatchTimes.begin(), dispatchTimes.end());
     const QLabel* count = form->findChild<QLabel*>(QStringLiteral("UserNumText"));
     std::printf("names: %zu replies, %d members listed, count shown %s\n", lines.size() - 1,
-                form->nickList().size(), count ? count->text().toUtf8().constData() : "?");
+                form->channel().members().size(), count ? count->text().toUtf8().constData() : "?");
     std::printf(
         "listing into a shown window: best %.2f ms, median %.2f ms (budget 20 ms); of "
         "which dispatch and model: best %.2f ms, median %.2f ms\n",

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "support/FakeChannelView.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "support/FakeChannelView.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     const std::string join = ":me!u@host.example.com JOIN :#big\r\n";
     sock.DispatchLine(welcome.data(), welcome.size());
     sock.DispatchLine(join.data(), join.size());
-    auto* window = static_cast<quib::test::FakeChannelView*>(sock.Windows().findByName("#big"));
+    auto* window =
+        static_cast<quib::test::FakeChannelView*>(sock.Windows().findByName("#big")->view.get());
 
     const std::vector<std::string> replies = namesReplies(10000);
     std::vector<double> times;
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
         cpuTimes.push_back(threadMilliseconds() - cpuStart);
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        if (window->nicks.size() != 10000 || window->memberCount != 10000) {
-            std::fprintf(stderr, "listing ended with %d members\n", window->nicks.size());
+        if (window->state.members().size() != 10000 || window->memberCount != 10000) {
+            std::fprintf(stderr, "listing ended with %d members\n", window->state.members().size());
             return 1;
         }
     }

@@ -23,12 +23,13 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/OutputView.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "support/FakeChannelView.h"
+#include "ui/channel/OutputView.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ std::string makeBurst(int lines) {
     return out;
 }
 
-class NoWindows : public ChannelWindowFactory {
-public:
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string&) override {
-        return nullptr;
-    }
-};
-
 // One MainSock with its collaborators in a temporary folder.
 struct Session {
     Session() : paths(dir.path()), sock({profile, paths, prompter, statusLog, joined, windows}) {
@@ -72,7 +66,7 @@ struct Session {
     RecordingPrompter prompter;
     LineStore statusLog;
     JoinedChannelModel joined;
-    NoWindows windows;
+    test::FakeChannelWindowFactory windows;  // the flood reaches no channel
     MainSock sock;
 };
 

@@ -24,15 +24,15 @@
 #include <thread>
 
 #include "core/channel/JoinedChannelModel.h"
-#include "ui/app/TIrcMainForm.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/OutputView.h"
-#include "ui/channel/TChanForm.h"
-#include "ui/channel/TDebugStatus.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
+#include "ui/app/TIrcMainForm.h"
+#include "ui/channel/OutputView.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
 
 #include "BenchSupport.h"
 
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     if (OutputView* log = paneOf(form->debugStatus(), "RichEdit1"))
         log->viewport()->installEventFilter(&statusPaints);
     QObject::connect(&form->joinedChannels(), &JoinedChannelModel::selectedChanged, [&] {
-        auto* w = dynamic_cast<TChanForm*>(form->mainSock()->Windows().findByName(kChannel));
+        auto* w = bench::ChanFormFactory::formOf(form->mainSock()->Windows().findByName(kChannel));
         if (OutputView* pane = paneOf(w, "IRCScreen"))
             pane->viewport()->installEventFilter(&channelPaints);
     });
@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run failed: %s\n", server.failure.c_str());
         return 1;
     }
-    auto* window = dynamic_cast<TChanForm*>(form->mainSock()->Windows().findByName(kChannel));
-    const int64_t channelLines = window ? window->lineStore().lineCount() : 0;
+    auto* window = bench::ChanFormFactory::formOf(form->mainSock()->Windows().findByName(kChannel));
+    const int64_t channelLines = window ? window->channel().lines().lineCount() : 0;
     const int64_t statusLines = form->statusLog().lineCount();
     const bool shown = window && window->isVisible() && form->debugStatus()->isVisible();
     const double seconds =
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(channelLines), static_cast<long long>(statusLines),
                 shown ? "yes" : "no");
     std::printf("  stored          %8.1f MB in the channel pane, %.1f MB in the status log\n",
-                window ? double(window->lineStore().storageBytes()) / 1e6 : 0.0,
+                window ? double(window->channel().lines().storageBytes()) / 1e6 : 0.0,
                 double(form->statusLog().storageBytes()) / 1e6);
     std::printf("  paints          %8d of the channel pane, %d of the status log during the run\n",
                 channelPaints.paints, statusPaints.paints);

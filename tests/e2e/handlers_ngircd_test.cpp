@@ -7,8 +7,8 @@
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
 #include "support/IrcTestClient.h"
 #include "support/Ngircd.h"
@@ -30,7 +30,8 @@ TEST(HandlersWithNgircd, ChannelWindowFollowsJoinModesTalkVoiceAndPart) {
     test::FakeChannelWindowFactory factory;
     MainSock sock(SessionContext{profile, install.paths(), prompter, statusLog, joined, factory});
     auto window = [&]() {
-        return static_cast<test::FakeChannelView*>(sock.Windows().findByName("#quib"));
+        Channel* found = sock.Windows().findByName("#quib");
+        return found ? static_cast<test::FakeChannelView*>(found->view.get()) : nullptr;
     };
 
     test::Ngircd server;
@@ -49,20 +50,24 @@ TEST(HandlersWithNgircd, ChannelWindowFollowsJoinModesTalkVoiceAndPart) {
     sock.Send("JOIN %s %s\r\n", "#quib", "sesame");
 
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window() && window()->memberCount == 2 && window()->limit; }, 10000));
+        [&] { return window() && window()->memberCount == 2 && window()->state.limited(); },
+        10000));
     test::FakeChannelView& w = *window();
-    EXPECT_EQ(w.nicks.at(w.nicks.find("watcher")).caption, "@watcher");
-    EXPECT_EQ(w.nicks.at(w.nicks.find("quibtest")).rank, Rank::Plain);
-    EXPECT_EQ(w.limitText, "10");
-    EXPECT_TRUE(w.key);
-    EXPECT_TRUE(w.flag('n') && w.flag('t'));
+    EXPECT_EQ(w.state.members().at(w.state.members().find("watcher")).caption, "@watcher");
+    EXPECT_EQ(w.state.members().at(w.state.members().find("quibtest")).rank, Rank::Plain);
+    EXPECT_EQ(w.state.limit(), "10");
+    EXPECT_TRUE(w.state.keySet());
+    EXPECT_TRUE(w.state.flag('n') && w.state.flag('t'));
     EXPECT_EQ(joined.count(), 1);
 
     ASSERT_TRUE(peer.sendLine("PRIVMSG #quib :hello quib"));
     ASSERT_TRUE(peer.sendLine("MODE #quib +v quibtest"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return w.nicks.at(w.nicks.find("quibtest")).rank == Rank::Voice; }, 10000));
-    EXPECT_EQ(w.nicks.at(w.nicks.find("quibtest")).caption, "+quibtest");
+        [&] {
+            return w.state.members().at(w.state.members().find("quibtest")).rank == Rank::Voice;
+        },
+        10000));
+    EXPECT_EQ(w.state.members().at(w.state.members().find("quibtest")).caption, "+quibtest");
     EXPECT_NE(std::find(w.lines.begin(), w.lines.end(), "\x02<watcher>\x02 hello quib\r\n"),
               w.lines.end());
 

@@ -12,20 +12,20 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "core/channel/LineStore.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
+#include "core/session/MainSock.h"
+#include "support/ConnectedMainForm.h"
+#include "support/IrcTestClient.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/CommandLineEdit.h"
-#include "core/channel/LineStore.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/IniFile.h"
-#include "core/session/MainSock.h"
 #include "ui/setup/SetupModalDriver.h"
-#include "support/ConnectedMainForm.h"
-#include "support/IrcTestClient.h"
 
 namespace quib::test {
 namespace {
@@ -61,7 +61,7 @@ QString memberCount(TChanForm& window) {
 }
 
 bool listed(TChanForm& window, const std::string& nick) {
-    return window.nickList().find(nick) >= 0;
+    return window.channel().members().find(nick) >= 0;
 }
 
 void sendFromCommandLine(TChanForm& window, const QString& text) {
@@ -93,7 +93,7 @@ TEST(WholeProgramWithNgircd, RawJoinShowsColouredTalkAndPingsAreAnswered) {
     ASSERT_TRUE(watcher.waitForLine(":quibapp!").has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window("#x") != nullptr; }, 10000));
     TChanForm& window = *app.window("#x");
-    const LineStore& pane = window.lineStore();
+    const LineStore& pane = window.channel().lines();
     EXPECT_GE(waitForLine(pane, "*** #x 채널에서 대화를시작합니다. ***"), 0);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(app.form().joinedChannels().findExact("#x"), 0);
@@ -155,10 +155,12 @@ TEST(WholeProgramWithNgircd, JoinDialogTalkMembershipEventsKickAndNickChange) {
     EXPECT_TRUE(joinDialog.ran());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window("#muse") != nullptr; }, 10000));
     TChanForm& window = *app.window("#muse");
-    const LineStore& pane = window.lineStore();
+    const LineStore& pane = window.channel().lines();
     ASSERT_TRUE(QTest::qWaitFor([&] { return memberCount(window) == "2"; }, 10000));
-    EXPECT_EQ(window.nickList().at(window.nickList().find("watcher")).caption, "@watcher");
-    EXPECT_EQ(window.nickList().at(window.nickList().find("quibapp")).caption, "quibapp");
+    EXPECT_EQ(window.channel().members().at(window.channel().members().find("watcher")).caption,
+              "@watcher");
+    EXPECT_EQ(window.channel().members().at(window.channel().members().find("quibapp")).caption,
+              "quibapp");
 
     // Talk both ways, Korean included.
     sendFromCommandLine(window, "안녕 하세요");
@@ -202,7 +204,7 @@ TEST(WholeProgramWithNgircd, JoinDialogTalkMembershipEventsKickAndNickChange) {
         ASSERT_GE(line, 0);
         EXPECT_TRUE(allInColour(pane, line, step.colour));
         EXPECT_EQ(memberCount(window), step.count);
-        EXPECT_EQ(window.nickList().size(), step.count.toInt());
+        EXPECT_EQ(window.channel().members().size(), step.count.toInt());
         if (!step.present.empty()) {
             EXPECT_TRUE(listed(window, step.present));
         }
@@ -257,7 +259,8 @@ TEST(WholeProgramWithNgircd, ModesTopicKeyAndBanListThroughTheSettingsDialogs) {
     ASSERT_TRUE(watcher.connectAndRegister(app.server.port(), "watcher"));
     ASSERT_TRUE(watcher.sendLine("JOIN #ops"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return memberCount(window) == "2"; }, 10000));
-    EXPECT_EQ(window.nickList().at(window.nickList().find("quibapp")).caption, "@quibapp");
+    EXPECT_EQ(window.channel().members().at(window.channel().members().find("quibapp")).caption,
+              "@quibapp");
     for (const char* label : {"t", "n", "Limit", "Limit2", "Limit3", "PassWordSetted"})
         EXPECT_FALSE(shown(window, label)) << label;
 
@@ -302,9 +305,9 @@ TEST(WholeProgramWithNgircd, ModesTopicKeyAndBanListThroughTheSettingsDialogs) {
     EXPECT_TRUE(delPass->isEnabled());
 
     // A ban set from the command line comes back in the dialog's list when it opens.
-    const int64_t mark = window.lineStore().lineCount();
+    const int64_t mark = window.channel().lines().lineCount();
     sendFromCommandLine(window, "/MODE #ops +b bad!*@*");
-    ASSERT_GE(waitForLine(window.lineStore(),
+    ASSERT_GE(waitForLine(window.channel().lines(),
                           "*** quibapp 님이 +b bad!*@* (을)를 설정하셨습니다. ***", mark),
               0);
     QTest::mouseClick(setupChanModes, Qt::LeftButton);

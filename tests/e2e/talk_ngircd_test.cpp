@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include "core/channel/ChannelState.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/Cp949.h"
 #include "support/ConnectedMainForm.h"
@@ -54,7 +55,7 @@ TEST(TalkWithNgircd, LongKoreanMessageArrivesWholeInLinesThatFit) {
     EXPECT_GE(received, 2);
     EXPECT_EQ(pieces.join(u' '), text);
     // The sender sees the same pieces.
-    const LineStore& pane = window.lineStore();
+    const LineStore& pane = window.channel().lines();
     EXPECT_EQ(pane.text(pane.lineCount() - 1), "<quibapp> " + pieces.back());
 
     typeCharacters(commandLine, QStringLiteral("/me 손을 흔든다"));

@@ -5,16 +5,22 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "ui/app/TIrcMainForm.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/TChanForm.h"
-#include "ui/channel/TDebugStatus.h"
 #include "core/session/MainSock.h"
 #include "support/IrcTestClient.h"
+#include "ui/app/TIrcMainForm.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
 
 namespace quib::test {
 
-ConnectedMainForm::ConnectedMainForm(Ngircd::Options options) : server(options) {
+ConnectedMainForm::ConnectedMainForm(Ngircd::Options options)
+    : ownServer_(std::make_unique<Ngircd>(options)), server(*ownServer_) {
+    form_ = std::make_unique<TIrcMainForm>(install.paths(), prompter);
+    form_->show();
+}
+
+ConnectedMainForm::ConnectedMainForm(Ngircd& sharedServer) : server(sharedServer) {
     form_ = std::make_unique<TIrcMainForm>(install.paths(), prompter);
     form_->show();
 }
@@ -41,7 +47,8 @@ MainSock& ConnectedMainForm::mainSock() {
 }
 
 TChanForm* ConnectedMainForm::window(std::string_view channel) {
-    return dynamic_cast<TChanForm*>(mainSock().Windows().findByName(channel));
+    Channel* found = mainSock().Windows().findByName(channel);
+    return found ? dynamic_cast<TChanForm*>(found->view.get()) : nullptr;
 }
 
 void ConnectedMainForm::typeInStatusWindow(const QString& text) {

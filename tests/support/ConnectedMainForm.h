@@ -29,6 +29,8 @@ class IrcTestClient;
 class ConnectedMainForm {
 public:
     explicit ConnectedMainForm(Ngircd::Options options = {});
+    // A second program, in an installation of its own, on another one's server.
+    explicit ConnectedMainForm(Ngircd& sharedServer);
     ~ConnectedMainForm();
     ConnectedMainForm(const ConnectedMainForm&) = delete;
     ConnectedMainForm& operator=(const ConnectedMainForm&) = delete;
@@ -49,9 +51,11 @@ private:
         ApplicationFirst() { ensureApplication(); }
     } applicationFirst_;
 
+    std::unique_ptr<Ngircd> ownServer_;
+
 public:
     // Declared before the window, which refers to them, so they outlive it.
-    Ngircd server;
+    Ngircd& server;
     TempInstall install;
     RecordingPrompter prompter;
 

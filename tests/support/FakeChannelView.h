@@ -1,12 +1,14 @@
 #pragma once
-// A channel window for handler and registry tests: records what the handlers did to it.
+// A channel window for tests without widgets: remembers what it was told, and journals the
+// windows' lives ("create #a", "close #a", "destroy #a").  The channel's state itself is the
+// ChannelState the registry owns (`state`).
 #include <QObject>
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/channel/NickListModel.h"
+#include "core/channel/ChannelState.h"
 #include "core/channel/ChannelView.h"
 
 namespace quib::test {
@@ -14,68 +16,36 @@ namespace quib::test {
 class FakeChannelView : public ChannelView {
 public:
     // everyLine, when given, also receives every line this window shows.
-    FakeChannelView(std::string name, std::vector<std::string>& journal,
+    FakeChannelView(ChannelState& channel, std::vector<std::string>& journal,
                     std::vector<std::string>* everyLine = nullptr)
-        : name_(std::move(name)), journal_(journal), everyLine_(everyLine) {}
-    ~FakeChannelView() override { journal_.push_back("destroy " + name_); }
+        : state(channel), journal_(journal), everyLine_(everyLine) {}
+    ~FakeChannelView() override { journal_.push_back("destroy " + state.name()); }
 
-    const std::string& channelName() const override { return name_; }
-    void appendLine(std::string_view line) override {
+    void lineShown(std::string_view line) override {
         lines.emplace_back(line);
         if (everyLine_) everyLine_->emplace_back(line);
     }
-    void setTopic(std::string_view text) override { topic = text; }
-    NickListModel& nickList() override { return nicks; }
-    void refreshMemberCount() override { memberCount = nicks.size(); }
-
-    void hideAllModes() override {
-        flags.clear();
-        key = false;
-        limit = false;
-    }
-    void setFlagMode(char mode, bool on) override { flags[mode] = on; }
-    void setKeyMode(bool on) override { key = on; }
-    void setLimitMode(bool on, std::string_view text) override {
-        limit = on;
-        if (on) limitText = text;
-    }
-    void prepareForJoin() override {
-        ++prepared;
-        hideAllModes();
-    }
+    void topicChanged() override { ++topicChanges; }
+    void membersChanged() override { memberCount = state.members().size(); }
+    void modesChanged() override { ++modeChanges; }
+    void banListChanged() override { ++banListChanges; }
+    void joined() override { ++joins; }
     void restoreSettings() override { ++restored; }
-    void addBanEntry(std::string_view setter, std::string_view mask,
-                     std::string_view when) override {
-        bans.push_back({std::string(setter), std::string(mask), std::string(when)});
-        banButtonsEnabled = false;
-    }
-    void endBanList() override { banButtonsEnabled = true; }
     void showNormal() override { ++shown; }
-    void closeWindow() override { journal_.push_back("close " + name_); }
+    void closeWindow() override { journal_.push_back("close " + state.name()); }
     const QObject* outputPane() const override { return &pane_; }
 
-    // True when the flag letter's indicator is shown.
-    bool flag(char mode) const {
-        auto it = flags.find(mode);
-        return it != flags.end() && it->second;
-    }
-
-    std::vector<std::string> lines;
-    std::string topic;
-    NickListModel nicks;
-    int memberCount = -1;  // -1: never refreshed
-    std::map<char, bool> flags;
-    bool key = false;
-    bool limit = false;
-    std::string limitText;
-    int prepared = 0;
+    ChannelState& state;
+    std::vector<std::string> lines;  // every display line shown, in order
+    int memberCount = -1;            // as last shown; -1: never
+    int topicChanges = 0;
+    int modeChanges = 0;
+    int banListChanges = 0;
+    int joins = 0;
     int restored = 0;
-    std::vector<std::vector<std::string>> bans;
-    bool banButtonsEnabled = true;
     int shown = 0;
 
 private:
-    std::string name_;
     std::vector<std::string>& journal_;
     std::vector<std::string>* everyLine_;
     QObject pane_;
@@ -83,11 +53,18 @@ private:
 
 class FakeChannelWindowFactory : public ChannelWindowFactory {
 public:
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
-        journal.push_back("create " + name);
-        return std::make_unique<FakeChannelView>(name, journal, &everyLine);
+    std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override {
+        journal.push_back("create " + channel.name());
+        return std::make_unique<FakeChannelView>(channel, journal, &everyLine);
     }
-    // "create #a", "close #a", "destroy #a", in the order they happened.
+    int created() const {
+        return int(std::count_if(journal.begin(), journal.end(),
+                                 [](const std::string& e) { return e.rfind("create ", 0) == 0; }));
+    }
+    int closed() const {
+        return int(std::count_if(journal.begin(), journal.end(),
+                                 [](const std::string& e) { return e.rfind("close ", 0) == 0; }));
+    }
     std::vector<std::string> journal;
     // Every line any of its windows showed, closed windows included.
     std::vector<std::string> everyLine;

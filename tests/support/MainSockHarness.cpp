@@ -1,8 +1,8 @@
 #include "MainSockHarness.h"
 
 #include <QTest>
-
-#include "core/platform/Cp949.h"
+#include <cstdlib>
+#include <ctime>
 
 namespace quib::test {
 
@@ -19,6 +19,7 @@ MainSockHarness::MainSockHarness() : sock(contextFor(*this)) {
     profile.nickName = "quibtest";
     profile.userId = "quibuser";
     profile.realName = "Quib Tester";
+    sock.setDccHandler(&dcc);
     QObject::connect(&sock, &MainSock::stateChanged,
                      [this](ConnectionState state) { states.push_back(state); });
 }
@@ -42,6 +43,42 @@ std::string MainSockHarness::statusText() const {
 
 bool MainSockHarness::waitForState(ConnectionState state, int timeoutMs) {
     return QTest::qWaitFor([&] { return sock.state() == state; }, timeoutMs);
+}
+
+void MainSockHarness::feed(const std::string& line) {
+    const std::string whole = line + "\r\n";
+    sock.DispatchLine(whole.data(), whole.size());
+}
+
+std::string MainSockHarness::sent() {
+    const std::string& all = sock.pendingOutput();
+    std::string fresh = all.substr(std::min(sentSeen_, all.size()));
+    sentSeen_ = all.size();
+    return fresh;
+}
+
+FakeChannelView* MainSockHarness::window(const std::string& name) {
+    Channel* found = channel(name);
+    return found ? static_cast<FakeChannelView*>(found->view.get()) : nullptr;
+}
+
+void MainSockHarness::joinAsMe(std::initializer_list<const char*> channels) {
+    feed(":irc.test 001 me :Welcome");
+    for (const char* name : channels) feed(std::string(":me!u@host.net JOIN :") + name);
+    for (const char* name : channels) window(name)->lines.clear();
+    sent();
+}
+
+std::vector<std::string> MainSockHarness::captions(const std::string& name) {
+    std::vector<std::string> out;
+    const NickListModel& nicks = channel(name)->state.members();
+    for (int row = 0; row < nicks.size(); ++row) out.push_back(nicks.at(row).caption);
+    return out;
+}
+
+HandlerFixture::HandlerFixture() {
+    setenv("TZ", "UTC", 1);
+    tzset();
 }
 
 }  // namespace quib::test

@@ -1,35 +1,103 @@
 #pragma once
-// A MainSock with all its collaborators in a temporary installation: recording prompter,
-// status log, joined-channel list and stub channel windows.
+// The one session harness: a MainSock with all its collaborators in a temporary installation
+// (recording prompter, status log, joined-channel list, fake channel windows, a DCC handler
+// that records its calls).  Without a connection, what it sends piles up in its output queue,
+// which sent() reads back; lines can be fed straight to DispatchLine.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "StubChannelView.h"
 #include "TestApp.h"
+#include "core/channel/ChannelWindowList.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/dcc/DccOfferHandler.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "support/FakeChannelView.h"
 
 namespace quib::test {
+
+// Korean texts of the expectations are written as UTF-8.
+inline std::string k(const std::string& utf8) {
+    return cp949::fromUtf8(utf8);
+}
+
+// The channel's mode indicators as the window shows them: "p s m n t i", "k", "l=<limit>".
+inline std::string modeIndicators(const ChannelState& channel) {
+    std::string out;
+    auto add = [&out](const std::string& word) { out += (out.empty() ? "" : " ") + word; };
+    for (char letter : ChannelState::kFlagLetters)
+        if (channel.flag(letter)) add(std::string(1, letter));
+    if (channel.keySet()) add("k");
+    if (channel.limited()) add("l=" + channel.limit());
+    return out;
+}
+
+// The ban list as rows of setter, mask, time.
+inline std::vector<std::vector<std::string>> banRows(const ChannelState& channel) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& ban : channel.bans()) rows.push_back({ban.setter, ban.mask, ban.when});
+    return rows;
+}
+
+class RecordingDccHandler : public DccOfferHandler {
+public:
+    void OnDccChatOffer(const std::string& nick, const std::string& body) override {
+        calls.push_back("CHAT|" + nick + "|" + body);
+    }
+    void OnDccSendOffer(const std::string& nick, const std::string& body) override {
+        calls.push_back("SEND|" + nick + "|" + body);
+    }
+    void OnDccResume(const std::string& nick, const std::string& body) override {
+        calls.push_back("RESUME|" + nick + "|" + body);
+    }
+    void OnDccAccept(const std::string& nick, const std::string& body) override {
+        calls.push_back("ACCEPT|" + nick + "|" + body);
+    }
+    bool StartDccConnection(DCCSock& record) override {
+        calls.push_back("START|" + record.kind + "|" + record.peerNick + "|" + record.argument +
+                        "|" + std::to_string(record.id));
+        return true;
+    }
+    std::vector<std::string> calls;
+};
 
 class MainSockHarness {
 public:
     MainSockHarness();
 
-    // The status log's lines as CP949 bytes, without their line ends; control bytes come back
-    // as the bytes they were (a view may show them as pictures).
+    // ---- the status log ----
+    // Its lines as CP949 bytes, without their line ends; control bytes come back as the bytes
+    // they were (a view may show them as pictures).
     std::vector<std::string> statusLines() const;
     // The same, joined with "\n", for readable failure messages.
     std::string statusText() const;
     // Waits until the connection reaches the state.
     bool waitForState(ConnectionState state, int timeoutMs = 5000);
 
+    // ---- lines in, lines out ----
+    // Feeds one server line to DispatchLine; CR LF is added.
+    void feed(const std::string& line);
+    // What was sent (queued) since the last call.
+    std::string sent();
+
+    // ---- channels ----
+    Channel* channel(const std::string& name) { return sock.Windows().findByName(name); }
+    FakeChannelView* window(const std::string& name);
+    // The server accepts "me"; we join the channels; their lines so far are forgotten.
+    void joinAsMe(std::initializer_list<const char*> channels);
+    // The member captions of a channel, top to bottom.
+    std::vector<std::string> captions(const std::string& name);
+
 private:
     struct ApplicationFirst {
         ApplicationFirst() { ensureApplication(); }
     } application_;
+    size_t sentSeen_ = 0;
 
 public:
     TempInstall install;
@@ -37,9 +105,16 @@ public:
     RecordingPrompter prompter;
     LineStore statusLog;
     JoinedChannelModel joinedChannels;
-    StubChannelView::Factory windows;
+    FakeChannelWindowFactory windows;
+    RecordingDccHandler dcc;
     MainSock sock;
     std::vector<ConnectionState> states;  // every stateChanged, in order
+};
+
+// The harness as a GoogleTest fixture, with time texts in UTC.
+class HandlerFixture : public ::testing::Test, public MainSockHarness {
+protected:
+    HandlerFixture();
 };
 
 }  // namespace quib::test

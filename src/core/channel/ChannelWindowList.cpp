@@ -10,44 +10,46 @@ ChannelWindowList::~ChannelWindowList() {
     clear();
 }
 
-ChannelView* ChannelWindowList::add(const std::string& name) {
-    windows_.push_back(factory_.createChannelWindow(name));
-    return windows_.back().get();
+Channel* ChannelWindowList::add(const std::string& name) {
+    auto channel = std::make_unique<Channel>(name);
+    channel->view = factory_.createChannelWindow(channel->state);
+    channels_.push_back(std::move(channel));
+    return channels_.back().get();
 }
 
-ChannelView* ChannelWindowList::findByName(std::string_view name) const {
+Channel* ChannelWindowList::findByName(std::string_view name) const {
     // No channel is called "", so an empty name must not reach a window that got one.
     if (name.empty()) return nullptr;
-    for (const auto& w : windows_)
-        if (w->channelName() == name) return w.get();
+    for (const auto& c : channels_)
+        if (c->state.name() == name) return c.get();
     return nullptr;
 }
 
-ChannelView* ChannelWindowList::findByOutputPane(const QObject* pane) const {
+Channel* ChannelWindowList::findByOutputPane(const QObject* pane) const {
     if (!pane) return nullptr;
-    for (const auto& w : windows_)
-        if (w->outputPane() == pane) return w.get();
+    for (const auto& c : channels_)
+        if (c->view->outputPane() == pane) return c.get();
     return nullptr;
 }
 
-bool ChannelWindowList::remove(ChannelView* window) {
-    auto it = std::find_if(windows_.begin(), windows_.end(),
-                           [window](const auto& w) { return w.get() == window; });
-    if (window == nullptr || it == windows_.end()) return false;
+bool ChannelWindowList::remove(Channel* channel) {
+    auto it = std::find_if(channels_.begin(), channels_.end(),
+                           [channel](const auto& c) { return c.get() == channel; });
+    if (channel == nullptr || it == channels_.end()) return false;
     // Unlink first, so nothing the window does while closing can find it half-gone; close
     // before destroying, because the close stores the window's layout.
-    std::unique_ptr<ChannelView> owned = std::move(*it);
-    windows_.erase(it);
-    owned->closeWindow();
+    std::unique_ptr<Channel> owned = std::move(*it);
+    channels_.erase(it);
+    owned->view->closeWindow();
     return true;
 }
 
 void ChannelWindowList::clear() {
-    std::list<std::unique_ptr<ChannelView>> doomed;
-    doomed.swap(windows_);
-    for (auto& w : doomed) {
-        w->closeWindow();
-        w.reset();
+    std::list<std::unique_ptr<Channel>> doomed;
+    doomed.swap(channels_);
+    for (auto& c : doomed) {
+        c->view->closeWindow();
+        c.reset();
     }
 }
 

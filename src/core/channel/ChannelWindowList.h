@@ -1,16 +1,23 @@
 #pragma once
-// The registry of open channel windows, found by exact channel name (byte for byte, case
-// sensitive) or by output pane.  Oldest first; new windows go to the end; no uniqueness check.
-// An entry owns its window; removal closes the window (so it stores its layout) before
+// The registry of joined channels: each entry owns the channel's state and its window, found
+// by exact channel name (byte for byte, case sensitive) or by output pane.  Oldest first; new
+// channels go to the end.  Removal closes the window (so it stores its layout) before
 // destroying it.
 #include <list>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/channel/ChannelState.h"
 #include "core/channel/ChannelView.h"
 
 namespace quib {
+
+struct Channel {
+    explicit Channel(std::string name) : state(std::move(name)) {}
+    ChannelState state;
+    std::unique_ptr<ChannelView> view;  // declared after the state: destroyed first
+};
 
 class ChannelWindowList {
 public:
@@ -19,25 +26,26 @@ public:
     ChannelWindowList(const ChannelWindowList&) = delete;
     ChannelWindowList& operator=(const ChannelWindowList&) = delete;
 
-    // Creates a hidden window for the name and appends it.
-    ChannelView* add(const std::string& name);
-    ChannelView* findByName(std::string_view name) const;
-    ChannelView* findByOutputPane(const QObject* pane) const;
-    // false for nullptr or a window not in the list; otherwise unlink, close, destroy.
-    bool remove(ChannelView* window);
+    // Creates the channel's state and a hidden window for it, appended at the end.
+    Channel* add(const std::string& name);
+    Channel* findByName(std::string_view name) const;
+    Channel* findByOutputPane(const QObject* pane) const;
+    // false for nullptr or a channel not in the list; otherwise unlink, close, destroy.
+    bool remove(Channel* channel);
     // Closes and destroys every window, first to last.
     void clear();
 
-    bool empty() const { return windows_.empty(); }
-    // Walk first to last; the callback must not add or remove windows.
+    bool empty() const { return channels_.empty(); }
+    size_t size() const { return channels_.size(); }
+    // Walk first to last; the callback must not add or remove channels.
     template <class F>
     void forEach(F&& visit) const {
-        for (const auto& w : windows_) visit(*w);
+        for (const auto& c : channels_) visit(*c);
     }
 
 private:
     ChannelWindowFactory& factory_;
-    std::list<std::unique_ptr<ChannelView>> windows_;
+    std::list<std::unique_ptr<Channel>> channels_;
 };
 
 }  // namespace quib

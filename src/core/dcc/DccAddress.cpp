@@ -1,6 +1,7 @@
 #include "core/dcc/DccAddress.h"
 
 #include "core/platform/HostLookup.h"
+#include "core/platform/Number.h"
 #include "core/platform/Socket.h"
 #include "core/session/IrcServer.h"
 
@@ -12,12 +13,7 @@ std::optional<uint32_t> ownDccAddress(const IrcServer& server) {
 }
 
 uint32_t dccAddressFromText(std::string_view text) {
-    uint32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10u + uint32_t(c - '0');  // wraps modulo 2^32, as the offer's sender did
-    }
-    return value;
+    return leadingNumberWrapped32(text);
 }
 
 std::optional<uint16_t> dccPortFromText(std::string_view text) {

@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
-namespace quib {
+#include "core/platform/Number.h"
 
-namespace {
-// Leading decimal digits; none gives 0.  Wraps like the unsigned field it is compared with.
-uint32_t leadingNumber(std::string_view text) {
-    uint32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        value = value * 10u + uint32_t(c - '0');
-    }
-    return value;
-}
-}  // namespace
+namespace quib {
 
 DCCSock& DccConnectionList::add(int32_t id) {
     auto record = std::make_unique<DCCSock>();
@@ -37,7 +27,10 @@ DCCSock* DccConnectionList::findUnsettled() const {
 
 DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText,
                                                std::string_view positionText) const {
-    const uint32_t position = leadingNumber(positionText);
+    return findAwaitingAccept(portText, uint64_t(std::max<int64_t>(0, leadingNumber(positionText))));
+}
+
+DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText, uint64_t position) const {
     for (const auto& r : records_)
         if (r->awaitingAccept && r->peerPort == portText && r->resumePosition == position)
             return r.get();

@@ -15,7 +15,9 @@ public:
     DCCSock* findById(int32_t id) const;
     DCCSock* findUnsettled() const;  // first with offerSettled false
     // first awaiting accept whose peerPort equals portText and whose resumePosition equals
-    // positionText read as a decimal number (leading digits; none is 0)
+    // the position, or positionText read as a decimal number (leading digits, none is 0,
+    // wrapping modulo 2^64 like the 64-bit position)
+    DCCSock* findAwaitingAccept(std::string_view portText, uint64_t position) const;
     DCCSock* findAwaitingAccept(std::string_view portText, std::string_view positionText) const;
     bool remove(DCCSock* record);
     void clear();

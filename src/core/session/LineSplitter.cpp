@@ -21,6 +21,17 @@ void LineSplitter::clear() {
     discardedBytes_ = 0;
 }
 
+void LineSplitter::finish() {
+    if (cutting_) return;
+    if (overlong_ == Overlong::Deliver && !buffer_.empty()) {
+        const std::string tail = std::move(buffer_);
+        clear();
+        handlers_.line(tail);
+        return;
+    }
+    clear();
+}
+
 void LineSplitter::feed(const char* data, size_t length) {
     if (!data) return;
     if (cutting_) {

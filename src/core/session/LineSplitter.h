@@ -33,6 +33,10 @@ public:
     void feed(const char* data, size_t length);
     // Forgets the unfinished tail (a new connection starts clean).
     void clear();
+    // The stream has ended: Overlong::Deliver hands the unfinished tail on as a last piece
+    // without a line end (a chat peer that closes after text without LF loses nothing);
+    // Overlong::Drop forgets it.  Not from inside a callback.
+    void finish();
     // Bytes of an unfinished line held for the next read.
     size_t pendingBytes() const { return buffer_.size() - consumed_; }
     bool cutting() const { return cutting_; }

@@ -9,30 +9,24 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/dcc/DccOfferHandler.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"
 #include "core/platform/IniFile.h"
+#include "core/platform/Number.h"
 #include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
 #include "core/session/ConnectErrors.h"
 #include "core/setup/ConnectionProfile.h"
-#include "core/dcc/DccOfferHandler.h"
 
 namespace quib {
 
 namespace {
 
-// The port text as atoi would read it, cut to 16 bits; never overflows on long digit runs.
+// The port text as atoi would read it, cut to 16 bits.
 uint16_t portFromText(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint16_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = uint16_t(value * 10 + uint16_t(text[i] - '0'));
-    return negative ? uint16_t(-value) : value;
+    return uint16_t(leadingNumber(text));
 }
 
 void printTo(std::string& out, const char* format, long long number) {
@@ -46,8 +40,11 @@ void printTo(std::string& out, const char* format, long long number) {
 MainSock::MainSock(SessionContext context, QObject* parent)
     : QObject(parent),
       context_(context),
-      windows_(std::make_unique<ChannelWindowList>(context.windowFactory)),
+      windows_(context.windowFactory),
       noDcc_(std::make_unique<DccOfferHandler>()),
+      handlers_({*this, windows_, context.joinedChannels, context.prompter,
+                 [this](std::string_view nick) { setOwnNick(nick); }, [this] { saveOwnNick(); },
+                 [this]() -> DccOfferHandler& { return *dccHandler_; }}),
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
                 {[this](std::string_view line) { dispatchCompleteLine(line); },
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {
@@ -67,7 +64,7 @@ bool MainSock::CreateSocket() {
     canSend_ = true;
     // Ids must stay unique among live records, and DCC records outlive the connection.
     if (dccSessions_.empty()) dccCount_ = 0;
-    NamesFresh = true;
+    handlers_.reset();
     splitter_.clear();
     pendingOutput_.clear();
     readDeferred_ = false;
@@ -196,9 +193,8 @@ void MainSock::ResetConnection() {
     }
     resetPending_ = false;
     context_.joinedChannels.clear();
-    windows_->clear();
+    windows_.clear();
     if (!ownNick_.empty()) saveOwnNick();
-    windows_ = std::make_unique<ChannelWindowList>(context_.windowFactory);
     setState(ConnectionState::Idle);
     if (!CreateSocket()) context_.prompter.message(nullptr, cp949::fromUtf8("-_-에러"), "-_-");
 }
@@ -240,7 +236,8 @@ void MainSock::setDccHandler(DccOfferHandler* handler) {
 void MainSock::sendLine(std::string_view line) {
     size_t length = std::min(line.size(), sendLine_.size() - 1);
     std::memcpy(sendLine_.data(), line.data(), length);
-    const bool ended = length >= 2 && sendLine_[length - 2] == '\r' && sendLine_[length - 1] == '\n';
+    const bool ended =
+        length >= 2 && sendLine_[length - 2] == '\r' && sendLine_[length - 1] == '\n';
     if (line.size() > length || (length == sendLine_.size() - 1 && !ended)) {
         // Too long for one line: keep as much as fits, whole characters only, and still end
         // the line so the server does not join it with the next one.
@@ -370,7 +367,39 @@ void MainSock::DispatchLine(const char* line, size_t length) {
     if (!line || length <= 1) return;
     ParsedLine parsed;
     if (!parseLine(std::string_view(line, length), workCopy_.data(), parsed)) return;
-    dispatchParsed(parsed);
+    handlers_.dispatch(parsed);
+}
+
+void MainSock::ShowLine(std::string_view channel, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    handlers_.ShowLine(channel, format, args);
+    va_end(args);
+}
+
+void MainSock::ApplyToNick(std::string_view action, std::string_view newNick,
+                           std::string_view oldNick, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    handlers_.ApplyToNick(action, newNick, oldNick, format, args);
+    va_end(args);
+}
+
+void MainSock::RemoveNickFromChannel(std::string_view nick, std::string_view channel) {
+    handlers_.RemoveNickFromChannel(nick, channel);
+}
+
+void MainSock::ApplyNickMode(std::string_view argument, std::string_view channel,
+                             std::string_view mode) {
+    handlers_.ApplyNickMode(argument, channel, mode);
+}
+
+void MainSock::StartDccOffer(const char* kind, const std::string& nick) {
+    DCCSock& record = DccSessions().add(nextDccId());
+    record.kind = kind;
+    record.peerNick = nick;
+    if (record.kind == "SCHT") record.argument = "chat";
+    if (!dccHandler().StartDccConnection(record)) DccSessions().remove(&record);
 }
 
 }  // namespace quib

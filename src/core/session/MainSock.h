@@ -1,10 +1,8 @@
 #pragma once
-// The one connection to the IRC server: socket, registration, the send queue, line splitting
-// and parsing, and the handlers of every server line.
-//
-// MainSock.cpp holds the connection, sending and receiving; MainSockHandlers.cpp holds
-// DispatchLine's handlers (PING, PRIVMSG, membership events, numeric replies), ShowLine and the
-// nick-list operations that reach every channel window.
+// The one connection to the IRC server: socket and state, registration, the send queue, and
+// the received stream cut into lines (LineSplitter), each echoed to the status log, parsed and
+// handed to the server-line handlers (ServerHandlers).  Windows and DCC engines see it only as
+// an IrcServer.
 #include <QObject>
 #include <array>
 #include <cstdarg>
@@ -18,6 +16,7 @@
 #include "core/session/IrcServer.h"
 #include "core/session/LineSplitter.h"
 #include "core/session/ParsedLine.h"
+#include "core/session/ServerHandlers.h"
 
 namespace quib {
 
@@ -70,44 +69,38 @@ public:
     void StartDccOffer(const char* kind, const std::string& nick) override;
     uint32_t localAddress() const override;
 
-    // Feeds received bytes as if read from the socket (the receive path; tests and benchmarks).
+    // Received bytes: complete CR LF lines are echoed to the status log and dispatched.
     void SplitLines(const char* data, size_t length);
-    // One complete line with its CR LF.
+    // One complete line with its CR LF, parsed and handed to its handler.
     void DispatchLine(const char* line, size_t length);
 
     void setOwnNick(std::string_view nick);  // cut to 63 bytes on a character boundary
+    void saveOwnNick();                      // to MyInfo/NickName of settings.ini
     bool canSend() const { return canSend_; }
-    // What the socket refused and still waits to go out (also where lines go while no
-    // connection exists: the tests read sent lines from here).
+    // What the socket refused and still waits to go out, and what is written while no
+    // connection exists (it goes out after the registration).
     const std::string& pendingOutput() const { return pendingOutput_; }
 
     // ---- registry and collaborators ----
-    ChannelWindowList& Windows() { return *windows_; }
+    ChannelWindowList& Windows() { return windows_; }
     DccConnectionList& DccSessions() { return dccSessions_; }
     int32_t nextDccId() { return dccCount_++; }
-    bool NamesFresh = true;
     void setDccHandler(DccOfferHandler* handler);  // nullptr: the do-nothing handler
     DccOfferHandler& dccHandler() { return *dccHandler_; }
     const SessionContext& context() const { return context_; }
 
-    // ---- display and nick-list operations (MainSockHandlers.cpp) ----
-    // Formats a display line (at most 8191 bytes) and appends it to the window of exactly that
-    // name; nothing when there is none.
+    // ---- display and member operations over the joined channels (see ServerHandlers) ----
     void ShowLine(std::string_view channel, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
-    // action "DELNICK" or "CHANGENICK" over every window that lists oldNick; the formatted line
-    // is shown in those windows only; every window's count is refreshed.
     void ApplyToNick(std::string_view action, std::string_view newNick, std::string_view oldNick,
                      const char* format, ...) __attribute__((format(printf, 5, 6)));
     void RemoveNickFromChannel(std::string_view nick, std::string_view channel);
-    // "+o" "-o" "+v" "-v" on a member; "+k" "-k" "+l" on the mode panel.
     void ApplyNickMode(std::string_view argument, std::string_view channel, std::string_view mode);
 
 signals:
     void stateChanged(quib::ConnectionState state);
 
 private:
-    // MainSock.cpp
     void onSocketEvent(int event, int error);
     void Register();
     void OnReadable();
@@ -123,21 +116,6 @@ private:
     void noteDroppedLine(size_t length);
     void logNote(const char* noteUtf8);
     void showException(const char* what);
-
-    // MainSockHandlers.cpp
-    void dispatchParsed(const ParsedLine& line);
-    void OnPing(const ParsedLine& line);
-    void OnPrivmsg(const ParsedLine& line);
-    void OnNick(const ParsedLine& line);
-    void OnJoin(const ParsedLine& line);
-    void OnPart(const ParsedLine& line);
-    void OnQuit(const ParsedLine& line);
-    void OnMode(const ParsedLine& line);
-    void OnTopic(const ParsedLine& line);
-    void OnKick(const ParsedLine& line);
-    void OnServerLine(const ParsedLine& line);
-    void OnNamesReply(std::string_view params);
-    void saveOwnNick();
 
     SessionContext context_;
     std::unique_ptr<Socket> socket_;
@@ -161,11 +139,12 @@ private:
     static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
 
     std::string ownNick_;
-    std::unique_ptr<ChannelWindowList> windows_;
+    ChannelWindowList windows_;
     DccConnectionList dccSessions_;
     int32_t dccCount_ = 0;
     DccOfferHandler* dccHandler_ = nullptr;
     std::unique_ptr<DccOfferHandler> noDcc_;
+    ServerHandlers handlers_;
     LineSplitter splitter_;  // CR LF lines of at most kLineCapacity bytes; longer ones dropped
 };
 

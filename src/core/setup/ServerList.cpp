@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/platform/IniFile.h"
+#include "core/platform/Number.h"
 
 namespace quib {
 
@@ -31,18 +32,9 @@ std::string foldedName(std::string_view name) {
     return folded;
 }
 
-// The leading decimal digits of text; 0 when there are none.  Saturates far below the point
-// where adding a few candidates could overflow.
-std::uint64_t leadingNumber(std::string_view text) {
-    constexpr std::uint64_t kCeiling = 1'000'000'000'000'000'000ULL;
-    std::uint64_t n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        n = n * 10 + std::uint64_t(c - '0');
-        if (n >= kCeiling) return kCeiling;
-    }
-    return n;
-}
+// Candidates are counted up from the last section's number: keep it far below the point where
+// adding a few could overflow.
+constexpr int64_t kSectionNumberCeiling = 1'000'000'000'000'000'000LL;
 
 }  // namespace
 
@@ -121,8 +113,12 @@ std::string ServerList::newSectionName(const std::vector<std::string>& sectionsI
     if (sectionsInFileOrder.empty()) return std::string(kSectionPrefix) + "0";
     std::string_view last = sectionsInFileOrder.back();
     // A name of six characters or fewer has no number part: counting starts from 0.
+    const bool numbered = last.size() > kSectionPrefix.size() &&
+                          last[kSectionPrefix.size()] >= '0' && last[kSectionPrefix.size()] <= '9';
     std::uint64_t n =
-        last.size() > kSectionPrefix.size() ? leadingNumber(last.substr(kSectionPrefix.size())) : 0;
+        numbered ? std::uint64_t(std::min(leadingNumber(last.substr(kSectionPrefix.size())),
+                                          kSectionNumberCeiling))
+                 : 0;
     // Every taken candidate is an existing section, so this ends after at most one more
     // candidate than there are sections.
     for (std::uint64_t k = 1;; ++k) {

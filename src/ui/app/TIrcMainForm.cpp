@@ -21,14 +21,18 @@
 #include <algorithm>
 #include <limits>
 
-#include "ui/channel/TChanForm.h"
-#include "ui/channel/TDebugStatus.h"
-#include "ui/dialogs/TAboutForm.h"
-#include "ui/dialogs/TJoinForm.h"
-#include "ui/dialogs/TNickChanger.h"
+#include "core/channel/ChannelCommands.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
+#include "ui/dcc/DccWindows.h"
+#include "ui/dialogs/TAboutForm.h"
+#include "ui/dialogs/TJoinForm.h"
+#include "ui/dialogs/TNickChanger.h"
+#include "core/channel/NickListModel.h"
+#include "core/dcc/DccOffers.h"
 #include "ui/setup/TIrcConnectForm.h"
 
 namespace quib {
@@ -121,6 +125,7 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
     NickChanger = std::make_unique<TNickChanger>(*mainSock_);
+    buildDcc();
 
     buildPanes();
     buildActions();
@@ -309,9 +314,10 @@ void TIrcMainForm::buildMenus() {
     connect(ConnectExit, &QAction::triggered, Action1, &QAction::trigger);
 
     QMenu* tools = bar->addMenu(QStringLiteral("도구(&T)"));
-    // The DCC partner chooser is reached from here once the DCC windows provide it.
-    addItem(tools, "ToolDCCSend", QStringLiteral("DCC 파일전송(&D)"));
-    addItem(tools, "ToolDCCChat", QStringLiteral("DCC 1:1 채팅(&C)"));
+    QAction* ToolDCCSend = addItem(tools, "ToolDCCSend", QStringLiteral("DCC 파일전송(&D)"));
+    connect(ToolDCCSend, &QAction::triggered, this, &TIrcMainForm::ToolDCCSendClick);
+    QAction* ToolDCCChat = addItem(tools, "ToolDCCChat", QStringLiteral("DCC 1:1 채팅(&C)"));
+    connect(ToolDCCChat, &QAction::triggered, this, &TIrcMainForm::ToolDCCChatClick);
     addItem(tools, "ToolStatus", QStringLiteral("IRC상태창(&S)"));
     addItem(tools, "N1", QStringLiteral("개설된 모든 채널목록보기(&R)"));
 
@@ -424,6 +430,8 @@ void TIrcMainForm::addFavorite(const std::string& channel, bool autoJoin) {
 void TIrcMainForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    DccNickChooser.reset();
+    releaseDcc();
     // The channel windows store their layout while the connection takes them down.
     mainSock_.reset();
     NickChanger.reset();
@@ -481,11 +489,12 @@ void TIrcMainForm::endSession() {
     Action1Execute();
 }
 
-std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(const std::string& name) {
-    return std::make_unique<TChanForm>(name, ChannelContext{*mainSock_, paths_, prompter_, [this] {
-                                                                if (NickChanger)
-                                                                    NickChanger->showChanger();
-                                                            }});
+std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(ChannelState& channel) {
+    return std::make_unique<TChanForm>(channel,
+                                       ChannelContext{*mainSock_, paths_, prompter_, [this] {
+                                                          if (NickChanger)
+                                                              NickChanger->showChanger();
+                                                      }});
 }
 
 void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
@@ -542,13 +551,60 @@ void TIrcMainForm::N2Click() {
     delete about;
 }
 
+void TIrcMainForm::buildDcc() {
+    dccWindows_ = std::make_unique<DccWindows>(*mainSock_, mainSock_->DccSessions(), prompter_);
+    MainSock& connection = *mainSock_;
+    dccOffers_ = std::make_unique<DccOffers>(
+        DccOfferContext{connection, connection.DccSessions(),
+                        [&connection] { return connection.nextDccId(); }, statusLog_},
+        *dccWindows_);
+    connection.setDccHandler(dccOffers_.get());
+}
+
+void TIrcMainForm::releaseDcc() {
+    // The DCC windows go before the connection whose records and lines they use.
+    if (mainSock_) mainSock_->setDccHandler(nullptr);
+    dccOffers_.reset();
+    dccWindows_.reset();
+}
+
+void TIrcMainForm::ToolDCCChatClick() {
+    openDccChooser(TDCCNickList::Mode::Chat);
+}
+
+void TIrcMainForm::ToolDCCSendClick() {
+    openDccChooser(TDCCNickList::Mode::File);
+}
+
+void TIrcMainForm::openDccChooser(TDCCNickList::Mode mode) {
+    if (!mainSock_) return;
+    // One chooser at a time, without an owner: a new one replaces the last.
+    DccNickChooser.reset();
+    DccNickChooser =
+        std::make_unique<TDCCNickList>(mode, dccChooserChannels(), *mainSock_, prompter_);
+    DccNickChooser->exec();
+}
+
+std::vector<TDCCNickList::Channel> TIrcMainForm::dccChooserChannels() const {
+    std::vector<TDCCNickList::Channel> channels;
+    for (int row = 0; row < joinedChannels_.count(); ++row) {
+        TDCCNickList::Channel& channel = channels.emplace_back();
+        channel.name = joinedChannels_.at(row);
+        const Channel* joined = mainSock_->Windows().findByName(channel.name);
+        if (!joined) continue;
+        const NickListModel& members = joined->state.members();
+        for (int member = 0; member < members.size(); ++member)
+            channel.members.push_back(members.at(member).caption);
+    }
+    return channels;
+}
+
 void TIrcMainForm::ChannelListDblClick() {
     const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
     if (rows.isEmpty() || !mainSock_) return;
     selectedChannelItem_ = rows.front();
-    if (ChannelView* window =
-            mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
-        window->showNormal();
+    if (Channel* window = mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
+        window->view->showNormal();
 }
 
 void TIrcMainForm::ChannelListContextMenu(const QPoint& pos) {
@@ -568,12 +624,12 @@ QTreeWidgetItem* TIrcMainForm::selectedFavorite() const {
 
 void TIrcMainForm::joinOrShow(const std::string& channel) {
     if (!mainSock_) return;
-    if (ChannelView* window = mainSock_->Windows().findByName(channel)) {
-        window->showNormal();
+    if (Channel* window = mainSock_->Windows().findByName(channel)) {
+        window->view->showNormal();
         return;
     }
     // Unconnected, the line waits in the connection's queue.
-    mainSock_->Send("JOIN %s\r\n", channel.c_str());
+    joinChannel(*mainSock_, channel);
 }
 
 void TIrcMainForm::FavoritesListDblClick() {

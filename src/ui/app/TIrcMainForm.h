@@ -8,11 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "core/channel/ChannelView.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "core/channel/ChannelView.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "ui/dcc/TDCCNickList.h"
 
 class QAction;
 class QCheckBox;
@@ -29,6 +30,8 @@ class QTreeWidgetItem;
 namespace quib {
 
 class AppPaths;
+class DccOffers;
+class DccWindows;
 class Prompter;
 class TDebugStatus;
 class TIrcConnectForm;
@@ -49,6 +52,9 @@ public:
     JoinedChannelModel& joinedChannels() { return joinedChannels_; }
     TDebugStatus* debugStatus() const { return DebugStatus.get(); }
     TNickChanger* nickChanger() const { return NickChanger.get(); }
+    DccWindows* dccWindows() const { return dccWindows_.get(); }
+    // The DCC partner chooser last opened from the tools menu (null before the first).
+    TDCCNickList* dccNickChooser() const { return DccNickChooser.get(); }
     bool exitRequested() const { return exitRequested_; }
 
     // The exit commands: the window closes and the program ends.
@@ -57,7 +63,7 @@ public:
     void endSession();
 
     // A hidden channel window for the connection's registry.
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override;
+    std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override;
 
 signals:
     // The window has stored its layout and released the connection; the program may end.
@@ -85,6 +91,16 @@ private:
     void restoreFromTray();
     void CmdJoinClick();
     void N2Click();
+    void ToolDCCChatClick();
+    void ToolDCCSendClick();
+
+    // DCC: offers received through the connection open their windows here.
+    void buildDcc();
+    void releaseDcc();
+    void openDccChooser(TDCCNickList::Mode mode);
+    // The joined channels with the members their windows list, for the partner chooser.
+    std::vector<TDCCNickList::Channel> dccChooserChannels() const;
+
     void TrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
 
     void ChannelListDblClick();
@@ -106,6 +122,8 @@ private:
     LineStore statusLog_;
     JoinedChannelModel joinedChannels_;
     std::unique_ptr<MainSock> mainSock_;
+    std::unique_ptr<DccWindows> dccWindows_;
+    std::unique_ptr<DccOffers> dccOffers_;
     QPersistentModelIndex selectedChannelItem_;
     bool exitRequested_ = false;
     bool destroyed_ = false;
@@ -115,6 +133,7 @@ private:
     // Windows that live as long as this one but are top-level of their own.
     std::unique_ptr<TNickChanger> NickChanger;
     std::unique_ptr<TDebugStatus> DebugStatus;
+    std::unique_ptr<TDCCNickList> DccNickChooser;
     // Dialogs owned by this window.
     TIrcConnectForm* IrcConnectForm = nullptr;
     TJoinForm* JoinForm = nullptr;

@@ -23,13 +23,14 @@
 #include <algorithm>
 
 #include "core/channel/ChannelSettings.h"
-#include "core/channel/Mention.h"
+#include "core/channel/ChannelState.h"
+#include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/session/MainSock.h"
+#include "core/session/IrcServer.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"
@@ -95,13 +96,16 @@ QPixmap colourSwatch(Rgb rgb) {
 
 }  // namespace
 
-TChanForm::TChanForm(const std::string& channelName, ChannelContext context, QWidget* parent)
-    : QWidget(parent, Qt::Window), channelName_(channelName), context_(std::move(context)) {
+TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      channel_(channel),
+      context_(std::move(context)),
+      commands_(context_.server, channel) {
     setObjectName(QStringLiteral("ChanForm"));
     // A channel window is not the application: closing the last visible one must not quit
     // while the main window sits in the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(cp949::toUnicode(channelName_));
+    setWindowTitle(cp949::toUnicode(channel_.name()));
     fillBackground(this, Qt::white);
     QFont formFont(QStringLiteral("굴림체"));
     formFont.setPointSize(9);
@@ -109,14 +113,14 @@ TChanForm::TChanForm(const std::string& channelName, ChannelContext context, QWi
     outputFont_ = formFont;
 
     optionDialog_ =
-        std::make_unique<TChanOption>(context_.mainSock, context_.paths, context_.prompter);
+        std::make_unique<TChanOption>(channel_, commands_, context_.paths, context_.prompter);
     connect(optionDialog_.get(), &TChanOption::autoShowChosen, this,
             [this](bool on) { autoShow_ = on; });
-    passwordDialog_ = new TChangePass(context_.mainSock, this);
+    passwordDialog_ = new TChangePass(commands_, this);
 
     ChatWindow = new QFrame;
     ChatWindow->setObjectName(QStringLiteral("ChatWindow"));
-    IRCScreen = new OutputView(store_, ChatWindow);
+    IRCScreen = new OutputView(channel_.lines(), ChatWindow);
     IRCScreen->setObjectName(QStringLiteral("IRCScreen"));
     IRCScreen->setOutputFont(outputFont_);
     auto* chatLayout = new QVBoxLayout(ChatWindow);
@@ -158,14 +162,15 @@ TChanForm::TChanForm(const std::string& channelName, ChannelContext context, QWi
     root->addWidget(topicTextSplitter);
 
     buildNickPopup();
-    hideAllModes();
+    modesChanged();
+    topicChanged();
+    membersChanged();
     resize(596, 400);
     applyPanelSizes();
 }
 
 TChanForm::~TChanForm() {
-    // The views refer to the line store and the member model, which are destroyed before
-    // QWidget's own destructor would delete the children.
+    // The children go before the members they may still refer to (the dialogs, the commands).
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
 }
@@ -414,12 +419,13 @@ QWidget* TChanForm::buildCommandArea() {
     connect(CommandLine, &CommandLineEdit::pageRequested, IRCScreen, &OutputView::scrollPage);
     CommandLine->setNickSource(
         [this] {
+            const NickListModel& members = channel_.members();
             std::vector<std::string> nicks;
-            nicks.reserve(size_t(nicks_.size()));
-            for (int row = 0; row < nicks_.size(); ++row) nicks.push_back(nicks_.nickAt(row));
+            nicks.reserve(size_t(members.size()));
+            for (int row = 0; row < members.size(); ++row) nicks.push_back(members.nickAt(row));
             return nicks;
         },
-        [this] { return context_.mainSock.OwnNick(); });
+        [this] { return context_.server.OwnNick(); });
 
     auto* cmdLayout = new QVBoxLayout(CmdWindow);
     cmdLayout->setContentsMargins(1, 1, 1, 1);
@@ -435,7 +441,7 @@ QWidget* TChanForm::buildNickList() {
     NickListWindow->setObjectName(QStringLiteral("NickListWindow"));
     NickListView = new QTreeView(NickListWindow);
     NickListView->setObjectName(QStringLiteral("NickListView"));
-    NickListView->setModel(&nicks_);
+    NickListView->setModel(&channel_.members());
     NickListView->setRootIsDecorated(false);
     NickListView->setItemsExpandable(false);
     NickListView->setUniformRowHeights(true);  // thousands of members lay out in no time
@@ -485,10 +491,10 @@ void TChanForm::buildNickPopup() {
 
 // ---- ChannelView ----
 
-void TChanForm::appendLine(std::string_view displayLine) {
-    const bool named = Mention::inDisplayLine(displayLine, context_.mainSock.OwnNick());
-    store_.appendDisplayLine(displayLine, named);
-    if (named && !isActiveWindow()) askForAttention();
+void TChanForm::lineShown(std::string_view) {
+    // The handlers mark a line that names us as they add it.
+    const LineStore& lines = channel_.lines();
+    if (lines.highlighted(lines.lineCount() - 1) && !isActiveWindow()) askForAttention();
 }
 
 void TChanForm::askForAttention() {
@@ -496,51 +502,43 @@ void TChanForm::askForAttention() {
     QApplication::alert(this);
 }
 
-void TChanForm::setTopic(std::string_view topic) {
-    TextTopic->setText(cp949::toUnicode(topic));
+void TChanForm::topicChanged() {
+    TextTopic->setText(cp949::toUnicode(channel_.topic()));
     TextTopic->setCursorPosition(0);
 }
 
-void TChanForm::refreshMemberCount() {
-    UserNumText->setText(QString::number(nicks_.size()));
+void TChanForm::membersChanged() {
+    UserNumText->setText(QString::number(channel_.members().size()));
 }
 
-void TChanForm::hideAllModes() {
-    PassWordSetted->hide();
-    for (QLabel* label : flagLabels_)
-        if (label) label->hide();
-    Limit->hide();
-    Limit2->hide();
-    Limit3->hide();
+void TChanForm::modesChanged() {
+    for (char letter : ChannelState::kFlagLetters)
+        if (QLabel* label = flagLabels_[size_t(letter - 'a')])
+            label->setVisible(channel_.flag(letter));
+    const bool key = channel_.keySet();
+    PassWordSetted->setVisible(key);
+    DelPass->setEnabled(key);
+    SetPass->setEnabled(!key);
+    const bool limited = channel_.limited();
+    if (limited) Limit2->setText(cp949::toUnicode(channel_.limit()));
+    Limit->setVisible(limited);
+    Limit2->setVisible(limited);
+    Limit3->setVisible(limited);
 }
 
-void TChanForm::setFlagMode(char mode, bool on) {
-    if (mode < 'a' || mode > 'z') return;
-    if (QLabel* label = flagLabels_[size_t(mode - 'a')]) label->setVisible(on);
+void TChanForm::banListChanged() {
+    optionDialog_->showBans();
 }
 
-void TChanForm::setKeyMode(bool on) {
-    PassWordSetted->setVisible(on);
-    DelPass->setEnabled(on);
-    SetPass->setEnabled(!on);
-}
-
-void TChanForm::setLimitMode(bool on, std::string_view limit) {
-    if (on) Limit2->setText(cp949::toUnicode(limit));
-    Limit->setVisible(on);
-    Limit2->setVisible(on);
-    Limit3->setVisible(on);
-}
-
-void TChanForm::prepareForJoin() {
+void TChanForm::joined() {
     CommandLine->clear();
-    setWindowTitle(cp949::toUnicode(channelName_));
-    hideAllModes();
+    setWindowTitle(cp949::toUnicode(channel_.name()));
+    modesChanged();
 }
 
 void TChanForm::restoreSettings() {
     IniFile ini(context_.paths.settingsIni());
-    const ChannelSettings stored = ChannelSettings::read(ini, channelName_);
+    const ChannelSettings stored = ChannelSettings::read(ini, channel_.name());
     Bold->setChecked(stored.bold);
     Underline->setChecked(stored.underline);
     Reverse->setChecked(stored.reverse);
@@ -554,22 +552,14 @@ void TChanForm::restoreSettings() {
     nickListWidth_ = stored.nickListWidth;
     applyPanelSizes();
 
-    const int pointSize =
-        ChannelSettings::readFontSize(ini, channelName_, ChannelSettings::kDefaultFontSizeOnJoin);
-    outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channelName_)));
+    const int pointSize = ChannelSettings::readFontSize(ini, channel_.name(),
+                                                        ChannelSettings::kDefaultFontSizeOnJoin);
+    outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channel_.name())));
     outputFont_.setPointSize(pointSize);
     IRCScreen->setOutputFont(outputFont_);
 
     autoShow_ = stored.autoShow;
     if (!autoShow_) show();
-}
-
-void TChanForm::addBanEntry(std::string_view setter, std::string_view mask, std::string_view when) {
-    optionDialog_->addBanEntry(setter, mask, when);
-}
-
-void TChanForm::endBanList() {
-    optionDialog_->endBanList();
 }
 
 void TChanForm::showNormal() {
@@ -675,7 +665,7 @@ void TChanForm::saveSettings() {
     current.nickListWidth = nickListWidth_;
     current.autoShow = autoShow_;
     IniFile ini(context_.paths.settingsIni());
-    current.write(ini, channelName_, stored_ ? &*stored_ : nullptr);
+    current.write(ini, channel_.name(), stored_ ? &*stored_ : nullptr);
     stored_ = current;
 }
 
@@ -712,7 +702,7 @@ void TChanForm::sendLines(bool slashIsCommand) {
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/')) {
-            TypedLine::runCommand(context_.mainSock, *this, attributePrefix(),
+            TypedLine::runCommand(context_.server, *this, attributePrefix(),
                                   cp949::fromUnicode(QStringView(line).mid(1)));
         } else {
             sendChannelMessage(cp949::fromUnicode(line));
@@ -722,21 +712,33 @@ void TChanForm::sendLines(bool slashIsCommand) {
 }
 
 void TChanForm::sendChannelMessage(const std::string& text) {
-    TypedLine::sendMessage(context_.mainSock, *this, attributePrefix(), text);
+    for (const std::string& echo : commands_.say(attributePrefix(), text)) lineShown(echo);
+}
+
+// ---- CommandLineWindow ----
+
+std::string TChanForm::messageTarget() const {
+    return channel_.name();
 }
 
 void TChanForm::showLine(std::string_view displayLine) {
-    store_.appendDisplayLine(displayLine);
+    channel_.lines().appendDisplayLine(displayLine);
+    lineShown(displayLine);
 }
 
 void TChanForm::clearOutput() {
-    store_.clear();
+    channel_.lines().clear();
 }
 
-void TChanForm::openQuery(const std::string&) {}
+void TChanForm::openQuery(const std::string& nick) {
+    if (context_.privateWindows) context_.privateWindows->open(nick).showNormal();
+}
 
-bool TChanForm::showInQuery(const std::string&, std::string_view) {
-    return false;
+bool TChanForm::showInQuery(const std::string& nick, std::string_view displayLine) {
+    PrivateView* window = context_.privateWindows ? context_.privateWindows->find(nick) : nullptr;
+    if (!window) return false;
+    window->appendOwnLine(displayLine);
+    return true;
 }
 
 void TChanForm::Button2Click() {
@@ -757,43 +759,34 @@ void TChanForm::PartClick() {
         context_.prompter.message(this, cp949::fromUtf8("정말로 채널을 나갈까요?"),
                                   cp949::fromUtf8("채널퇴장"), Buttons::OkCancel);
     if (!alive || answer != Answer::Ok) return;
-    context_.mainSock.Send("PART %s\r\n", channelName_.c_str());
+    commands_.part();
     // Only hidden: the window goes away when the server confirms the PART.
     close();
 }
 
 void TChanForm::SetupChanModesClick() {
     TChanOption& dialog = *optionDialog_;
-    dialog.clearBanList();
-    context_.mainSock.Send("MODE %s +b\r\n", channelName_.c_str());
+    channel_.clearBans();
+    dialog.showBans();
+    commands_.requestBanList();
 
     IniFile ini(context_.paths.settingsIni());
-    outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channelName_)));
+    outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channel_.name())));
     outputFont_.setPointSize(ChannelSettings::readFontSize(
-        ini, channelName_, ChannelSettings::kDefaultFontSizeInDialog));
+        ini, channel_.name(), ChannelSettings::kDefaultFontSizeInDialog));
 
-    auto shown = [](const QLabel* label) { return !label->isHidden(); };
-    TChanOption::Modes modes;
-    modes.key = shown(PassWordSetted);
-    modes.t = shown(flagLabels_['t' - 'a']);
-    modes.n = shown(flagLabels_['n' - 'a']);
-    modes.m = shown(flagLabels_['m' - 'a']);
-    modes.i = shown(flagLabels_['i' - 'a']);
-    modes.p = shown(flagLabels_['p' - 'a']);
-    modes.s = shown(flagLabels_['s' - 'a']);
-    modes.l = shown(Limit2);
-    dialog.prepare(channelName_, outputFont_, autoShow_, TextTopic->text(), modes, Limit2->text());
+    dialog.prepare(outputFont_, autoShow_);
     dialog.move(frameGeometry().center() - dialog.rect().center());
     showModal(dialog);
 }
 
 void TChanForm::SetPassClick() {
-    passwordDialog_->prepare(channelName_, true);
+    passwordDialog_->prepare(true);
     showModal(*passwordDialog_);
 }
 
 void TChanForm::DelPassClick() {
-    passwordDialog_->prepare(channelName_, false);
+    passwordDialog_->prepare(false);
     showModal(*passwordDialog_);
 }
 
@@ -819,72 +812,50 @@ std::vector<std::string> TChanForm::selectedNicks() const {
     std::vector<std::string> nicks;
     nicks.reserve(size_t(rows.size()));
     for (const QModelIndex& index : rows)
-        if (index.row() < nicks_.size()) nicks.push_back(nicks_.nickAt(index.row()));
+        if (index.row() < channel_.members().size())
+            nicks.push_back(channel_.members().nickAt(index.row()));
     return nicks;
 }
 
 void TChanForm::N5Click() {
     const auto nicks = selectedNicks();
-    if (nicks.empty()) return;
-    context_.mainSock.Send("WHOIS %s\r\n", nicks.front().c_str());
+    if (!nicks.empty()) commands_.whois(nicks.front());
 }
 
 void TChanForm::MemberModeClick(const char* mode) {
-    const auto nicks = selectedNicks();
-    if (nicks.empty()) return;
-    if (nicks.size() == 1) {
-        context_.mainSock.Send("MODE %s %s %s\r\n", channelName_.c_str(), mode,
-                               nicks.front().c_str());
-        return;
-    }
-    std::string change;
-    for (const std::string& nick : nicks) {
-        change += mode;
-        change += ' ';
-        change += nick;
-        change += ' ';
-    }
-    context_.mainSock.Send("MODE %s %s\r\n", channelName_.c_str(), change.c_str());
+    commands_.setMemberMode(mode, selectedNicks());
 }
 
 void TChanForm::N3Click() {
     const auto nicks = selectedNicks();
-    if (nicks.empty()) return;
-    const char* nick = nicks.front().c_str();
-    context_.mainSock.Send("KICK %s %s %s\r\n", channelName_.c_str(), nick, nick);
+    if (!nicks.empty()) commands_.kick(nicks.front());
 }
 
 void TChanForm::Ban1Click() {
     const auto nicks = selectedNicks();
-    if (nicks.empty()) return;
-    context_.mainSock.Send("MODE %s +b %s \r\n", channelName_.c_str(), nicks.front().c_str());
+    if (!nicks.empty()) commands_.ban(nicks.front());
 }
 
 void TChanForm::KickBan1Click() {
     const auto nicks = selectedNicks();
-    if (nicks.empty()) return;
-    const char* channel = channelName_.c_str();
-    const char* nick = nicks.front().c_str();
-    context_.mainSock.Send("MODE %s -o %s \r\n", channel, nick);
-    context_.mainSock.Send("MODE %s +b %s \r\n", channel, nick);
-    context_.mainSock.Send("KICK %s %s %s\r\n", channel, nick, nick);
+    if (!nicks.empty()) commands_.kickBan(nicks.front());
 }
 
 void TChanForm::DCC1Click() {
     const auto nicks = selectedNicks();
-    if (!nicks.empty()) context_.mainSock.StartDccOffer("SSND", nicks.front());
+    if (!nicks.empty()) context_.server.StartDccOffer("SSND", nicks.front());
 }
 
 void TChanForm::N111Click() {
     const auto nicks = selectedNicks();
-    if (!nicks.empty()) context_.mainSock.StartDccOffer("SCHT", nicks.front());
+    if (!nicks.empty()) context_.server.StartDccOffer("SCHT", nicks.front());
 }
 
 void TChanForm::Query1Click() {
     const auto nicks = selectedNicks();
     if (nicks.empty()) return;
     if (queryDialog_) queryDialog_->close();
-    queryDialog_ = new TQuery(context_.mainSock, this);
+    queryDialog_ = new TQuery(context_.server, this);
     queryDialog_->setAttribute(Qt::WA_DeleteOnClose);
     queryDialog_->setTargetNick(nicks.front());
     showModal(*queryDialog_);

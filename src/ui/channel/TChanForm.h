@@ -1,7 +1,8 @@
 #pragma once
 // The window of one joined channel: topic and mode flags at the top, the conversation in the
-// middle, the members on the right, the command line at the bottom.  It never reads server
-// traffic; the server-line handlers call the ChannelView operations.  A top-level window of its
+// middle, the members on the right, the command line at the bottom.  It draws the channel's
+// state (ChannelState: lines, members, topic, modes, bans), hears of changes through
+// ChannelView, and sends through ChannelCommands.  A top-level window of its
 // own (no owner, own taskbar entry); closing it only hides it, the registry destroys it.
 #include <QFont>
 #include <QPointer>
@@ -12,11 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/channel/ChannelCommands.h"
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelView.h"
 #include "core/channel/CommandLineWindow.h"
-#include "core/channel/LineStore.h"
-#include "core/channel/NickListModel.h"
 #include "ui/channel/ChannelContext.h"
 
 class QCheckBox;
@@ -41,31 +41,24 @@ class TQuery;
 class TChanForm : public QWidget, public ChannelView, public CommandLineWindow {
     Q_OBJECT
 public:
-    // A hidden top-level window (no owner) for the channel.
-    TChanForm(const std::string& channelName, ChannelContext context, QWidget* parent = nullptr);
+    // A hidden top-level window (no owner) drawing the channel, which outlives it.
+    TChanForm(ChannelState& channel, ChannelContext context, QWidget* parent = nullptr);
     ~TChanForm() override;
 
     // ---- ChannelView ----
-    const std::string& channelName() const override { return channelName_; }
-    void appendLine(std::string_view displayLine) override;
-    void setTopic(std::string_view topic) override;
-    NickListModel& nickList() override { return nicks_; }
-    void refreshMemberCount() override;
-    void hideAllModes() override;
-    void setFlagMode(char mode, bool on) override;
-    void setKeyMode(bool on) override;
-    void setLimitMode(bool on, std::string_view limit = {}) override;
-    void prepareForJoin() override;
+    void lineShown(std::string_view displayLine) override;
+    void topicChanged() override;
+    void membersChanged() override;
+    void modesChanged() override;
+    void banListChanged() override;
+    void joined() override;
     void restoreSettings() override;
-    void addBanEntry(std::string_view setter, std::string_view mask,
-                     std::string_view when) override;
-    void endBanList() override;
     void showNormal() override;
     void closeWindow() override;
     const QObject* outputPane() const override;
 
     // ---- CommandLineWindow ----
-    std::string messageTarget() const override { return channelName_; }
+    std::string messageTarget() const override;
     void showLine(std::string_view displayLine) override;
     void clearOutput() override;
     void openQuery(const std::string& nick) override;
@@ -82,7 +75,7 @@ public:
     bool autoShow() const { return autoShow_; }
     void setAutoShow(bool on) { autoShow_ = on; }
     const QFont& outputFont() const { return outputFont_; }
-    LineStore& lineStore() { return store_; }
+    ChannelState& channel() { return channel_; }
     TChanOption& optionDialog() { return *optionDialog_; }
     TChangePass& passwordDialog() { return *passwordDialog_; }
     // Writes layout and options to the channel's section of settings.ini.
@@ -128,10 +121,9 @@ private:
     void showModal(QDialog& dialog);
     void askForAttention();
 
-    std::string channelName_;
+    ChannelState& channel_;
     ChannelContext context_;
-    LineStore store_;
-    NickListModel nicks_;
+    ChannelCommands commands_;
     QFont outputFont_;
     bool autoShow_ = false;
     int attentionRequests_ = 0;

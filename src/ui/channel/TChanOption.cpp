@@ -15,11 +15,11 @@
 #include <QVBoxLayout>
 
 #include "core/channel/ChannelSettings.h"
+#include "core/channel/ChannelState.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/session/MainSock.h"
 
 namespace quib {
 
@@ -43,17 +43,11 @@ QPushButton* makeTextButton(const QString& name, const QString& caption, QWidget
     return button;
 }
 
-// One mode letter's contribution: only a box that differs from the snapshot says anything.
-std::string flagChange(char letter, bool checked, bool before) {
-    if (checked == before) return {};
-    return std::string(1, checked ? '+' : '-') + letter;
-}
-
 }  // namespace
 
-TChanOption::TChanOption(MainSock& mainSock, const AppPaths& paths, Prompter& prompter,
-                         QWidget* parent)
-    : QDialog(parent), mainSock_(mainSock), paths_(paths), prompter_(prompter) {
+TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const AppPaths& paths,
+                         Prompter& prompter, QWidget* parent)
+    : QDialog(parent), channel_(channel), commands_(commands), paths_(paths), prompter_(prompter) {
     setObjectName(QStringLiteral("ChanOption"));
     setWindowTitle(QStringLiteral("채널옵션"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -170,13 +164,19 @@ TChanOption::TChanOption(MainSock& mainSock, const AppPaths& paths, Prompter& pr
     resize(434, 371);
 }
 
-void TChanOption::prepare(const std::string& channelName, const QFont& channelFont, bool autoShow,
-                          const QString& topic, const Modes& modes, const QString& limit) {
-    channelName_ = channelName;
+void TChanOption::prepare(const QFont& channelFont, bool autoShow) {
     channelFont_ = channelFont;
     AutoShow->setChecked(autoShow);
-    TopicEdit->setText(topic);  // also clears the edited mark
+    TopicEdit->setText(cp949::toUnicode(channel_.topic()));  // also clears the edited mark
     TopicEdit->setCursorPosition(0);
+    ChannelModeChoice modes;
+    modes.t = channel_.flag('t');
+    modes.n = channel_.flag('n');
+    modes.m = channel_.flag('m');
+    modes.i = channel_.flag('i');
+    modes.p = channel_.flag('p');
+    modes.s = channel_.flag('s');
+    modes.l = channel_.limited();
     OpOnlyTopic->setChecked(modes.t);
     NoExtMsg->setChecked(modes.n);
     Moderated->setChecked(modes.m);
@@ -184,7 +184,7 @@ void TChanOption::prepare(const std::string& channelName, const QFont& channelFo
     Private->setChecked(modes.p);
     Secret->setChecked(modes.s);
     Limited->setChecked(modes.l);
-    LimitEdit->setText(limit);
+    LimitEdit->setText(modes.l ? cp949::toUnicode(channel_.limit()) : QString());
     modeSnapshot_ = modes;
     fontChanged_ = false;
     chosenFamily_ = channelFont.family();
@@ -192,22 +192,18 @@ void TChanOption::prepare(const std::string& channelName, const QFont& channelFo
     showFontCaption(chosenFamily_, chosenPointSize_);
 }
 
-void TChanOption::clearBanList() {
-    List->clear();
-}
-
-void TChanOption::addBanEntry(std::string_view setter, std::string_view mask,
-                              std::string_view when) {
-    Button1->setEnabled(false);
-    Button2->setEnabled(false);
-    auto* item = new QTreeWidgetItem(
-        {cp949::toUnicode(setter), cp949::toUnicode(mask), cp949::toUnicode(when)});
-    List->addTopLevelItem(item);
-}
-
-void TChanOption::endBanList() {
-    Button1->setEnabled(true);
-    Button2->setEnabled(true);
+void TChanOption::showBans() {
+    const auto& bans = channel_.bans();
+    if (size_t(List->topLevelItemCount()) > bans.size()) List->clear();
+    QList<QTreeWidgetItem*> added;
+    for (size_t i = size_t(List->topLevelItemCount()); i < bans.size(); ++i)
+        added.push_back(
+            new QTreeWidgetItem({cp949::toUnicode(bans[i].setter), cp949::toUnicode(bans[i].mask),
+                                 cp949::toUnicode(bans[i].when)}));
+    List->addTopLevelItems(added);
+    const bool arriving = channel_.banListArriving();
+    Button1->setEnabled(!arriving);
+    Button2->setEnabled(!arriving);
 }
 
 void TChanOption::showEvent(QShowEvent* event) {
@@ -245,47 +241,35 @@ void TChanOption::ChangeFontClick() {
     showFontCaption(chosenFamily_, chosenPointSize_);
 }
 
-std::string TChanOption::modeChange() const {
-    const Modes& was = modeSnapshot_;
-    std::string change;
-    change += flagChange('t', OpOnlyTopic->isChecked(), was.t);
-    change += flagChange('n', NoExtMsg->isChecked(), was.n);
-    change += flagChange('m', Moderated->isChecked(), was.m);
-    change += flagChange('i', InviteOnly->isChecked(), was.i);
-    change += flagChange('p', Private->isChecked(), was.p);
-    change += flagChange('s', Secret->isChecked(), was.s);
-    const bool limited = Limited->isChecked();
-    if (limited && (limited != was.l || LimitEdit->isModified()))
-        change += "+l " + cp949::fromUnicode(LimitEdit->text());
-    else if (!limited && limited != was.l)
-        change += "-l";
-    return change;
+ChannelModeChoice TChanOption::chosenModes() const {
+    ChannelModeChoice now;
+    now.t = OpOnlyTopic->isChecked();
+    now.n = NoExtMsg->isChecked();
+    now.m = Moderated->isChecked();
+    now.i = InviteOnly->isChecked();
+    now.p = Private->isChecked();
+    now.s = Secret->isChecked();
+    now.l = Limited->isChecked();
+    return now;
 }
 
 void TChanOption::SaveClick() {
-    ChannelView* view = mainSock_.Windows().findByName(channelName_);
-    if (!view) return;  // the channel's window is gone: nothing to apply it to
+    const std::string& name = channel_.name();
     IniFile ini(paths_.settingsIni());
     if (fontChanged_) {
         static const std::string notice = cp949::fromUtf8(
-            "*** QUIB설정 - 폰트 변경사항은 프로그램을 재시작하거나, 채널에 다시 조인하면 "
+            "\x03"
+            "3*** QUIB설정 - 폰트 변경사항은 프로그램을 재시작하거나, 채널에 다시 조인하면 "
             "변경됩니다.\r\n");
-        mainSock_.ShowLine(channelName_, "%s%s",
-                           "\x03"
-                           "3",
-                           notice.c_str());
-        ChannelSettings::writeFont(ini, channelName_, chosenPointSize_,
-                                   cp949::fromUnicode(chosenFamily_));
+        channel_.lines().appendDisplayLine(notice);
+        ChannelSettings::writeFont(ini, name, chosenPointSize_, cp949::fromUnicode(chosenFamily_));
     }
     const bool autoShow = AutoShow->isChecked();
-    ChannelSettings::writeAutoShow(ini, channelName_, autoShow);
+    ChannelSettings::writeAutoShow(ini, name, autoShow);
     emit autoShowChosen(autoShow);
-    if (TopicEdit->isModified()) {
-        const std::string topic = cp949::fromUnicode(TopicEdit->text());
-        mainSock_.Send("TOPIC %s :%s\r\n", channelName_.c_str(), topic.c_str());
-    }
-    const std::string change = modeChange();
-    if (!change.empty()) mainSock_.Send("MODE %s %s\r\n", channelName_.c_str(), change.c_str());
+    if (TopicEdit->isModified()) commands_.setTopic(cp949::fromUnicode(TopicEdit->text()));
+    commands_.changeModes(channelModeChange(modeSnapshot_, chosenModes(), LimitEdit->isModified(),
+                                            cp949::fromUnicode(LimitEdit->text())));
     accept();
 }
 

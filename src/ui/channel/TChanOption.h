@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/channel/ChannelCommands.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,36 +18,22 @@ class QTreeWidget;
 namespace quib {
 
 class AppPaths;
-class MainSock;
+class ChannelCommands;
+class ChannelState;
 class Prompter;
 
 class TChanOption : public QDialog {
     Q_OBJECT
 public:
-    // The modes as the channel window shows them when the dialog opens.
-    struct Modes {
-        bool key = false;
-        bool t = false;
-        bool n = false;
-        bool m = false;
-        bool i = false;
-        bool p = false;
-        bool s = false;
-        bool l = false;
-    };
+    TChanOption(ChannelState& channel, ChannelCommands& commands, const AppPaths& paths,
+                Prompter& prompter, QWidget* parent = nullptr);
 
-    TChanOption(MainSock& mainSock, const AppPaths& paths, Prompter& prompter,
-                QWidget* parent = nullptr);
-
-    // Fills the dialog for one opening.  channelFont is the window's font, borrowed.
-    void prepare(const std::string& channelName, const QFont& channelFont, bool autoShow,
-                 const QString& topic, const Modes& modes, const QString& limit);
-    const std::string& channelName() const { return channelName_; }
-
-    void clearBanList();
-    // While entries arrive the two list buttons are disabled.
-    void addBanEntry(std::string_view setter, std::string_view mask, std::string_view when);
-    void endBanList();
+    // Fills the dialog for one opening from the channel's topic and modes.  channelFont is the
+    // window's font, borrowed.
+    void prepare(const QFont& channelFont, bool autoShow);
+    // The ban list follows the channel's: entries added as they arrive; the two list buttons
+    // are disabled while the listing arrives.
+    void showBans();
 
     void SaveClick();
     void ChangeFontClick();
@@ -60,18 +48,18 @@ protected:
 
 private:
     void showFontCaption(const QString& family, int pointSize);
-    std::string modeChange() const;
+    ChannelModeChoice chosenModes() const;
 
-    MainSock& mainSock_;
+    ChannelState& channel_;
+    ChannelCommands& commands_;
     const AppPaths& paths_;
     Prompter& prompter_;
 
-    std::string channelName_;
     QFont channelFont_;
     bool fontChanged_ = false;
     QString chosenFamily_;
     int chosenPointSize_ = 0;
-    Modes modeSnapshot_;
+    ChannelModeChoice modeSnapshot_;
 
     QLineEdit* TopicEdit = nullptr;
     QCheckBox* OpOnlyTopic = nullptr;

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/channel/ChannelCommands.h"
 #include "core/platform/Cp949.h"
-#include "core/session/MainSock.h"
 
 namespace quib {
 
@@ -19,8 +19,8 @@ const QString kSetCaption = QStringLiteral("암호걸기");
 const QString kRemoveCaption = QStringLiteral("암호풀기");
 }  // namespace
 
-TChangePass::TChangePass(MainSock& mainSock, QWidget* parent)
-    : QDialog(parent), mainSock_(mainSock) {
+TChangePass::TChangePass(ChannelCommands& commands, QWidget* parent)
+    : QDialog(parent), commands_(commands) {
     setObjectName(QStringLiteral("ChangePass"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -52,8 +52,7 @@ TChangePass::TChangePass(MainSock& mainSock, QWidget* parent)
     resize(kWidth, kHeight);
 }
 
-void TChangePass::prepare(const std::string& channelName, bool setting) {
-    channelName_ = channelName;
+void TChangePass::prepare(bool setting) {
     setWindowTitle(setting ? QStringLiteral("채널 암호 걸기") : QStringLiteral("채널 암호 풀기"));
     OK->setText(setting ? kSetCaption : kRemoveCaption);
     RichEdit1->clear();
@@ -65,9 +64,9 @@ void TChangePass::OKClick() {
     // Nothing is checked: the server judges the key.
     const std::string key = cp949::fromUnicode(RichEdit1->text());
     if (OK->text() == kSetCaption)
-        mainSock_.Send("MODE %s +k %s\r\n", channelName_.c_str(), key.c_str());
+        commands_.setKey(key);
     else
-        mainSock_.Send("MODE %s -k %s\r\n", channelName_.c_str(), key.c_str());
+        commands_.removeKey(key);
     accept();
 }
 

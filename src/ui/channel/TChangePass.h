@@ -10,23 +10,21 @@ class QPushButton;
 
 namespace quib {
 
-class MainSock;
+class ChannelCommands;
 
 class TChangePass : public QDialog {
     Q_OBJECT
 public:
-    explicit TChangePass(MainSock& mainSock, QWidget* parent = nullptr);
+    explicit TChangePass(ChannelCommands& commands, QWidget* parent = nullptr);
 
     // setting true: "채널 암호 걸기" / "암호걸기"; false: "채널 암호 풀기" / "암호풀기".
     // Clears the key field.
-    void prepare(const std::string& channelName, bool setting);
-    const std::string& channelName() const { return channelName_; }
+    void prepare(bool setting);
 
     void OKClick();
 
 private:
-    MainSock& mainSock_;
-    std::string channelName_;
+    ChannelCommands& commands_;
     QLineEdit* RichEdit1 = nullptr;
     QPushButton* OK = nullptr;
     QPushButton* Cancel = nullptr;

@@ -11,13 +11,13 @@
 #include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
-#include "core/session/MainSock.h"
+#include "core/session/IrcServer.h"
 #include "ui/channel/OutputView.h"
 
 namespace quib {
 
-TDebugStatus::TDebugStatus(LineStore& log, MainSock& mainSock, QWidget* parent)
-    : QWidget(parent, Qt::Window), log_(log), mainSock_(mainSock) {
+TDebugStatus::TDebugStatus(LineStore& log, IrcServer& server, QWidget* parent)
+    : QWidget(parent, Qt::Window), log_(log), server_(server) {
     setObjectName("DebugStatus");
     setWindowTitle(QStringLiteral("프로그램 개-_-발용 창"));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -71,7 +71,7 @@ void TDebugStatus::CommandLineEnter() {
     if (text.empty()) return;
     history_.add(text);
     if (text.front() == '/') {
-        TypedLine::runCommand(mainSock_, *this, {}, std::string_view(text).substr(1));
+        TypedLine::runCommand(server_, *this, {}, std::string_view(text).substr(1));
     } else {
         log_.appendRaw(cp949::fromUtf8(
             "당신은 채널에 있지 않습니다. 명령어를 치시려면 '/명령어'로 사용하세요.\r\n"));

@@ -11,7 +11,7 @@ class QLineEdit;
 namespace quib {
 
 class LineStore;
-class MainSock;
+class IrcServer;
 class OutputView;
 
 class TDebugStatus : public QWidget, public CommandLineWindow {
@@ -20,7 +20,7 @@ public:
     // Typed text beyond this many bytes is dropped.
     static constexpr size_t kMaxCommandBytes = 8188;
 
-    TDebugStatus(LineStore& log, MainSock& mainSock, QWidget* parent = nullptr);
+    TDebugStatus(LineStore& log, IrcServer& server, QWidget* parent = nullptr);
 
     // ---- CommandLineWindow: "/" lines typed here ----
     std::string messageTarget() const override { return {}; }
@@ -36,7 +36,7 @@ private:
     void CommandLineEnter();
 
     LineStore& log_;
-    MainSock& mainSock_;
+    IrcServer& server_;
     OutputView* RichEdit1 = nullptr;
     QLineEdit* CommandLine = nullptr;
     InputHistory history_;  // Up and Down

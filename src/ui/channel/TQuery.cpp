@@ -8,7 +8,7 @@
 
 #include "core/channel/OutgoingMessage.h"
 #include "core/platform/Cp949.h"
-#include "core/session/MainSock.h"
+#include "core/session/IrcServer.h"
 
 namespace quib {
 
@@ -23,7 +23,7 @@ QPushButton* plainButton(const QString& name, const QString& text, QWidget* pare
 }
 }  // namespace
 
-TQuery::TQuery(MainSock& mainSock, QWidget* parent) : QDialog(parent), mainSock_(mainSock) {
+TQuery::TQuery(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
     setObjectName("Query");
     setWindowTitle(QStringLiteral("귓속말"));
     QFont font(QStringLiteral("굴림"));
@@ -62,10 +62,10 @@ void TQuery::Button1Click() {
     // An empty message still goes out; the server answers it with its own error.
     const std::string text = cp949::fromUnicode(RichEdit1->text());
     std::vector<std::string> pieces =
-        OutgoingMessage::pieces(mainSock_.OwnNick(), targetNick_, {}, text);
+        OutgoingMessage::pieces(server_.OwnNick(), targetNick_, {}, text);
     if (pieces.empty()) pieces.emplace_back();
     for (const std::string& piece : pieces)
-        mainSock_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), piece.c_str());
+        server_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), piece.c_str());
     accept();
 }
 

@@ -9,12 +9,12 @@ class QPushButton;
 
 namespace quib {
 
-class MainSock;
+class IrcServer;
 
 class TQuery : public QDialog {
     Q_OBJECT
 public:
-    explicit TQuery(MainSock& mainSock, QWidget* parent = nullptr);
+    explicit TQuery(IrcServer& server, QWidget* parent = nullptr);
     // Sets targetNick and the label "보낼사람 : <nick>".
     void setTargetNick(const std::string& nick);
     const std::string& targetNick() const { return targetNick_; }
@@ -23,7 +23,7 @@ private:
     void Button1Click();
     void Button2Click();
 
-    MainSock& mainSock_;
+    IrcServer& server_;
     std::string targetNick_;
     QLabel* Label1 = nullptr;
     QLineEdit* RichEdit1 = nullptr;

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/channel/ChannelCommands.h"
 #include "core/platform/TypedText.h"
-#include "core/session/MainSock.h"
 
 namespace quib {
 
@@ -32,8 +32,8 @@ bool isChannelPrefix(char c) {
 }
 }  // namespace
 
-TJoinForm::TJoinForm(MainSock& mainSock, QWidget* parent)
-    : QDialog(parent, Qt::Tool), mainSock_(mainSock) {
+TJoinForm::TJoinForm(IrcServer& server, QWidget* parent)
+    : QDialog(parent, Qt::Tool), server_(server) {
     setObjectName("JoinForm");
     setWindowTitle("JoinForm");
     QFont font(QStringLiteral("굴림"));
@@ -80,7 +80,7 @@ void TJoinForm::JoinClick() {
     const std::string channel = typedBytes(ChannelJoin->text(), kMaxChannelBytes);
     // Anything that is not a channel name is left in the box for the user to correct.
     if (channel.empty() || !isChannelPrefix(channel.front())) return;
-    mainSock_.Send("JOIN %s\r\n", channel.c_str());
+    joinChannel(server_, channel);
     accept();
 }
 

@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace quib {
 
-class MainSock;
+class IrcServer;
 
 class TJoinForm : public QDialog {
     Q_OBJECT
@@ -17,7 +17,7 @@ public:
     static constexpr int kMaxChannelChars = 65;
     static constexpr size_t kMaxChannelBytes = 69;
 
-    explicit TJoinForm(MainSock& mainSock, QWidget* parent = nullptr);
+    explicit TJoinForm(IrcServer& server, QWidget* parent = nullptr);
     // The main menu empties the box before every showing.
     void clearChannelName();
 
@@ -25,7 +25,7 @@ private:
     void JoinClick();
     void CancelClick();
 
-    MainSock& mainSock_;
+    IrcServer& server_;
     QLabel* StaticText1 = nullptr;
     QLabel* StaticText2 = nullptr;
     QLabel* StaticText3 = nullptr;

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform/Cp949.h"
-#include "core/session/MainSock.h"
+#include "core/session/IrcServer.h"
 
 namespace quib {
 
@@ -22,8 +22,7 @@ QPushButton* plainButton(const QString& name, const QString& text, QWidget* pare
 }
 }  // namespace
 
-TNickChanger::TNickChanger(MainSock& mainSock, QWidget* parent)
-    : QDialog(parent), mainSock_(mainSock) {
+TNickChanger::TNickChanger(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
     setObjectName("NickChanger");
     setWindowTitle(QStringLiteral("닉네임 변경"));
     QFont font(QStringLiteral("굴림"));
@@ -66,7 +65,7 @@ void TNickChanger::showChanger() {
 void TNickChanger::ChangeClick() {
     // Sent exactly as typed: the server judges the name.
     const std::string nick = cp949::fromUnicode(NickEdit->text());
-    mainSock_.Send("NICK %s\r\n", nick.c_str());
+    server_.Send("NICK %s\r\n", nick.c_str());
     close();
 }
 

@@ -9,12 +9,12 @@ class QPushButton;
 
 namespace quib {
 
-class MainSock;
+class IrcServer;
 
 class TNickChanger : public QDialog {
     Q_OBJECT
 public:
-    explicit TNickChanger(MainSock& mainSock, QWidget* parent = nullptr);
+    explicit TNickChanger(IrcServer& server, QWidget* parent = nullptr);
     // Shows the window (not modal) and brings it to the front.
     void showChanger();
 
@@ -22,7 +22,7 @@ private:
     void ChangeClick();
     void CancelClick();
 
-    MainSock& mainSock_;
+    IrcServer& server_;
     QLabel* Label1 = nullptr;
     QLineEdit* NickEdit = nullptr;
     QPushButton* Change = nullptr;

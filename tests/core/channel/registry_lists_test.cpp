@@ -34,26 +34,27 @@ TEST(ChannelWindowList, FindsByExactNameOldestFirstAndClosesBeforeDestroying) {
 
     FakeChannelWindowFactory factory;
     ChannelWindowList list(factory);
+    Channel foreign("#a");  // never registered
     std::vector<std::string> foreignJournal;
-    FakeChannelView foreign("#a", foreignJournal);
-    std::vector<ChannelView*> created;
+    foreign.view = std::make_unique<FakeChannelView>(foreign.state, foreignJournal);
+    std::vector<Channel*> created;
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& s = steps[i];
         SCOPED_TRACE("step " + std::to_string(i));
         switch (s.op) {
             case Add:
                 created.push_back(list.add(s.name));
-                EXPECT_EQ(created.back()->channelName(), s.name);
+                EXPECT_EQ(created.back()->state.name(), s.name);
                 break;
             case Find: {
-                ChannelView* found = list.findByName(s.name);
+                Channel* found = list.findByName(s.name);
                 EXPECT_EQ(found, s.expect < 0 ? nullptr : created[size_t(s.expect)]);
                 break;
             }
             case Remove: {
-                ChannelView* target = s.window == -1   ? nullptr
-                                      : s.window == -2 ? &foreign
-                                                       : created[size_t(s.window)];
+                Channel* target = s.window == -1   ? nullptr
+                                  : s.window == -2 ? &foreign
+                                                   : created[size_t(s.window)];
                 EXPECT_EQ(list.remove(target), bool(s.expect));
                 break;
             }
@@ -68,8 +69,8 @@ TEST(ChannelWindowList, FindsByExactNameOldestFirstAndClosesBeforeDestroying) {
                                    "destroy ", "close #dup", "destroy #dup", "create #a"}));
     EXPECT_TRUE(foreignJournal.empty());
 
-    EXPECT_EQ(list.findByOutputPane(created[4]->outputPane()), created[4]);
-    EXPECT_EQ(list.findByOutputPane(foreign.outputPane()), nullptr);
+    EXPECT_EQ(list.findByOutputPane(created[4]->view->outputPane()), created[4]);
+    EXPECT_EQ(list.findByOutputPane(foreign.view->outputPane()), nullptr);
     EXPECT_EQ(list.findByOutputPane(nullptr), nullptr);
 
     list.add("#b");
@@ -78,7 +79,7 @@ TEST(ChannelWindowList, FindsByExactNameOldestFirstAndClosesBeforeDestroying) {
     EXPECT_EQ(factory.journal,
               (std::vector<std::string>{"close #a", "destroy #a", "close #b", "destroy #b"}));
     int visited = 0;
-    list.forEach([&](ChannelView&) { ++visited; });
+    list.forEach([&](Channel&) { ++visited; });
     EXPECT_EQ(visited, 0);
 }
 

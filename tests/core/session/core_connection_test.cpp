@@ -163,7 +163,7 @@ TEST(MainSockConnection, DisconnectSendsQuitAndStartsAfresh) {
     EXPECT_EQ(h.states, std::vector{ConnectionState::Idle});
     EXPECT_EQ(h.joinedChannels.count(), 0);
     EXPECT_TRUE(h.sock.Windows().empty());
-    EXPECT_EQ(*h.windows.closed, 1);
+    EXPECT_EQ(h.windows.closed(), 1);
     EXPECT_EQ(IniFile(h.install.paths().settingsIni()).readString("MyInfo", "NickName", ""),
               "renamed");
     auto& peer = server.connection();

@@ -1,7 +1,7 @@
 // PING, channel talk, CTCP and the lines that must change nothing.
 #include <QRandomGenerator>
 
-#include "support/HandlersFixture.h"
+#include "support/MainSockHarness.h"
 
 namespace quib::test {
 namespace {
@@ -94,7 +94,7 @@ TEST_F(Dispatch, AnswersPingShowsTalkAndHandsDccRequestsOn) {
         }
     }
     EXPECT_EQ(window("#nowindow"), nullptr);
-    EXPECT_EQ(joined.count(), 2);
+    EXPECT_EQ(joinedChannels.count(), 2);
 }
 
 TEST_F(Dispatch, DisplayLinesAreCutOnACharacterAndStillEndTheLine) {
@@ -224,12 +224,12 @@ TEST_F(Dispatch, AnyMixOfServerLinePiecesIsHandledSafely) {
             feed(":me!u@host.net JOIN :#d");
         }
     }
-    EXPECT_GT(factory.everyLine.size(), 1000u);
-    for (const std::string& shown : factory.everyLine) {
+    EXPECT_GT(windows.everyLine.size(), 1000u);
+    for (const std::string& shown : windows.everyLine) {
         EXPECT_LE(shown.size(), 8191u);
         EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
     }
-    sock.Windows().forEach([](ChannelView& w) { EXPECT_FALSE(w.channelName().empty()); });
+    sock.Windows().forEach([](Channel& c) { EXPECT_FALSE(c.state.name().empty()); });
 }
 
 }  // namespace

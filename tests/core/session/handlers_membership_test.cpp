@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "core/platform/IniFile.h"
-#include "support/HandlersFixture.h"
+#include "support/MainSockHarness.h"
 
 namespace quib::test {
 namespace {
@@ -166,11 +166,11 @@ TEST_F(Membership, EventsKeepWindowsListsAndCountsInStep) {
     // The kick kept the window and the rejoin reused it: one window, restored once, prepared
     // at every join; the joined-channel list holds each channel once.
     EXPECT_EQ(window("#c")->restored, 1);
-    EXPECT_EQ(window("#c")->prepared, 2);
-    EXPECT_EQ(window("#c")->topic, "new topic");
-    ASSERT_EQ(joined.count(), 2);
-    EXPECT_EQ(joined.at(0), "#d");
-    EXPECT_EQ(joined.at(1), "#c");
+    EXPECT_EQ(window("#c")->joins, 2);
+    EXPECT_EQ(window("#c")->state.topic(), "new topic");
+    ASSERT_EQ(joinedChannels.count(), 2);
+    EXPECT_EQ(joinedChannels.at(0), "#d");
+    EXPECT_EQ(joinedChannels.at(1), "#c");
     EXPECT_EQ(sock.OwnNick(), "me2");
     EXPECT_EQ(IniFile(install.paths().settingsIni()).readString("MyInfo", "NickName", ""), "me2");
 }
@@ -196,9 +196,9 @@ TEST_F(Membership, OwnPartClosesTheWindowHoweverTheServerEchoesIt) {
         joinAsMe({"#c"});
         feed(c.part);
         EXPECT_EQ(window("#c") == nullptr, c.windowClosed);
-        EXPECT_EQ(joined.count(), c.joinedLeft);
-        joined.clear();
-        sock.Windows().remove(window("#c"));
+        EXPECT_EQ(joinedChannels.count(), c.joinedLeft);
+        joinedChannels.clear();
+        sock.Windows().remove(channel("#c"));
     }
     EXPECT_TRUE(sock.Windows().empty());
 }
@@ -210,18 +210,9 @@ TEST_F(Membership, JoinNamesTheWindowWithoutLosingItsFirstCharacter) {
     feed(":me!u@host.net JOIN");
     ASSERT_NE(window("#plain"), nullptr);
     EXPECT_EQ(window("plain"), nullptr);
-    EXPECT_EQ(joined.count(), 1);
+    EXPECT_EQ(joinedChannels.count(), 1);
     EXPECT_EQ(sent(), "MODE #plain\r\n");
-    EXPECT_EQ(factory.journal, (std::vector<std::string>{"create #plain"}));
-}
-
-std::string indicators(const FakeChannelView& w) {
-    std::string out;
-    for (char f : std::string("psmnti"))
-        if (w.flag(f)) out += std::string(out.empty() ? "" : " ") + f;
-    if (w.key) out += out.empty() ? "k" : " k";
-    if (w.limit) out += (out.empty() ? "l=" : " l=") + w.limitText;
-    return out;
+    EXPECT_EQ(windows.journal, (std::vector<std::string>{"create #plain"}));
 }
 
 TEST_F(Membership, ModeLettersPairWithTheirArgumentsAndSwitchIndicators) {
@@ -253,11 +244,11 @@ TEST_F(Membership, ModeLettersPairWithTheirArgumentsAndSwitchIndicators) {
     FakeChannelView& w = *window("#m");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.modes);
-        w.nicks.clear();
-        w.nicks.addMany({{"a", Rank::Plain}, {"+b", Rank::Voice}, {"c", Rank::Plain}});
-        w.nicks.add("@d", Rank::Op);
-        w.hideAllModes();
-        w.setLimitMode(true, "5");
+        w.state.members().clear();
+        w.state.members().addMany({{"a", Rank::Plain}, {"+b", Rank::Voice}, {"c", Rank::Plain}});
+        w.state.members().add("@d", Rank::Op);
+        w.state.clearModes();
+        w.state.setLimit(true, "5");
         w.lines.clear();
 
         feed(std::string(":op!u@host.net MODE #m ") + c.modes);
@@ -265,9 +256,9 @@ TEST_F(Membership, ModeLettersPairWithTheirArgumentsAndSwitchIndicators) {
         EXPECT_EQ(w.lines, std::vector<std::string>{event(std::string("op 님이 ") + c.modes +
                                                           " (을)를 설정하셨습니다. ***")});
         EXPECT_EQ(sortedCaptions("#m"), words(c.nicks));
-        EXPECT_EQ(indicators(w), c.shown);
+        EXPECT_EQ(modeIndicators(w.state), c.shown);
         if (*c.opVoiced) {
-            EXPECT_EQ(w.nicks.at(w.nicks.find(c.opVoiced)).rank, Rank::OpVoice);
+            EXPECT_EQ(w.state.members().at(w.state.members().find(c.opVoiced)).rank, Rank::OpVoice);
         }
     }
 

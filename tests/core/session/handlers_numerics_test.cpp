@@ -1,21 +1,12 @@
 // Numeric replies: modes, topic, names, ban list, and the own nick they carry.
 #include <algorithm>
 
-#include "support/HandlersFixture.h"
+#include "support/MainSockHarness.h"
 
 namespace quib::test {
 namespace {
 
 class Numerics : public HandlerFixture {};
-
-std::string indicators(const FakeChannelView& w) {
-    std::string out;
-    for (char f : std::string("psmnti"))
-        if (w.flag(f)) out += std::string(out.empty() ? "" : " ") + f;
-    if (w.key) out += out.empty() ? "k" : " k";
-    if (w.limit) out += (out.empty() ? "l=" : " l=") + w.limitText;
-    return out;
-}
 
 // "caption:tag" of every entry, in list order.
 std::string entries(const NickListModel& nicks) {
@@ -124,20 +115,20 @@ TEST_F(Numerics, RepliesFillTheChannelWindow) {
         joinAsMe({"#n"});
         FakeChannelView& w = *window("#n");
         for (const std::string& line : c.lines) feed(line);
-        EXPECT_EQ(indicators(w), c.shown);
-        EXPECT_EQ(w.topic, c.topic);
+        EXPECT_EQ(modeIndicators(w.state), c.shown);
+        EXPECT_EQ(w.state.topic(), c.topic);
         EXPECT_EQ(w.lines, c.channelLines);
-        EXPECT_EQ(entries(w.nicks), c.members);
+        EXPECT_EQ(entries(w.state.members()), c.members);
         EXPECT_EQ(w.memberCount, c.count);
         if (c.ban.empty())
-            EXPECT_TRUE(w.bans.empty());
+            EXPECT_TRUE(w.state.bans().empty());
         else
-            EXPECT_EQ(w.bans, std::vector<std::vector<std::string>>{c.ban});
-        EXPECT_EQ(w.banButtonsEnabled, c.banButtonsEnabled);
+            EXPECT_EQ(banRows(w.state), std::vector<std::vector<std::string>>{c.ban});
+        EXPECT_EQ(!w.state.banListArriving(), c.banButtonsEnabled);
         EXPECT_EQ(sent(), "");
-        joined.clear();
-        sock.Windows().remove(&w);
-        sock.NamesFresh = true;
+        joinedChannels.clear();
+        sock.Windows().remove(channel("#n"));
+        feed(":irc.test 366 me #n :End");  // the next case starts a fresh listing
     }
 }
 
@@ -150,19 +141,19 @@ TEST_F(Numerics, ANamesListingSpansRepliesAndTheNextListingStartsAfresh) {
     feed(first);
     feed(second);
     feed(":irc.test 366 me #big :End of NAMES list");
-    EXPECT_EQ(window("#big")->nicks.size(), 150);
+    EXPECT_EQ(window("#big")->state.members().size(), 150);
     EXPECT_EQ(window("#big")->memberCount, 150);
 
     // A reply for another channel in between does not start a fresh listing there twice.
     feed(":irc.test 353 me = #small :a b");
     feed(":irc.test 366 me #small :End");
     feed(":irc.test 353 me = #big :@op newcomer");
-    EXPECT_EQ(entries(window("#big")->nicks), "@op:1 newcomer:3");
+    EXPECT_EQ(entries(window("#big")->state.members()), "@op:1 newcomer:3");
     feed(":irc.test 353 me = #big :late");
     feed(":irc.test 366 me #big :End");
-    EXPECT_EQ(entries(window("#big")->nicks), "@op:1 late:3 newcomer:3");
+    EXPECT_EQ(entries(window("#big")->state.members()), "@op:1 late:3 newcomer:3");
     EXPECT_EQ(window("#big")->memberCount, 3);
-    EXPECT_EQ(entries(window("#small")->nicks), "a:3 b:3");
+    EXPECT_EQ(entries(window("#small")->state.members()), "a:3 b:3");
 }
 
 TEST_F(Numerics, OnlyNumericRepliesCarryTheOwnNick) {

@@ -4,10 +4,10 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "ui/channel/TChanForm.h"
-#include "mainform_fixture.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Socket.h"
+#include "mainform_fixture.h"
+#include "ui/channel/TChanForm.h"
 
 namespace quib::test {
 namespace {
@@ -34,7 +34,7 @@ protected:
     }
     // A channel window as the connection makes one on its own JOIN: hidden until asked for.
     QWidget* openHiddenChannel(const std::string& name) {
-        auto* window = dynamic_cast<QWidget*>(form->mainSock()->Windows().add(name));
+        auto* window = dynamic_cast<QWidget*>(form->mainSock()->Windows().add(name)->view.get());
         if (window) window->hide();
         return window;
     }

@@ -18,10 +18,12 @@ class ChanFormCommandLineTest : public ChanFormTest {
 protected:
     TChanForm& form = session->open("#c");
     CommandLineEdit* line = child<CommandLineEdit>(form, "CommandLine");
-    int64_t shownBefore = form.lineStore().lineCount();
+    int64_t shownBefore = form.channel().lines().lineCount();
 
-    int64_t linesShown() const { return form.lineStore().lineCount() - shownBefore; }
-    QString lastShown() const { return form.lineStore().text(form.lineStore().lineCount() - 1); }
+    int64_t linesShown() const { return form.channel().lines().lineCount() - shownBefore; }
+    QString lastShown() const {
+        return form.channel().lines().text(form.channel().lines().lineCount() - 1);
+    }
 };
 
 TEST_F(ChanFormCommandLineTest, EnterKeysByModifier) {
@@ -46,11 +48,11 @@ TEST_F(ChanFormCommandLineTest, EnterKeysByModifier) {
         line->clear();
         QTest::keyClicks(line, c.typed);
         const size_t mark = session->mark();
-        const int64_t shown = form.lineStore().lineCount();
+        const int64_t shown = form.channel().lines().lineCount();
         QTest::keyClick(line, c.key, c.modifiers);
         EXPECT_EQ(session->sentSince(mark), c.sent);
         const bool echoed = c.sent.rfind("PRIVMSG", 0) == 0;
-        EXPECT_EQ(form.lineStore().lineCount() - shown, echoed ? 1 : 0);
+        EXPECT_EQ(form.channel().lines().lineCount() - shown, echoed ? 1 : 0);
         if (echoed) {
             EXPECT_EQ(lastShown(), "<me> " + c.typed);
         }
@@ -82,7 +84,7 @@ TEST_F(ChanFormCommandLineTest, AttributePrefixGoesOutAndIsRenderedInTheEcho) {
               "PRIVMSG #c :\x02\x03"
               "4hi\r\n");
 
-    const LineStore& store = form.lineStore();
+    const LineStore& store = form.channel().lines();
     const int64_t last = store.lineCount() - 1;
     ASSERT_EQ(store.text(last), "<me> hi");
     bool nickBold = false, textStyled = false;
@@ -181,17 +183,17 @@ TEST_F(ChanFormCommandLineTest, ClientCommandsActHereAndOtherSlashLinesGoOutRaw)
     mark = session->mark();
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(session->sentSince(mark), "");
-    EXPECT_EQ(form.lineStore().lineCount(), 0);
+    EXPECT_EQ(form.channel().lines().lineCount(), 0);
     session->mainSock.ShowLine("#c", "%s\r\n", "after");
-    EXPECT_EQ(form.lineStore().lineCount(), 1);
+    EXPECT_EQ(form.channel().lines().lineCount(), 1);
     EXPECT_EQ(lastShown(), "after");
 }
 
 TEST_F(ChanFormCommandLineTest, TabCompletesNicksFromTheMemberList) {
-    form.nickList().add("@Alice", Rank::Op);
-    form.nickList().add("+alan", Rank::Voice);
-    form.nickList().add(cp949::fromUtf8("철수"), Rank::Plain);
-    form.nickList().add("me", Rank::Plain);
+    form.channel().members().add("@Alice", Rank::Op);
+    form.channel().members().add("+alan", Rank::Voice);
+    form.channel().members().add(cp949::fromUtf8("철수"), Rank::Plain);
+    form.channel().members().add("me", Rank::Plain);
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     line->setFocus();
@@ -284,11 +286,11 @@ TEST_F(ChanFormCommandLineTest, LongMessagesAreSplitSoEveryRelayedLineFits) {
             typeText(line, c.text);
         }
         const size_t mark = session->mark();
-        const int64_t shown = form.lineStore().lineCount();
+        const int64_t shown = form.channel().lines().lineCount();
         QTest::keyClick(line, Qt::Key_Return);
         const auto lines = sentLines(session->sentSince(mark));
         ASSERT_GT(lines.size(), c.paste ? 2u : 1u);
-        EXPECT_EQ(form.lineStore().lineCount() - shown, int64_t(lines.size()));
+        EXPECT_EQ(form.channel().lines().lineCount() - shown, int64_t(lines.size()));
         QStringList pieces;
         const std::string head = "PRIVMSG #c :" + c.prefix;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -296,7 +298,7 @@ TEST_F(ChanFormCommandLineTest, LongMessagesAreSplitSoEveryRelayedLineFits) {
             ASSERT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
             pieces << cp949::toUnicode(std::string_view(lines[i]).substr(head.size()));
             EXPECT_FALSE(pieces.back().contains(QChar::ReplacementCharacter));
-            EXPECT_EQ(form.lineStore().text(shown + int64_t(i)), "<me> " + pieces.back());
+            EXPECT_EQ(form.channel().lines().text(shown + int64_t(i)), "<me> " + pieces.back());
         }
         // Cut at spaces the words arrive whole; an unbroken word is cut between characters.
         const QString joiner = c.text.contains(u' ') ? QStringLiteral(" ") : QString();

@@ -13,12 +13,12 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "ui/channel/TChanForm.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
 #include "support/TestApp.h"
+#include "ui/channel/TChanForm.h"
 
 namespace quib::test {
 
@@ -26,20 +26,20 @@ class ChanFormFactory : public ChannelWindowFactory {
 public:
     ChanFormFactory(const AppPaths& paths, Prompter& prompter)
         : paths_(paths), prompter_(&prompter) {}
-    void setMainSock(MainSock& mainSock) { mainSock_ = &mainSock; }
+    void setServer(IrcServer& server) { server_ = &server; }
     // For the windows created from now on.
     void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
     int nickChangerShown = 0;
 
-    std::unique_ptr<ChannelView> createChannelWindow(const std::string& name) override {
-        ChannelContext context{*mainSock_, paths_, *prompter_, [this] { ++nickChangerShown; }};
-        return std::make_unique<TChanForm>(name, context);
+    std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override {
+        ChannelContext context{*server_, paths_, *prompter_, [this] { ++nickChangerShown; }};
+        return std::make_unique<TChanForm>(channel, context);
     }
 
 private:
     const AppPaths& paths_;
     Prompter* prompter_;
-    MainSock* mainSock_ = nullptr;
+    IrcServer* server_ = nullptr;
 };
 
 class ChanFormSession {
@@ -47,15 +47,15 @@ public:
     ChanFormSession()
         : factory(install.paths(), prompter),
           mainSock(SessionContext{profile, install.paths(), prompter, statusLog, joined, factory}) {
-        factory.setMainSock(mainSock);
+        factory.setServer(mainSock);
         mainSock.setOwnNick("me");
     }
 
     // A registered window for the channel, set up as the own JOIN of a new window does.
     TChanForm& open(const std::string& channel) {
-        auto* form = static_cast<TChanForm*>(mainSock.Windows().add(channel));
+        auto* form = static_cast<TChanForm*>(mainSock.Windows().add(channel)->view.get());
         form->restoreSettings();
-        form->prepareForJoin();
+        form->joined();
         return *form;
     }
 

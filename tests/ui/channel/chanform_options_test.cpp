@@ -2,14 +2,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
 
 #include "chanform_fixture.h"
+#include "core/platform/Cp949.h"
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
-#include "core/platform/Cp949.h"
 
 namespace quib::test {
 namespace {
@@ -63,17 +64,20 @@ TEST_F(ChanFormOptionsTest, SaveSendsOneModeLineForWhatChanged) {
         std::string sent;
     };
     const Case cases[] = {
-        {"t and m set, n cleared", [](TChanForm& f) { f.setFlagMode('n', true); },
+        {"t and m set, n cleared",
+         [](TChanForm& f) { f.channel().setFlag('n', true), f.modesChanged(); },
          [](TChanOption& d) {
              box(d, "OpOnlyTopic")->setChecked(true);
              box(d, "Moderated")->setChecked(true);
              box(d, "NoExtMsg")->setChecked(false);
          },
          "MODE #c +t-n+m\r\n"},
-        {"limit text changed", [](TChanForm& f) { f.setLimitMode(true, "10"); },
+        {"limit text changed",
+         [](TChanForm& f) { f.channel().setLimit(true, "10"), f.modesChanged(); },
          [](TChanOption& d) { retype(child<QLineEdit>(d, "LimitEdit"), "20"); },
          "MODE #c +l 20\r\n"},
-        {"limit unchecked", [](TChanForm& f) { f.setLimitMode(true, "10"); },
+        {"limit unchecked",
+         [](TChanForm& f) { f.channel().setLimit(true, "10"), f.modesChanged(); },
          [](TChanOption& d) { box(d, "Limited")->setChecked(false); }, "MODE #c -l\r\n"},
         {"limit set", [](TChanForm&) {},
          [](TChanOption& d) {
@@ -83,7 +87,8 @@ TEST_F(ChanFormOptionsTest, SaveSendsOneModeLineForWhatChanged) {
          "MODE #c +l 5\r\n"},
         {"every flag flipped, all in order",
          [](TChanForm& f) {
-             for (char m : {'t', 'n', 'm', 'i', 'p'}) f.setFlagMode(m, true);
+             for (char m : {'t', 'n', 'm', 'i', 'p'})
+                 f.channel().setFlag(m, true), f.modesChanged();
          },
          [](TChanOption& d) {
              for (const char* name :
@@ -94,12 +99,12 @@ TEST_F(ChanFormOptionsTest, SaveSendsOneModeLineForWhatChanged) {
              retype(child<QLineEdit>(d, "LimitEdit"), "7");
          },
          "MODE #c -t-n-m-i-p+s+l 7\r\n"},
-        {"nothing changed", [](TChanForm& f) { f.setFlagMode('s', true); }, [](TChanOption&) {},
-         ""},
+        {"nothing changed", [](TChanForm& f) { f.channel().setFlag('s', true), f.modesChanged(); },
+         [](TChanOption&) {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        form.hideAllModes();
+        form.channel().clearModes(), form.modesChanged();
         c.modes(form);
         EXPECT_EQ(saveOptions(c.change), c.sent);
     }
@@ -107,13 +112,13 @@ TEST_F(ChanFormOptionsTest, SaveSendsOneModeLineForWhatChanged) {
 
 TEST_F(ChanFormOptionsTest, ModesAreReadFromAHiddenWindowToo) {
     form.hide();
-    form.setFlagMode('t', true);
+    form.channel().setFlag('t', true), form.modesChanged();
     EXPECT_EQ(saveOptions([](TChanOption& d) { box(d, "OpOnlyTopic")->setChecked(false); }),
               "MODE #c -t\r\n");
 }
 
 TEST_F(ChanFormOptionsTest, TopicIsSentOnlyWhenEdited) {
-    form.setTopic(cp949::fromUtf8("옛 방제"));
+    form.channel().setTopic(cp949::fromUtf8("옛 방제")), form.topicChanged();
     EXPECT_EQ(saveOptions([](TChanOption& d) {
                   EXPECT_EQ(child<QLineEdit>(d, "TopicEdit")->text(), "옛 방제");
               }),
@@ -127,7 +132,7 @@ TEST_F(ChanFormOptionsTest, TopicIsSentOnlyWhenEdited) {
 }
 
 TEST_F(ChanFormOptionsTest, PrivateAndSecretExcludeEachOther) {
-    form.setFlagMode('s', true);
+    form.channel().setFlag('s', true), form.modesChanged();
     const std::string sent = saveOptions([](TChanOption& d) {
         QCheckBox* priv = box(d, "Private");
         QCheckBox* secret = box(d, "Secret");
@@ -145,7 +150,7 @@ TEST_F(ChanFormOptionsTest, PrivateAndSecretExcludeEachOther) {
 TEST_F(ChanFormOptionsTest, FontChangeShowsNoticeAndIsStoredForTheNextJoin) {
     session->prompter.fonts.push_back(FontChoice{QStringLiteral("NanumGothic"), 14});
     const QFont paneFont = form.findChild<QWidget*>(QStringLiteral("IRCScreen"))->font();
-    const int64_t before = form.lineStore().lineCount();
+    const int64_t before = form.channel().lines().lineCount();
     saveOptions([](TChanOption& d) {
         child<QPushButton>(d, "ChangeFont")->click();
         EXPECT_EQ(child<QLabel>(d, "Label1")->text(), "현재글꼴 : NanumGothic, 크기 : 14");
@@ -156,8 +161,8 @@ TEST_F(ChanFormOptionsTest, FontChangeShowsNoticeAndIsStoredForTheNextJoin) {
     EXPECT_EQ(session->prompter.fontInitials[0].family, "굴림체");
     EXPECT_EQ(session->prompter.fontInitials[0].pointSize, 10);
 
-    ASSERT_EQ(form.lineStore().lineCount(), before + 1);
-    EXPECT_TRUE(form.lineStore().text(before).startsWith("*** QUIB설정 - 폰트 변경사항은"));
+    ASSERT_EQ(form.channel().lines().lineCount(), before + 1);
+    EXPECT_TRUE(form.channel().lines().text(before).startsWith("*** QUIB설정 - 폰트 변경사항은"));
     IniFile ini = session->settings();
     EXPECT_EQ(ini.readInteger("#c", "MainFontSize", 0), 14);
     EXPECT_EQ(ini.readString("#c", "MainFontName", ""), "NanumGothic");
@@ -179,18 +184,16 @@ TEST_F(ChanFormOptionsTest, CancelAndAFontLeftAloneWriteNothing) {
     EXPECT_EQ(session->settings().readString("#c", "MainFontName", "-"), "-");
 }
 
-TEST_F(ChanFormOptionsTest, SaveWithoutTheChannelWindowDoesNothing) {
-    // A window the registry does not hold (its channel was left): the dialog stays open.
-    ChannelContext context{session->mainSock, session->install.paths(), session->prompter, {}};
-    TChanForm orphan("#gone", context);
+TEST_F(ChanFormOptionsTest, LeavingTheChannelTakesTheOpenDialogWithIt) {
+    // The dialog belongs to its channel's window: once the channel is left, nothing of the
+    // dialog remains that could send for a channel we are no longer in.
+    click(child<QLabel>(form, "SetupChanModes"));
+    QPointer<TChanOption> dialog(&form.optionDialog());
+    ASSERT_TRUE(dialog->isVisible());
     const size_t mark = session->mark();
-    const bool stayedOpen =
-        insideDialog(child<QLabel>(orphan, "SetupChanModes"), orphan.optionDialog(), [&] {
-            box(orphan.optionDialog(), "Moderated")->setChecked(true);
-            child<QPushButton>(orphan.optionDialog(), "Save")->click();
-        });
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(session->sentSince(mark), "MODE #gone +b\r\n");
+    ASSERT_TRUE(session->mainSock.Windows().remove(session->mainSock.Windows().findByName("#c")));
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(session->sentSince(mark), "");
 }
 
 TEST_F(ChanFormOptionsTest, BanListFillsThenEnablesItsButtonsAndIsClearedOnOpening) {
@@ -198,13 +201,13 @@ TEST_F(ChanFormOptionsTest, BanListFillsThenEnablesItsButtonsAndIsClearedOnOpeni
     auto* list = child<QTreeWidget>(dialog, "List");
     ASSERT_EQ(list->columnCount(), 3);
     EXPECT_EQ(list->headerItem()->text(1), "(닉네임!이메일@IP주소) ");
-    form.addBanEntry("op", "*!*@bad.example", "2024-01-01");
-    form.addBanEntry("op", "troll!*@*", "2024-01-02");
+    form.channel().addBan({"op", "*!*@bad.example", "2024-01-01"}), form.banListChanged();
+    form.channel().addBan({"op", "troll!*@*", "2024-01-02"}), form.banListChanged();
     EXPECT_FALSE(child<QPushButton>(dialog, "Button1")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(dialog, "Button2")->isEnabled());
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(1), "troll!*@*");
-    form.endBanList();
+    form.channel().endBans(), form.banListChanged();
     EXPECT_TRUE(child<QPushButton>(dialog, "Button1")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(dialog, "Button2")->isEnabled());
     insideDialog(child<QLabel>(form, "SetupChanModes"), dialog,
@@ -228,7 +231,7 @@ TEST_F(ChanFormOptionsTest, KeyDialogSetsAndRemovesTheKey) {
     TChangePass& dialog = form.passwordDialog();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        form.setKeyMode(c.keySet);
+        form.channel().setKeySet(c.keySet), form.modesChanged();
         const size_t mark = session->mark();
         insideDialog(child<QPushButton>(form, c.button), dialog, [&] {
             EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
@@ -248,10 +251,10 @@ TEST_F(ChanFormOptionsTest, KeyDialogSetsAndRemovesTheKey) {
 
 TEST_F(ChanFormOptionsTest, ModePanelFollowsTheServer) {
     auto shown = [&](const char* name) { return !child<QLabel>(form, name)->isHidden(); };
-    form.setKeyMode(true);
-    form.setLimitMode(true, "42");
-    form.setFlagMode('p', true);
-    form.setFlagMode('i', true);
+    form.channel().setKeySet(true), form.modesChanged();
+    form.channel().setLimit(true, "42"), form.modesChanged();
+    form.channel().setFlag('p', true), form.modesChanged();
+    form.channel().setFlag('i', true), form.modesChanged();
     EXPECT_TRUE(shown("PassWordSetted"));
     EXPECT_TRUE(child<QPushButton>(form, "DelPass")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(form, "SetPass")->isEnabled());
@@ -260,11 +263,11 @@ TEST_F(ChanFormOptionsTest, ModePanelFollowsTheServer) {
     EXPECT_TRUE(shown("Private") && shown("i"));
     EXPECT_FALSE(shown("Secret") || shown("t") || shown("n") || shown("m"));
 
-    form.setLimitMode(false);
-    form.setKeyMode(false);
+    form.channel().setLimit(false), form.modesChanged();
+    form.channel().setKeySet(false), form.modesChanged();
     EXPECT_FALSE(shown("Limit") || shown("Limit2") || shown("Limit3") || shown("PassWordSetted"));
     EXPECT_TRUE(child<QPushButton>(form, "SetPass")->isEnabled());
-    form.hideAllModes();
+    form.channel().clearModes(), form.modesChanged();
     EXPECT_FALSE(shown("Private") || shown("i"));
 }
 

@@ -71,7 +71,7 @@ TEST_F(ChanFormPersistenceTest, LayoutRoundTripsWithTopAndLeftCrossed) {
 
     // Leaving the channel destroys the window; the next join finds it where it was.
     child<QCheckBox>(*form, "Underline")->setChecked(true);
-    ASSERT_TRUE(session->mainSock.Windows().remove(form));
+    ASSERT_TRUE(session->mainSock.Windows().remove(session->mainSock.Windows().findByName("#c")));
     form = &session->open("#c");
     EXPECT_EQ(form->pos(), QPoint(200, 100));
     EXPECT_EQ(form->size(), QSize(800, 600));
@@ -154,8 +154,8 @@ TEST_F(ChanFormPersistenceTest, AutoShowKeepsTheWindowHiddenWhileLinesArrive) {
                                    "\x03"
                                    "3",
                                    k);
-    EXPECT_EQ(form.lineStore().lineCount(), 3);
-    EXPECT_EQ(form.lineStore().text(2), " line 2");
+    EXPECT_EQ(form.channel().lines().lineCount(), 3);
+    EXPECT_EQ(form.channel().lines().text(2), " line 2");
     form.closeWindow();
     EXPECT_TRUE(session->settings().readBool("#quiet", "AutoShow", false));
     form.showNormal();

@@ -5,9 +5,9 @@
 #include <QTreeView>
 
 #include "chanform_fixture.h"
-#include "ui/channel/TQuery.h"
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/DccOfferHandler.h"
+#include "ui/channel/TQuery.h"
 
 namespace quib::test {
 namespace {
@@ -24,11 +24,11 @@ public:
 class ChanFormPopupTest : public ChanFormTest {
 protected:
     void SetUp() override {
-        form.nickList().addMany({{"carol", Rank::Plain},
-                                 {"@alice", Rank::Op},
-                                 {"dave", Rank::Plain},
-                                 {"+bob", Rank::Voice}});
-        ASSERT_EQ(form.nickList().nickAt(0), "alice");  // @alice, +bob, carol, dave
+        form.channel().members().addMany({{"carol", Rank::Plain},
+                                          {"@alice", Rank::Op},
+                                          {"dave", Rank::Plain},
+                                          {"+bob", Rank::Voice}});
+        ASSERT_EQ(form.channel().members().nickAt(0), "alice");  // @alice, +bob, carol, dave
     }
 
     // Selects rows in the given order (the selection's own order is not the list's).

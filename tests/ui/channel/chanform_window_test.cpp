@@ -35,7 +35,7 @@ TEST_F(ChanFormWindowTest, PartAsksFirstAndOnlyHidesTheWindow) {
     part->click();
     EXPECT_EQ(session->sentSince(mark), "PART #c\r\n");
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(session->mainSock.Windows().findByName("#c"), &form);
+    EXPECT_EQ(session->mainSock.Windows().findByName("#c")->view.get(), &form);
 }
 
 TEST_F(ChanFormWindowTest, HidingStoresTheLayoutAndKeepsTheWindow) {
@@ -47,9 +47,9 @@ TEST_F(ChanFormWindowTest, HidingStoresTheLayoutAndKeepsTheWindow) {
     form.showNormal();
     form.close();  // the close box
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(session->mainSock.Windows().findByName("#c"), &form);
+    EXPECT_EQ(session->mainSock.Windows().findByName("#c")->view.get(), &form);
     session->mainSock.ShowLine("#c", "%s\r\n", "still here");
-    EXPECT_EQ(form.lineStore().text(form.lineStore().lineCount() - 1), "still here");
+    EXPECT_EQ(form.channel().lines().text(form.channel().lines().lineCount() - 1), "still here");
 }
 
 TEST_F(ChanFormWindowTest, FocusReturnsToTheCommandLine) {
@@ -111,7 +111,7 @@ TEST_F(ChanFormWindowTest, MentionsAreHighlightedAndAskForAttention) {
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     ASSERT_FALSE(form.isActiveWindow());
-    LineStore& store = form.lineStore();
+    LineStore& store = form.channel().lines();
     auto show = [&](const char* from, const char* text) {
         session->mainSock.ShowLine("#c", "%s<%s>%s %s\r\n", "\x02", from, "\x02", text);
         return store.highlighted(store.lineCount() - 1);
@@ -142,18 +142,18 @@ TEST_F(ChanFormWindowTest, MentionsAreHighlightedAndAskForAttention) {
 
 TEST_F(ChanFormWindowTest, ServerOperationsReachTheirControls) {
     TChanForm& form = session->open("#c");
-    form.setTopic(cp949::fromUtf8("오늘의 방제"));
+    form.channel().setTopic(cp949::fromUtf8("오늘의 방제")), form.topicChanged();
     EXPECT_EQ(child<QWidget>(form, "TextTopic")->property("text").toString(), "오늘의 방제");
-    form.nickList().add("@op", Rank::Op);
-    form.nickList().add("x", Rank::Plain);
-    form.refreshMemberCount();
+    form.channel().members().add("@op", Rank::Op);
+    form.channel().members().add("x", Rank::Plain);
+    form.membersChanged();
     EXPECT_EQ(child<QLabel>(form, "UserNumText")->text(), "2");
-    EXPECT_EQ(session->mainSock.Windows().findByOutputPane(form.outputPane()), &form);
+    EXPECT_EQ(session->mainSock.Windows().findByOutputPane(form.outputPane())->view.get(), &form);
     EXPECT_EQ(form.outputPane()->objectName(), "IRCScreen");
 
     typeText(child<QWidget>(form, "CommandLine"), QStringLiteral("left over"));
     form.setWindowTitle(QString());
-    form.prepareForJoin();
+    form.joined();
     EXPECT_EQ(child<QWidget>(form, "CommandLine")->property("plainText").toString(), "");
     EXPECT_EQ(form.windowTitle(), "#c");
 }

@@ -1,23 +1,21 @@
-// What the client does with each server line: PING, channel talk and CTCP, membership and state
-// events, the numeric replies it cares about, and the display-line and nick-list operations
-// that reach the channel windows.
+#include "core/session/ServerHandlers.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
+#include "core/channel/ChannelWindowList.h"
 #include "core/channel/JoinedChannelModel.h"
-#include "core/channel/NickListModel.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/Prompter.h"
-#include "core/channel/ChannelView.h"
+#include "core/channel/Mention.h"
 #include "core/dcc/DccOfferHandler.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Number.h"
+#include "core/platform/Prompter.h"
 #include "core/session/EventTexts.h"
 #include "core/session/FieldText.h"
-#include "core/session/MainSock.h"
-
-#include "core/platform/Cp949.h"
+#include "core/session/IrcServer.h"
 #include "core/session/TimeText.h"
 
 namespace quib {
@@ -55,25 +53,6 @@ size_t countSpaces(std::string_view text) {
     return spaces;
 }
 
-// Leading whitespace, an optional sign and the decimal digits that follow, like atoi, but
-// saturating instead of overflowing on the huge numbers a server may send.
-int64_t leadingNumber(std::string_view text) {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    int64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const int digit = text[at] - '0';
-        if (value > (INT64_MAX - digit) / 10) {
-            value = INT64_MAX;
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 // The space-separated words of a text, runs of spaces counting as one separator.
 template <class Visit>
 void forEachWord(std::string_view text, Visit&& visit) {
@@ -86,7 +65,7 @@ void forEachWord(std::string_view text, Visit&& visit) {
     }
 }
 
-using LineBuffer = std::array<char, MainSock::kLineCapacity>;
+using LineBuffer = std::array<char, IrcServer::kLineCapacity>;
 
 // Formats a display line into `buffer` and returns its length (at most capacity - 1).  A line
 // that does not fit is cut before the character that would not fit whole and still ends in
@@ -104,7 +83,7 @@ size_t formatDisplayLine(LineBuffer& buffer, const char* format, va_list args) {
 }
 
 // "+tnkl * 10": letters, then their arguments.
-void showChannelModes(ChannelView& window, std::string_view modes) {
+void applyChannelModes(ChannelState& channel, std::string_view modes) {
     std::string_view letters = modes;
     std::string_view arguments;
     if (modes.find(' ') != std::string_view::npos) letters = nextToken(modes, arguments);
@@ -134,13 +113,13 @@ void showChannelModes(ChannelView& window, std::string_view modes) {
             case 'p':
             case 's':
             case 't':
-                window.setFlagMode(letter, true);
+                channel.setFlag(letter, true);
                 break;
             case 'k':
-                window.setKeyMode(true);
+                channel.setKeySet(true);
                 break;
             case 'l':
-                window.setLimitMode(true, limit);
+                channel.setLimit(true, limit);
                 break;
             default:
                 break;
@@ -150,9 +129,11 @@ void showChannelModes(ChannelView& window, std::string_view modes) {
 
 }  // namespace
 
+ServerHandlers::ServerHandlers(Context context) : context_(std::move(context)) {}
+
 // ---- dispatch ----
 
-void MainSock::dispatchParsed(const ParsedLine& line) {
+void ServerHandlers::dispatch(const ParsedLine& line) {
     switch (line.form) {
         case ParsedLine::Form::NoPrefix:
             OnPing(line);
@@ -185,17 +166,17 @@ void MainSock::dispatchParsed(const ParsedLine& line) {
     // INVITE, NOTICE and everything else: only the status log shows them.
 }
 
-void MainSock::OnPing(const ParsedLine& line) {
+void ServerHandlers::OnPing(const ParsedLine& line) {
     if (cp949::equalsIgnoringCase(line.Command, "PING")) {
         const FieldText<kRestText> token(withoutColon(line.Rest));
-        Send("PONG :%s\r\n", token.c_str());
+        context_.server.Send("PONG :%s\r\n", token.c_str());
         return;
     }
     if (!line.Command.empty() && line.Command[0] == 'P')
-        context().prompter.message(nullptr, "Critical Error! (Ping Pong area)", "Error!");
+        context_.prompter.message(nullptr, "Critical Error! (Ping Pong area)", "Error!");
 }
 
-void MainSock::OnPrivmsg(const ParsedLine& line) {
+void ServerHandlers::OnPrivmsg(const ParsedLine& line) {
     std::string_view afterTarget;
     const std::string_view target = nextToken(line.Rest, afterTarget);
     std::string_view text = afterTarget.substr(0, fitOnCharBoundary(afterTarget, kMessageText - 1));
@@ -208,14 +189,14 @@ void MainSock::OnPrivmsg(const ParsedLine& line) {
         const std::string_view channel = target;
         if (!ctcp) {
             const FieldText<kMessageText> message(text);
-            ShowLine(channel, "%s<%s>%s %s\r\n", kBold, nick.c_str(), kBold, message.c_str());
+            show(channel, "%s<%s>%s %s\r\n", kBold, nick.c_str(), kBold, message.c_str());
             return;
         }
         // "\x01ACTION text\x01": the action is shown only when the closing byte is there.
         if (text.substr(1, 6) != "ACTION" || text.size() < 8 || text.back() != '\x01') return;
         text.remove_suffix(1);
         const FieldText<kMessageText> action(text.substr(std::min<size_t>(8, text.size())));
-        ShowLine(channel, "%s* %s %s\r\n", kActionColour, nick.c_str(), action.c_str());
+        show(channel, "%s* %s %s\r\n", kActionColour, nick.c_str(), action.c_str());
         return;
     }
 
@@ -230,60 +211,61 @@ void MainSock::OnPrivmsg(const ParsedLine& line) {
     const std::string peer(nick.view());
     const std::string wholeBody(body);
     if (request == "CHAT")
-        dccHandler().OnDccChatOffer(peer, wholeBody);
+        context_.dcc().OnDccChatOffer(peer, wholeBody);
     else if (request == "SEND")
-        dccHandler().OnDccSendOffer(peer, wholeBody);
+        context_.dcc().OnDccSendOffer(peer, wholeBody);
     else if (request == "RESUME")
-        dccHandler().OnDccResume(peer, wholeBody);
+        context_.dcc().OnDccResume(peer, wholeBody);
     else if (request == "ACCEPT")
-        dccHandler().OnDccAccept(peer, wholeBody);
+        context_.dcc().OnDccAccept(peer, wholeBody);
 }
 
 // ---- membership and state events ----
 
-void MainSock::OnNick(const ParsedLine& line) {
+void ServerHandlers::OnNick(const ParsedLine& line) {
     const FieldText<kNickText> oldNick(line.Nick);
     const FieldText<kNickText> newNick(withoutColon(line.Rest));
     if (newNick.empty()) return;
     const EventTexts& texts = EventTexts::get();
-    if (oldNick.view() == OwnNick()) {
-        setOwnNick(newNick.view());
-        ApplyToNick("CHANGENICK", newNick.view(), oldNick.view(), texts.ownNick.c_str(),
+    if (oldNick.view() == context_.server.OwnNick()) {
+        context_.setOwnNick(newNick.view());
+        applyToNick("CHANGENICK", newNick.view(), oldNick.view(), texts.ownNick.c_str(),
                     kEventColour, oldNick.c_str(), newNick.c_str());
-        saveOwnNick();
+        context_.saveOwnNick();
         return;
     }
-    ApplyToNick("CHANGENICK", newNick.view(), oldNick.view(), texts.otherNick.c_str(), kEventColour,
+    applyToNick("CHANGENICK", newNick.view(), oldNick.view(), texts.otherNick.c_str(), kEventColour,
                 oldNick.c_str(), newNick.c_str());
 }
 
-void MainSock::OnJoin(const ParsedLine& line) {
+void ServerHandlers::OnJoin(const ParsedLine& line) {
     const FieldText<kRestText> channel(withoutColon(line.Rest));
     if (channel.empty()) return;  // a window without a name could never be found again
     const EventTexts& texts = EventTexts::get();
-    ChannelView* window = Windows().findByName(channel.view());
+    Channel* window = context_.channels.findByName(channel.view());
 
-    if (line.Nick == OwnNick()) {
+    if (line.Nick == context_.server.OwnNick()) {
         if (window == nullptr) {
-            window = Windows().add(std::string(channel.view()));
-            window->restoreSettings();
+            window = context_.channels.add(std::string(channel.view()));
+            window->view->restoreSettings();
         }
-        ShowLine(channel.view(), texts.ownJoin.c_str(), kEventColour, channel.c_str());
-        window->prepareForJoin();
-        Send("MODE %s\r\n", channel.c_str());
-        context().joinedChannels.append(std::string(channel.view()));
+        show(channel.view(), texts.ownJoin.c_str(), kEventColour, channel.c_str());
+        window->state.clearModes();
+        window->view->joined();
+        context_.server.Send("MODE %s\r\n", channel.c_str());
+        context_.joinedChannels.append(std::string(channel.view()));
         return;
     }
 
     const FieldText<kNickText> nick(line.Nick);
-    ShowLine(channel.view(), texts.otherJoin.c_str(), kEventColour, nick.c_str());
+    show(channel.view(), texts.otherJoin.c_str(), kEventColour, nick.c_str());
     if (window != nullptr) {
-        window->nickList().add(std::string(nick.view()), Rank::Plain);
-        window->refreshMemberCount();
+        window->state.members().add(std::string(nick.view()), Rank::Plain);
+        window->view->membersChanged();
     }
 }
 
-void MainSock::OnPart(const ParsedLine& line) {
+void ServerHandlers::OnPart(const ParsedLine& line) {
     // "#chan", "#chan :reason", or ":#chan" from servers that mark the only parameter.
     std::string_view afterChannel;
     std::string_view channelToken = nextToken(line.Rest, afterChannel);
@@ -291,14 +273,14 @@ void MainSock::OnPart(const ParsedLine& line) {
     const FieldText<kRestText> channel(withoutColon(channelToken));
     if (channel.empty()) return;
 
-    if (line.Nick == OwnNick()) {
+    if (line.Nick == context_.server.OwnNick()) {
         // The channel is the first word, so that a part that the server echoes with a reason
         // (some send an empty one every time) still closes the window.
-        JoinedChannelModel& joined = context().joinedChannels;
+        JoinedChannelModel& joined = context_.joinedChannels;
         if (joined.findPrefix(channel.view()) < 0) return;
         const int row = joined.findExact(channel.view());
         if (row >= 0) joined.removeAt(row);
-        Windows().remove(Windows().findByName(channel.view()));
+        context_.channels.remove(context_.channels.findByName(channel.view()));
         return;
     }
 
@@ -311,36 +293,37 @@ void MainSock::OnPart(const ParsedLine& line) {
         withoutColon(afterChannel).find_first_not_of(' ') != std::string_view::npos;
     if (hasReason) {
         const FieldText<kRestText> reason(afterChannel);
-        ShowLine(channel.view(), texts.partWithReason.c_str(), kEventColour, nick.c_str(),
-                 reason.c_str());
+        show(channel.view(), texts.partWithReason.c_str(), kEventColour, nick.c_str(),
+             reason.c_str());
     } else {
-        ShowLine(channel.view(), texts.part.c_str(), kEventColour, nick.c_str());
+        show(channel.view(), texts.part.c_str(), kEventColour, nick.c_str());
     }
     RemoveNickFromChannel(nick.view(), channel.view());
-    if (ChannelView* window = Windows().findByName(channel.view())) window->refreshMemberCount();
+    if (Channel* window = context_.channels.findByName(channel.view()))
+        window->view->membersChanged();
 }
 
-void MainSock::OnQuit(const ParsedLine& line) {
+void ServerHandlers::OnQuit(const ParsedLine& line) {
     const EventTexts& texts = EventTexts::get();
     const FieldText<kNickText> nick(line.Nick);
     const FieldText<kRestText> message(withoutColon(line.Rest));
     if (!message.empty()) {
-        ApplyToNick("DELNICK", {}, nick.view(), texts.quitWithMessage.c_str(), kQuitColour,
+        applyToNick("DELNICK", {}, nick.view(), texts.quitWithMessage.c_str(), kQuitColour,
                     nick.c_str(), message.c_str());
     } else {
-        ApplyToNick("DELNICK", {}, nick.view(), texts.quit.c_str(), kQuitColour, nick.c_str());
+        applyToNick("DELNICK", {}, nick.view(), texts.quit.c_str(), kQuitColour, nick.c_str());
     }
 }
 
-void MainSock::OnMode(const ParsedLine& line) {
+void ServerHandlers::OnMode(const ParsedLine& line) {
     if (line.Rest.empty() || line.Rest[0] != '#') return;  // other channels and user modes
     std::string_view modeText;
     const FieldText<kRestText> channel(nextToken(line.Rest, modeText));
     modeText = withoutTrailingSpace(modeText);
     const FieldText<kNickText> nick(line.Nick);
     const FieldText<kRestText> shownModes(modeText);
-    ShowLine(channel.view(), EventTexts::get().mode.c_str(), kEventColour, nick.c_str(),
-             shownModes.c_str());
+    show(channel.view(), EventTexts::get().mode.c_str(), kEventColour, nick.c_str(),
+         shownModes.c_str());
 
     std::string_view letters = modeText;
     std::string_view arguments;
@@ -408,27 +391,31 @@ void MainSock::OnMode(const ParsedLine& line) {
         ApplyNickMode(words[j], channel.view(), mode);
     }
 
-    ChannelView* window = Windows().findByName(channel.view());
+    Channel* window = context_.channels.findByName(channel.view());
     if (window == nullptr) return;
     for (size_t j = 0; j < flagCount; ++j) {
         if (flagModes[j].letter == 'l')
-            window->setLimitMode(false);
+            window->state.setLimit(false);
         else
-            window->setFlagMode(flagModes[j].letter, flagModes[j].sign == '+');
+            window->state.setFlag(flagModes[j].letter, flagModes[j].sign == '+');
     }
+    window->view->modesChanged();
 }
 
-void MainSock::OnTopic(const ParsedLine& line) {
+void ServerHandlers::OnTopic(const ParsedLine& line) {
     std::string_view afterChannel;
     const FieldText<kRestText> channel(nextToken(line.Rest, afterChannel));
     const FieldText<kNickText> nick(line.Nick);
     const FieldText<kRestText> topic(withoutColon(afterChannel));
-    ShowLine(channel.view(), EventTexts::get().topic.c_str(), kEventColour, nick.c_str(),
-             topic.c_str());
-    if (ChannelView* window = Windows().findByName(channel.view())) window->setTopic(topic.view());
+    show(channel.view(), EventTexts::get().topic.c_str(), kEventColour, nick.c_str(),
+         topic.c_str());
+    if (Channel* window = context_.channels.findByName(channel.view())) {
+        window->state.setTopic(topic.view());
+        window->view->topicChanged();
+    }
 }
 
-void MainSock::OnKick(const ParsedLine& line) {
+void ServerHandlers::OnKick(const ParsedLine& line) {
     std::string_view afterChannel;
     const FieldText<kRestText> channel(nextToken(line.Rest, afterChannel));
     std::string_view afterVictim;
@@ -438,43 +425,42 @@ void MainSock::OnKick(const ParsedLine& line) {
     const FieldText<kRestText> reason(hasReason ? withoutColon(afterVictim) : std::string_view());
     const FieldText<kNickText> kicker(line.Nick);
     const EventTexts& texts = EventTexts::get();
-    ChannelView* window = Windows().findByName(channel.view());
+    Channel* window = context_.channels.findByName(channel.view());
 
-    if (victim.view() == OwnNick()) {
-        JoinedChannelModel& joined = context().joinedChannels;
+    if (victim.view() == context_.server.OwnNick()) {
+        JoinedChannelModel& joined = context_.joinedChannels;
         if (joined.findPrefix(channel.view()) < 0) return;
         if (window != nullptr) {
-            window->nickList().clear();
-            window->refreshMemberCount();
+            window->state.members().clear();
+            window->view->membersChanged();
         }
         const int row = joined.findExact(channel.view());
         if (row >= 0) joined.removeAt(row);
         // Straight back in; the window stays and the new JOIN takes it up again.
-        Send("JOIN %s\r\n", channel.c_str());
-        Send("MODE %s\r\n", channel.c_str());
+        context_.server.Send("JOIN %s\r\n", channel.c_str());
+        context_.server.Send("MODE %s\r\n", channel.c_str());
         if (hasReason) {
-            ShowLine(channel.view(), texts.ownKickWithReason.c_str(), kEventColour, kicker.c_str(),
-                     reason.c_str());
+            show(channel.view(), texts.ownKickWithReason.c_str(), kEventColour, kicker.c_str(),
+                 reason.c_str());
         } else {
-            ShowLine(channel.view(), texts.ownKick.c_str(), kEventColour, kicker.c_str());
+            show(channel.view(), texts.ownKick.c_str(), kEventColour, kicker.c_str());
         }
         return;
     }
 
     if (hasReason) {
-        ShowLine(channel.view(), texts.otherKickWithReason.c_str(), kEventColour, kicker.c_str(),
-                 victim.c_str(), reason.c_str());
+        show(channel.view(), texts.otherKickWithReason.c_str(), kEventColour, kicker.c_str(),
+             victim.c_str(), reason.c_str());
     } else {
-        ShowLine(channel.view(), texts.otherKick.c_str(), kEventColour, kicker.c_str(),
-                 victim.c_str());
+        show(channel.view(), texts.otherKick.c_str(), kEventColour, kicker.c_str(), victim.c_str());
     }
     RemoveNickFromChannel(victim.view(), channel.view());
-    if (window != nullptr) window->refreshMemberCount();
+    if (window != nullptr) window->view->membersChanged();
 }
 
 // ---- numeric replies ----
 
-void MainSock::OnServerLine(const ParsedLine& line) {
+void ServerHandlers::OnServerLine(const ParsedLine& line) {
     const std::string_view command = line.Command;
     // Only numeric replies carry our nick in their target field.  Other server lines carry a
     // channel, "AUTH" or the server's own name there (a PONG to a typed /PING, for one), and
@@ -483,7 +469,7 @@ void MainSock::OnServerLine(const ParsedLine& line) {
         !command.empty() && command.size() <= 3 &&
         std::all_of(command.begin(), command.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!isNumeric) return;
-    setOwnNick(line.Target);
+    context_.setOwnNick(line.Target);
 
     const int64_t numeric = leadingNumber(command);
     if (numeric == 353) {
@@ -492,42 +478,51 @@ void MainSock::OnServerLine(const ParsedLine& line) {
     }
     std::string_view afterChannel;
     const std::string_view channel = nextToken(line.Params, afterChannel);
-    if (numeric == 366) NamesFresh = true;
+    if (numeric == 366) namesFresh_ = true;
     if (numeric != 324 && numeric != 332 && numeric != 333 && numeric != 366 && numeric != 367 &&
         numeric != 368)
         return;
-    ChannelView* window = Windows().findByName(channel);
+    Channel* window = context_.channels.findByName(channel);
     if (window == nullptr) return;
+    ChannelState& state = window->state;
+    ChannelView& view = *window->view;
 
     switch (numeric) {
         case 324:
-            showChannelModes(*window, withoutTrailingSpace(afterChannel));
+            applyChannelModes(state, withoutTrailingSpace(afterChannel));
+            view.modesChanged();
             break;
         case 332:
-            window->setTopic(withoutColon(afterChannel));
+            state.setTopic(withoutColon(afterChannel));
+            view.topicChanged();
             break;
         case 333: {
             std::string_view timeText;
             const FieldText<kRestText> setter(nextToken(afterChannel, timeText));
-            const std::string when = topicTimeText(leadingNumber(timeText));
+            const int64_t time = leadingNumber(timeText);
+            state.setTopicSetter(setter.view(), time);
+            const std::string when = topicTimeText(time);
             const FieldText<kRestText> channelText(channel);
-            ShowLine(channelText.view(), EventTexts::get().topicSetAt.c_str(), kEventColour,
-                     when.c_str(), setter.c_str());
+            show(channelText.view(), EventTexts::get().topicSetAt.c_str(), kEventColour,
+                 when.c_str(), setter.c_str());
             break;
         }
         case 366:
-            window->refreshMemberCount();
+            view.membersChanged();
             break;
         case 367: {
             std::string_view afterMask;
             const std::string_view mask = nextToken(afterChannel, afterMask);
             std::string_view timeText;
             const std::string_view setter = nextToken(afterMask, timeText);
-            window->addBanEntry(setter, mask, banTimeText(leadingNumber(timeText)));
+            state.addBan(
+                {std::string(setter), std::string(mask), banTimeText(leadingNumber(timeText))});
+            view.banListChanged();
             break;
         }
         case 368:
-            window->endBanList();
+            state.endBans();
+            view.banListChanged();
             break;
         default:
             break;
@@ -535,14 +530,14 @@ void MainSock::OnServerLine(const ParsedLine& line) {
 }
 
 // "= #chan :@alice +bob carol": kind, channel, names.
-void MainSock::OnNamesReply(std::string_view params) {
+void ServerHandlers::OnNamesReply(std::string_view params) {
     const size_t spaces = countSpaces(params);
     if (spaces < 2) return;
     std::string_view afterKind;
     nextToken(params, afterKind);
     std::string_view afterChannel;
     const std::string_view channel = nextToken(afterKind, afterChannel);
-    ChannelView* window = Windows().findByName(channel);
+    Channel* window = context_.channels.findByName(channel);
     if (window == nullptr) return;
 
     std::string_view firstName;
@@ -552,10 +547,10 @@ void MainSock::OnNamesReply(std::string_view params) {
     else
         firstName = afterChannel.substr(0, afterChannel.find(' '));
 
-    NickListModel& nicks = window->nickList();
-    if (NamesFresh) {
+    NickListModel& nicks = window->state.members();
+    if (namesFresh_) {
         // The first reply of a listing replaces what the window had.
-        NamesFresh = false;
+        namesFresh_ = false;
         nicks.clear();
     }
     std::vector<NickListModel::Entry> entries;
@@ -569,29 +564,38 @@ void MainSock::OnNamesReply(std::string_view params) {
 
 // ---- display lines and nick-list operations ----
 
-void MainSock::ShowLine(std::string_view channel, const char* format, ...) {
-    if (format == nullptr) return;
-    ChannelView* window = Windows().findByName(channel);
-    if (window == nullptr) return;
-    LineBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    const size_t length = formatDisplayLine(buffer, format, args);
-    va_end(args);
-    window->appendLine({buffer.data(), length});
+void ServerHandlers::appendLine(Channel& channel, std::string_view displayLine) {
+    // Someone else's message that names us is marked; the window asks for attention.
+    const bool namesUs = Mention::inDisplayLine(displayLine, context_.server.OwnNick());
+    channel.state.lines().appendDisplayLine(displayLine, namesUs);
+    channel.view->lineShown(displayLine);
 }
 
-void MainSock::ApplyToNick(std::string_view action, std::string_view newNick,
-                           std::string_view oldNick, const char* format, ...) {
+void ServerHandlers::ShowLine(std::string_view channel, const char* format, va_list args) {
+    if (format == nullptr) return;
+    Channel* window = context_.channels.findByName(channel);
+    if (window == nullptr) return;
+    LineBuffer buffer;
+    const size_t length = formatDisplayLine(buffer, format, args);
+    appendLine(*window, {buffer.data(), length});
+}
+
+void ServerHandlers::show(std::string_view channel, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ShowLine(channel, format, args);
+    va_end(args);
+}
+
+void ServerHandlers::ApplyToNick(std::string_view action, std::string_view newNick,
+                                 std::string_view oldNick, const char* format, va_list args) {
     const bool deleting = action == "DELNICK";
     if (!deleting && action != "CHANGENICK") return;
     LineBuffer buffer;
     size_t length = 0;
     bool formatted = false;
-    va_list args;
-    va_start(args, format);
-    Windows().forEach([&](ChannelView& window) {
-        NickListModel& nicks = window.nickList();
+    context_.channels.forEach([&](Channel& channel) {
+        NickListModel& nicks = channel.state.members();
         const bool listed = deleting ? nicks.remove(oldNick) : nicks.rename(oldNick, newNick);
         if (!listed || format == nullptr) return;
         if (!formatted) {
@@ -601,36 +605,42 @@ void MainSock::ApplyToNick(std::string_view action, std::string_view newNick,
             va_end(copy);
             formatted = true;
         }
-        window.appendLine({buffer.data(), length});
+        appendLine(channel, {buffer.data(), length});
     });
+    context_.channels.forEach([](Channel& channel) { channel.view->membersChanged(); });
+}
+
+void ServerHandlers::applyToNick(std::string_view action, std::string_view newNick,
+                                 std::string_view oldNick, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ApplyToNick(action, newNick, oldNick, format, args);
     va_end(args);
-    Windows().forEach([](ChannelView& window) { window.refreshMemberCount(); });
 }
 
-void MainSock::RemoveNickFromChannel(std::string_view nick, std::string_view channel) {
-    if (ChannelView* window = Windows().findByName(channel)) window->nickList().remove(nick);
+void ServerHandlers::RemoveNickFromChannel(std::string_view nick, std::string_view channel) {
+    if (Channel* window = context_.channels.findByName(channel))
+        window->state.members().remove(nick);
 }
 
-void MainSock::ApplyNickMode(std::string_view argument, std::string_view channel,
-                             std::string_view mode) {
-    ChannelView* window = Windows().findByName(channel);
+void ServerHandlers::ApplyNickMode(std::string_view argument, std::string_view channel,
+                                   std::string_view mode) {
+    Channel* window = context_.channels.findByName(channel);
     if (window == nullptr) return;
-    if (mode == "+o" || mode == "-o" || mode == "+v" || mode == "-v")
-        window->nickList().applyMode(argument, mode);
-    else if (mode == "+k")
-        window->setKeyMode(true);
+    ChannelState& state = window->state;
+    if (mode == "+o" || mode == "-o" || mode == "+v" || mode == "-v") {
+        state.members().applyMode(argument, mode);
+        return;
+    }
+    if (mode == "+k")
+        state.setKeySet(true);
     else if (mode == "-k")
-        window->setKeyMode(false);
+        state.setKeySet(false);
     else if (mode == "+l")
-        window->setLimitMode(true, argument);
-}
-
-void MainSock::StartDccOffer(const char* kind, const std::string& nick) {
-    DCCSock& record = DccSessions().add(nextDccId());
-    record.kind = kind;
-    record.peerNick = nick;
-    if (record.kind == "SCHT") record.argument = "chat";
-    if (!dccHandler().StartDccConnection(record)) DccSessions().remove(&record);
+        state.setLimit(true, argument);
+    else
+        return;
+    window->view->modesChanged();
 }
 
 }  // namespace quib

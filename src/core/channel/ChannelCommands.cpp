@@ -1,0 +1,124 @@
+#include "core/channel/ChannelCommands.h"
+
+#include "core/channel/ChannelState.h"
+#include "core/channel/OutgoingMessage.h"
+#include "core/channel/TypedLine.h"
+#include "core/session/IrcServer.h"
+
+namespace quib {
+
+namespace {
+
+std::string flagChange(char letter, bool now, bool was) {
+    if (now == was) return {};
+    return std::string(1, now ? '+' : '-') + letter;
+}
+
+}  // namespace
+
+std::string channelModeChange(const ChannelModeChoice& was, const ChannelModeChoice& now,
+                              bool limitEdited, std::string_view limitText) {
+    std::string change;
+    change += flagChange('t', now.t, was.t);
+    change += flagChange('n', now.n, was.n);
+    change += flagChange('m', now.m, was.m);
+    change += flagChange('i', now.i, was.i);
+    change += flagChange('p', now.p, was.p);
+    change += flagChange('s', now.s, was.s);
+    if (now.l && (!was.l || limitEdited))
+        change += "+l " + std::string(limitText);
+    else if (!now.l && was.l)
+        change += "-l";
+    return change;
+}
+
+void joinChannel(IrcServer& server, std::string_view channel) {
+    const std::string name(channel);
+    server.Send("JOIN %s\r\n", name.c_str());
+}
+
+ChannelCommands::ChannelCommands(IrcServer& server, ChannelState& channel)
+    : server_(server), channel_(channel) {}
+
+std::vector<std::string> ChannelCommands::say(std::string_view attributePrefix,
+                                              std::string_view text) {
+    std::vector<std::string> echoes;
+    for (const std::string& piece :
+         OutgoingMessage::sendPrivmsg(server_, channel_.name(), attributePrefix, text)) {
+        // The echo ends the nick's bold with a plain code, so the message's own attributes
+        // start from the defaults as they do for the other members.
+        echoes.push_back(TypedLine::ownMessageLine(server_.OwnNick(), attributePrefix, piece));
+        channel_.lines().appendDisplayLine(echoes.back());
+    }
+    return echoes;
+}
+
+void ChannelCommands::sendRaw(std::string_view line) {
+    const std::string text(line);
+    server_.Send("%s\r\n", text.c_str());
+}
+
+void ChannelCommands::part() {
+    server_.Send("PART %s\r\n", channel_.name().c_str());
+}
+
+void ChannelCommands::requestBanList() {
+    server_.Send("MODE %s +b\r\n", channel_.name().c_str());
+}
+
+void ChannelCommands::whois(std::string_view nick) {
+    const std::string who(nick);
+    server_.Send("WHOIS %s\r\n", who.c_str());
+}
+
+void ChannelCommands::setMemberMode(const char* mode, const std::vector<std::string>& nicks) {
+    if (nicks.empty()) return;
+    const char* name = channel_.name().c_str();
+    if (nicks.size() == 1) {
+        server_.Send("MODE %s %s %s\r\n", name, mode, nicks.front().c_str());
+        return;
+    }
+    std::string change;
+    for (const std::string& nick : nicks) change += std::string(mode) + ' ' + nick + ' ';
+    server_.Send("MODE %s %s\r\n", name, change.c_str());
+}
+
+void ChannelCommands::kick(std::string_view nick) {
+    const std::string who(nick);
+    server_.Send("KICK %s %s %s\r\n", channel_.name().c_str(), who.c_str(), who.c_str());
+}
+
+void ChannelCommands::ban(std::string_view nick) {
+    const std::string who(nick);
+    server_.Send("MODE %s +b %s \r\n", channel_.name().c_str(), who.c_str());
+}
+
+void ChannelCommands::kickBan(std::string_view nick) {
+    const std::string who(nick);
+    server_.Send("MODE %s -o %s \r\n", channel_.name().c_str(), who.c_str());
+    ban(nick);
+    kick(nick);
+}
+
+void ChannelCommands::setTopic(std::string_view topic) {
+    const std::string text(topic);
+    server_.Send("TOPIC %s :%s\r\n", channel_.name().c_str(), text.c_str());
+}
+
+void ChannelCommands::changeModes(std::string_view change) {
+    if (change.empty()) return;
+    const std::string text(change);
+    server_.Send("MODE %s %s\r\n", channel_.name().c_str(), text.c_str());
+}
+
+void ChannelCommands::setKey(std::string_view key) {
+    const std::string text(key);
+    server_.Send("MODE %s +k %s\r\n", channel_.name().c_str(), text.c_str());
+}
+
+void ChannelCommands::removeKey(std::string_view key) {
+    const std::string text(key);
+    server_.Send("MODE %s -k %s\r\n", channel_.name().c_str(), text.c_str());
+}
+
+}  // namespace quib

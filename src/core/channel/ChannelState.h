@@ -1,0 +1,74 @@
+#pragma once
+// Everything the program knows of one joined channel: its lines, its members, its topic and
+// modes, and the ban list being listed.  The server-line handlers change it and then tell the
+// channel's window through ChannelView; the window draws from it and holds no copy of its own.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/channel/LineStore.h"
+#include "core/channel/NickListModel.h"
+
+namespace quib {
+
+class ChannelState {
+public:
+    // The flag modes the window shows, in the order of its mode panel.
+    static constexpr std::string_view kFlagLetters = "psmnti";
+
+    struct BanEntry {
+        std::string setter;
+        std::string mask;
+        std::string when;  // as shown: "%d월%d일 %s%d시%d분"
+    };
+
+    explicit ChannelState(std::string name);
+
+    // The channel's name exactly as the own JOIN gave it: the registry key and settings section.
+    const std::string& name() const { return name_; }
+    LineStore& lines() { return lines_; }
+    const LineStore& lines() const { return lines_; }
+    NickListModel& members() { return members_; }
+    const NickListModel& members() const { return members_; }
+
+    const std::string& topic() const { return topic_; }
+    void setTopic(std::string_view topic) { topic_.assign(topic); }
+    const std::string& topicSetter() const { return topicSetter_; }
+    int64_t topicTime() const { return topicTime_; }
+    void setTopicSetter(std::string_view setter, int64_t time);
+
+    // Mode flags p s m n t i; any other letter reads false and is not stored.
+    bool flag(char letter) const;
+    void setFlag(char letter, bool on);
+    bool keySet() const { return keySet_; }
+    void setKeySet(bool on) { keySet_ = on; }
+    bool limited() const { return limited_; }
+    const std::string& limit() const { return limit_; }  // as the server sent it
+    void setLimit(bool on, std::string_view limit = {});
+    // The state of a fresh join: no flag, no key, no limit.
+    void clearModes();
+
+    const std::vector<BanEntry>& bans() const { return bans_; }
+    bool banListArriving() const { return banListArriving_; }
+    void clearBans();
+    void addBan(BanEntry entry);  // the listing is arriving until endBans()
+    void endBans() { banListArriving_ = false; }
+
+private:
+    std::string name_;
+    LineStore lines_;
+    NickListModel members_;
+    std::string topic_;
+    std::string topicSetter_;
+    int64_t topicTime_ = 0;
+    std::array<bool, kFlagLetters.size()> flags_{};
+    bool keySet_ = false;
+    bool limited_ = false;
+    std::string limit_;
+    std::vector<BanEntry> bans_;
+    bool banListArriving_ = false;
+};
+
+}  // namespace quib

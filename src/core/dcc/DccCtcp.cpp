@@ -1,0 +1,177 @@
+#include "core/dcc/DccCtcp.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/dcc/DccAddress.h"
+#include "core/platform/HostLookup.h"
+#include "core/session/FieldText.h"
+#include "core/session/IrcServer.h"
+
+namespace quib {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ';
+}
+
+std::string_view trimSpaces(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The first word of `text` (after any spaces); `text` keeps what follows it.
+std::string_view takeFirstWord(std::string_view& text) {
+    text = trimSpaces(text);
+    size_t end = 0;
+    while (end < text.size() && !isSpace(text[end])) ++end;
+    const std::string_view word = text.substr(0, end);
+    text = trimSpaces(text.substr(end));
+    return word;
+}
+
+// The last word of `text`; `text` keeps what comes before it.
+std::string_view takeLastWord(std::string_view& text) {
+    text = trimSpaces(text);
+    size_t start = text.size();
+    while (start > 0 && !isSpace(text[start - 1])) --start;
+    const std::string_view word = text.substr(start);
+    text = trimSpaces(text.substr(0, start));
+    return word;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Leading digits, wrapping modulo 2^64 like any unsigned counter.
+uint64_t leadingNumber(std::string_view text) {
+    uint64_t value = 0;
+    for (char c : text) {
+        if (!isDigit(c)) break;
+        value = value * 10u + uint64_t(c - '0');
+    }
+    return value;
+}
+
+// One protocol line, printf-style; received text only ever fills a "%.*s".
+std::string printLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printLine(const char* format, ...) {
+    std::array<char, IrcServer::kLineCapacity> line;
+    va_list args;
+    va_start(args, format);
+    const int formatted = std::vsnprintf(line.data(), line.size(), format, args);
+    va_end(args);
+    if (formatted < 0) return {};
+    return std::string(line.data(), std::min(size_t(formatted), line.size() - 1));
+}
+
+int width(std::string_view text) {
+    return int(std::min<size_t>(text.size(), IrcServer::kLineCapacity));
+}
+
+// DCC RESUME and its ACCEPT: the name is always the word file.ext; port and position match.
+std::string resumeLine(const char* request, std::string_view peerNick, std::string_view portText,
+                       uint64_t position) {
+    return printLine(
+        "PRIVMSG %.*s :\x01"
+        "DCC %s file.ext %.*s %llu\x01\r\n",
+        width(peerNick), peerNick.data(), request, width(portText), portText.data(),
+        static_cast<unsigned long long>(position));
+}
+
+}  // namespace
+
+std::string dccField(std::string_view text, size_t width) {
+    return std::string(text.substr(0, fitOnCharBoundary(text, width - 1)));
+}
+
+std::optional<DccChatRequest> parseDccChat(std::string_view body) {
+    takeFirstWord(body);  // DCC
+    takeFirstWord(body);  // CHAT
+    DccChatRequest request;
+    request.argument = takeFirstWord(body);
+    request.address = takeFirstWord(body);
+    request.port = body;
+    if (request.argument.empty() || request.address.empty() || request.port.empty())
+        return std::nullopt;
+    return request;
+}
+
+std::optional<DccSendRequest> parseDccSend(std::string_view body) {
+    DccSendRequest request;
+    request.size = takeLastWord(body);
+    request.port = takeLastWord(body);
+    request.address = takeLastWord(body);
+    if (takeFirstWord(body) != "DCC" || takeFirstWord(body) != "SEND") return std::nullopt;
+    std::string_view name = body;
+    if (!name.empty() && name.front() == '"') {
+        name.remove_prefix(1);
+        if (!name.empty() && name.back() == '"') name.remove_suffix(1);
+    }
+    request.fileName = name;
+    if (name.empty() || request.address.empty() || request.port.empty() || request.size.empty())
+        return std::nullopt;
+    return request;
+}
+
+std::optional<DccResumeRequest> parseDccResume(std::string_view body) {
+    const std::string_view position = takeLastWord(body);
+    DccResumeRequest request;
+    request.port = takeLastWord(body);
+    takeFirstWord(body);  // DCC
+    takeFirstWord(body);  // RESUME or ACCEPT
+    // What is left is the file name, which must be there even though it is not used.
+    if (body.empty() || request.port.empty() || position.empty() || !isDigit(position.front()))
+        return std::nullopt;
+    request.position = leadingNumber(position);
+    return request;
+}
+
+bool dccEndpointUsable(std::string_view addressText, std::string_view portText) {
+    return dccAddressFromText(addressText) != 0 && dccPortFromText(portText).has_value();
+}
+
+std::string dccChatNotice(std::string_view peerNick, uint32_t ownAddress) {
+    const std::string dotted = formatDottedAddress(ownAddress);
+    return printLine("NOTICE %.*s :DCC Chat (%s)\r\n", width(peerNick), peerNick.data(),
+                     dotted.c_str());
+}
+
+std::string dccChatRequest(std::string_view peerNick, uint32_t ownAddress, uint16_t port) {
+    return printLine(
+        "PRIVMSG %.*s :\x01"
+        "DCC CHAT chat %u %u\x01\r\n",
+        width(peerNick), peerNick.data(), unsigned(ownAddress), unsigned(port));
+}
+
+std::string dccSendNotice(std::string_view peerNick, std::string_view shortName,
+                          uint32_t ownAddress) {
+    const std::string dotted = formatDottedAddress(ownAddress);
+    return printLine("NOTICE %.*s :DCC Send %.*s (%s)\r\n", width(peerNick), peerNick.data(),
+                     width(shortName), shortName.data(), dotted.c_str());
+}
+
+std::string dccSendRequest(std::string_view peerNick, std::string_view shortName,
+                           uint32_t ownAddress, uint16_t port, uint64_t fileSize) {
+    return printLine(
+        "PRIVMSG %.*s :\x01"
+        "DCC SEND %.*s %u %u %llu\x01\r\n",
+        width(peerNick), peerNick.data(), width(shortName), shortName.data(), unsigned(ownAddress),
+        unsigned(port), static_cast<unsigned long long>(fileSize));
+}
+
+std::string dccResumeRequest(std::string_view peerNick, std::string_view portText,
+                             uint64_t position) {
+    return resumeLine("RESUME", peerNick, portText, position);
+}
+
+std::string dccAcceptReply(std::string_view peerNick, std::string_view portText,
+                           uint64_t position) {
+    return resumeLine("ACCEPT", peerNick, portText, position);
+}
+
+}  // namespace quib

@@ -1,0 +1,73 @@
+#pragma once
+// The CTCP side of DCC: the four requests a peer sends, taken apart into record fields, and the
+// lines that our own offers and replies put on the wire.  Plain text rules, shared by chat and
+// file transfer.  Bodies are the CTCP text without its \x01 bytes ("DCC SEND name 1 2 3").
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quib {
+
+// Widths of a record's text fields, NUL included: a received field keeps at most width - 1
+// bytes.  The description's widths, except the size: its ten digits would cut the size of a file
+// over 9.3 GB, and transfers count in 64 bits, so the size keeps up to 20 digits.
+namespace DccFieldWidth {
+constexpr size_t Nick = 64;
+constexpr size_t Argument = 512;  // the chat word or a file name
+constexpr size_t Address = 64;
+constexpr size_t Port = 6;
+constexpr size_t Size = 21;
+}  // namespace DccFieldWidth
+
+// A received field as a record keeps it: at most width - 1 bytes, ending before any NUL byte
+// and never inside a double-byte character.
+std::string dccField(std::string_view text, size_t width);
+
+// The words of a request, whole as received (the record cuts them to their widths).
+struct DccChatRequest {
+    std::string_view argument;
+    std::string_view address;
+    std::string_view port;  // the rest of the body
+};
+struct DccSendRequest {
+    std::string_view fileName;  // spaces kept; surrounding double quotes dropped
+    std::string_view address;
+    std::string_view port;
+    std::string_view size;
+};
+// DCC RESUME and DCC ACCEPT: the file name is not used; records are matched by port and position.
+struct DccResumeRequest {
+    std::string_view port;
+    uint64_t position = 0;
+};
+
+// "DCC CHAT <argument> <address> <port>"; a run of spaces counts as one.  Nothing when a word
+// is missing.
+std::optional<DccChatRequest> parseDccChat(std::string_view body);
+// "DCC SEND <file name> <address> <port> <size>", taken apart from the end because the name may
+// hold spaces.  Nothing when a word is missing.
+std::optional<DccSendRequest> parseDccSend(std::string_view body);
+// "DCC RESUME|ACCEPT <file name> <port> <position>", also from the end (some clients send the
+// real name, quoted, spaces and all).  Nothing when a word is missing or the position is not a
+// number.
+std::optional<DccResumeRequest> parseDccResume(std::string_view body);
+
+// Whether a peer's offer can be answered: the address is not 0 and the port is 1 to 65535.
+// Port 0 is the passive extension (the peer waits for us to offer back), which we do not speak.
+bool dccEndpointUsable(std::string_view addressText, std::string_view portText);
+
+// The lines of our own offers and replies, each with its CR LF, to go out one by one through
+// IrcServer::sendLine.  Nicks and names are record fields (bounded); addresses are numbers.
+std::string dccChatNotice(std::string_view peerNick, uint32_t ownAddress);
+std::string dccChatRequest(std::string_view peerNick, uint32_t ownAddress, uint16_t port);
+std::string dccSendNotice(std::string_view peerNick, std::string_view shortName,
+                          uint32_t ownAddress);
+std::string dccSendRequest(std::string_view peerNick, std::string_view shortName,
+                           uint32_t ownAddress, uint16_t port, uint64_t fileSize);
+std::string dccResumeRequest(std::string_view peerNick, std::string_view portText,
+                             uint64_t position);
+std::string dccAcceptReply(std::string_view peerNick, std::string_view portText, uint64_t position);
+
+}  // namespace quib

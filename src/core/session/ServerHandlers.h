@@ -1,0 +1,77 @@
+#pragma once
+// What the client does with each server line: the dispatch table by form and command, PING,
+// channel talk and CTCP, membership and state events, the numeric replies it cares about, and
+// the display-line and member operations that reach every joined channel.  Each handler changes
+// the channel's state and then tells its window through ChannelView.
+#include <cstdarg>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/session/ParsedLine.h"
+
+namespace quib {
+
+struct Channel;
+class ChannelWindowList;
+class DccOfferHandler;
+class IrcServer;
+class JoinedChannelModel;
+class Prompter;
+
+class ServerHandlers {
+public:
+    // What the handlers work with; the connection hands it over.
+    struct Context {
+        IrcServer& server;  // replies, and the nick we are known by
+        ChannelWindowList& channels;
+        JoinedChannelModel& joinedChannels;
+        Prompter& prompter;
+        std::function<void(std::string_view nick)> setOwnNick;
+        std::function<void()> saveOwnNick;  // the own nick to settings.ini
+        std::function<DccOfferHandler&()> dcc;
+    };
+
+    explicit ServerHandlers(Context context);
+
+    // A parsed line to its handler; lines no handler takes are left to the status log.
+    void dispatch(const ParsedLine& line);
+    // A new connection: the next names reply starts a fresh member list.
+    void reset() { namesFresh_ = true; }
+
+    // The display line goes to the channel of exactly that name; nothing when there is none.
+    void ShowLine(std::string_view channel, const char* format, va_list args);
+    // "DELNICK" or "CHANGENICK" over every channel that lists oldNick; the formatted line is
+    // shown in those channels only; every window's count is refreshed.
+    void ApplyToNick(std::string_view action, std::string_view newNick, std::string_view oldNick,
+                     const char* format, va_list args);
+    void RemoveNickFromChannel(std::string_view nick, std::string_view channel);
+    // "+o" "-o" "+v" "-v" on a member; "+k" "-k" "+l" on the channel's modes.
+    void ApplyNickMode(std::string_view argument, std::string_view channel, std::string_view mode);
+
+private:
+    void OnPing(const ParsedLine& line);
+    void OnPrivmsg(const ParsedLine& line);
+    void OnNick(const ParsedLine& line);
+    void OnJoin(const ParsedLine& line);
+    void OnPart(const ParsedLine& line);
+    void OnQuit(const ParsedLine& line);
+    void OnMode(const ParsedLine& line);
+    void OnTopic(const ParsedLine& line);
+    void OnKick(const ParsedLine& line);
+    void OnServerLine(const ParsedLine& line);
+    void OnNamesReply(std::string_view params);
+
+    // Formats and shows a line in one channel (variadic front of ShowLine).
+    void show(std::string_view channel, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    void applyToNick(std::string_view action, std::string_view newNick, std::string_view oldNick,
+                     const char* format, ...) __attribute__((format(printf, 5, 6)));
+    void appendLine(Channel& channel, std::string_view displayLine);
+
+    Context context_;
+    // True until the first names reply of a listing: that reply replaces the member list.
+    bool namesFresh_ = true;
+};
+
+}  // namespace quib

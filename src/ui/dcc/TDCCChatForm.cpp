@@ -1,0 +1,98 @@
+#include "ui/dcc/TDCCChatForm.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/dcc/DCCSock.h"
+#include "core/dcc/DccConnectionList.h"
+#include "core/platform/Prompter.h"
+#include "core/platform/TypedText.h"
+#include "ui/channel/OutputView.h"
+
+namespace quib {
+
+TDCCChatForm::TDCCChatForm(Context context, const DCCSock& record, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      context_(context),
+      connectionId_(record.id),
+      kind_(record.kind),
+      argument_(record.argument),
+      peerAddress_(record.peerAddress),
+      peerPort_(record.peerPort),
+      chat_(context.server, *this, record.peerNick) {
+    setObjectName("DCCChatForm");
+    // Closed is gone: the record leaves with the window.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("DCCChatForm");
+    QFont font(QStringLiteral("굴림"));
+    font.setPixelSize(12);
+    setFont(font);
+    resize(442, 570);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    RichEdit1 = new OutputView(chat_.conversation(), this);
+    RichEdit1->setObjectName("RichEdit1");
+    RichEdit1->setOutputFont(font);
+    CommandLine = new QLineEdit(this);
+    CommandLine->setObjectName("CommandLine");
+    CommandLine->setMaxLength(kCommandLineLength);
+    CommandLine->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(RichEdit1, 1);
+    layout->addWidget(CommandLine);
+    CommandLine->setFocus();
+}
+
+TDCCChatForm::~TDCCChatForm() = default;
+
+bool TDCCChatForm::start() {
+    if (kind_ == "SCHT") return chat_.offer();
+    chat_.connectTo(peerAddress_, peerPort_);
+    return true;
+}
+
+void TDCCChatForm::chatConnected() {}
+
+void TDCCChatForm::chatEnded() {
+    CommandLine->setEnabled(false);
+}
+
+void TDCCChatForm::showChatError(const std::string& text, const std::string& caption) {
+    context_.prompter.message(this, text, caption);
+}
+
+bool TDCCChatForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CommandLine && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CommandLineKeyDown();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDCCChatForm::CommandLineKeyDown() {
+    chat_.say(typedBytes(CommandLine->text(), DccChat::kTypedLineBytes));
+    CommandLine->clear();
+}
+
+void TDCCChatForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TDCCChatForm::FormClose() {
+    chat_.close();
+    context_.records.remove(context_.records.findById(connectionId_));
+}
+
+}  // namespace quib

@@ -1,0 +1,244 @@
+// A DCC chat on real loopback sockets: our offer and the peer's, text both ways, lines the socket
+// refuses, lines cut by the reads, and the ends of a chat.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dcc/DccChat.h"
+#include "core/dcc/DccChatView.h"
+#include "core/dcc/DccCtcp.h"
+#include "core/platform/Cp949.h"
+#include "core/session/IrcServer.h"
+#include "support/LoopbackServer.h"
+#include "support/PosixStream.h"
+#include "support/TestApp.h"
+
+namespace quib::test {
+namespace {
+
+std::string k(const char* utf8) {
+    return cp949::fromUtf8(utf8);
+}
+
+class FakeServer : public IrcServer {
+public:
+    explicit FakeServer(std::string nick) : nick_(std::move(nick)) {}
+    void sendLine(std::string_view line) override { sent.emplace_back(line); }
+    const std::string& OwnNick() const override { return nick_; }
+    void StartDccOffer(const char*, const std::string&) override {}
+    uint32_t localAddress() const override { return 0x7F000001; }
+    std::vector<std::string> sent;
+
+private:
+    std::string nick_;
+};
+
+class RecordingView : public DccChatView {
+public:
+    void chatConnected() override { ++connected; }
+    void chatEnded() override { ++ended; }
+    void showChatError(const std::string& text, const std::string& caption) override {
+        errors.push_back(caption + ": " + text);
+    }
+    int connected = 0;
+    int ended = 0;
+    std::vector<std::string> errors;
+};
+
+// The conversation as CP949 lines without their line ends.
+std::vector<std::string> lines(DccChat& chat) {
+    std::vector<std::string> out;
+    LineStore& store = chat.conversation();
+    for (int64_t i = 0; i < store.lineCount(); ++i)
+        out.push_back(cp949::fromUnicode(store.text(i)));
+    return out;
+}
+
+bool waitForLines(DccChat& chat, size_t count, int timeoutMs = 5000) {
+    return QTest::qWaitFor([&] { return size_t(chat.conversation().lineCount()) >= count; },
+                           timeoutMs);
+}
+
+// One side of a chat with its server and window.
+struct Side {
+    explicit Side(const char* ownNick, const char* peerNick)
+        : server(ownNick), chat(server, view, peerNick) {}
+    FakeServer server;
+    RecordingView view;
+    DccChat chat;
+};
+
+class DccChatTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+
+    // We ("me") offer a chat to bob; bob's side answers the offer as it arrived.
+    void connectPair() {
+        ASSERT_TRUE(offering.chat.offer());
+        ASSERT_EQ(offering.server.sent.size(), 2u);
+        const std::string& ctcp = offering.server.sent[1];
+        const auto body =
+            ctcp.substr(ctcp.find('\x01') + 1, ctcp.rfind('\x01') - ctcp.find('\x01') - 1);
+        const auto request = parseDccChat(body);
+        ASSERT_TRUE(request.has_value()) << ctcp;
+        answering.chat.connectTo(request->address, request->port);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return offering.view.connected == 1 && answering.view.connected == 1; }, 5000));
+    }
+
+    Side offering{"me", "bob"};
+    Side answering{"bob", "me"};
+};
+
+TEST_F(DccChatTest, AnOfferIsAnsweredAndKoreanGoesBothWays) {
+    connectPair();
+    EXPECT_EQ(offering.server.sent[0], "NOTICE bob :DCC Chat (127.0.0.1)\r\n");
+    EXPECT_EQ(offering.server.sent[1],
+              "PRIVMSG bob :\x01"
+              "DCC CHAT chat 2130706433 " +
+                  std::to_string(offering.chat.listenPort()) + "\x01\r\n");
+    EXPECT_EQ(offering.chat.state(), DccChat::State::Connected);
+
+    offering.chat.say(k("똠방각하 뷁"));
+    answering.chat.say(k("안녕하세요 똠"));
+    ASSERT_TRUE(waitForLines(offering.chat, 2));
+    ASSERT_TRUE(waitForLines(answering.chat, 2));
+    EXPECT_EQ(lines(offering.chat),
+              (std::vector<std::string>{k("<me> 똠방각하 뷁"), k("<bob> 안녕하세요 똠")}));
+    EXPECT_EQ(lines(answering.chat),
+              (std::vector<std::string>{k("<bob> 안녕하세요 똠"), k("<me> 똠방각하 뷁")}));
+}
+
+TEST_F(DccChatTest, LinesTheSocketRefusesGoOutInOrderExactlyOnce) {
+    connectPair();
+    ASSERT_TRUE(offering.chat.setSendBufferSize(4096));
+    // Said without the event loop turning: the peer reads nothing meanwhile and the socket fills.
+    std::vector<std::string> said;
+    for (int i = 0; i < 150; ++i) {
+        said.push_back(std::to_string(i) + ":" + std::string(4000, char('a' + i % 26)));
+        offering.chat.say(said.back());
+    }
+    ASSERT_GT(offering.chat.pendingBytes(), 0u) << "the socket never refused a line";
+    ASSERT_TRUE(waitForLines(answering.chat, said.size(), 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offering.chat.pendingBytes() == 0; }, 5000));
+    QTest::qWait(50);  // nothing more arrives
+    const std::vector<std::string> received = lines(answering.chat);
+    ASSERT_EQ(received.size(), said.size());
+    for (size_t i = 0; i < said.size(); ++i) ASSERT_EQ(received[i], "<me> " + said[i]) << i;
+}
+
+TEST_F(DccChatTest, TextTypedBeforeThePeerConnectsWaitsForIt) {
+    ASSERT_TRUE(offering.chat.offer());
+    offering.chat.say("early");
+    EXPECT_EQ(lines(offering.chat), std::vector<std::string>{"<me> early"});
+    PosixStream peer;
+    ASSERT_TRUE(peer.connectTo(offering.chat.listenPort()));
+    ASSERT_TRUE(peer.waitForLine("early").has_value());
+    EXPECT_EQ(peer.received(), "early\r\n");
+}
+
+TEST_F(DccChatTest, ASecondOfferWhileTheFirstListensTakesTheNextPort) {
+    Side second{"me", "carol"};
+    ASSERT_TRUE(offering.chat.offer());
+    ASSERT_TRUE(second.chat.offer());
+    EXPECT_GE(offering.chat.listenPort(), 15917);
+    EXPECT_GT(second.chat.listenPort(), offering.chat.listenPort());
+}
+
+// We answer a peer's offer: the peer is a plain socket that writes exactly the bytes given.
+class DccChatAnswering : public DccChatTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peerServer.isListening());
+        answering.chat.connectTo("2130706433", std::to_string(peerServer.port()));
+        ASSERT_TRUE(peerServer.accept());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answering.view.connected == 1; }, 5000));
+    }
+    PosixStream& peer() { return peerServer.connection(); }
+    std::vector<std::string> shown() { return lines(answering.chat); }
+
+    LoopbackServer peerServer;
+};
+
+TEST_F(DccChatAnswering, EveryLineOfAReadGetsItsPrefixAndCharactersAreNeverBroken) {
+    // Two lines in one read, one ending in LF alone.
+    ASSERT_TRUE(peer().send(k("첫째 줄\r\n둘째 줄\n")));
+    ASSERT_TRUE(waitForLines(answering.chat, 2));
+    EXPECT_EQ(shown(), (std::vector<std::string>{k("<me> 첫째 줄"), k("<me> 둘째 줄")}));
+
+    // A line split inside 똠 (8C 63) waits for its end and arrives whole.
+    ASSERT_TRUE(peer().send("abc\x8C"));
+    QTest::qWait(100);
+    EXPECT_EQ(shown().size(), 2u);
+    ASSERT_TRUE(
+        peer().send("\x63"
+                    "def\r\n"));
+    ASSERT_TRUE(waitForLines(answering.chat, 3));
+    EXPECT_EQ(shown()[2], k("<me> abc똠def"));
+
+    // An unfinished line of more than 8 KiB is shown as it is, then the rest with its end.
+    ASSERT_TRUE(peer().send(std::string(9000, 'x')));
+    ASSERT_TRUE(waitForLines(answering.chat, 4));
+    EXPECT_EQ(shown()[3], "<me> " + std::string(8192, 'x'));
+    ASSERT_TRUE(peer().send("\n"));
+    ASSERT_TRUE(waitForLines(answering.chat, 5));
+    EXPECT_EQ(shown()[4], "<me> " + std::string(808, 'x'));
+}
+
+TEST_F(DccChatAnswering, TypedTextLeavesByteForByte) {
+    answering.chat.say(k("똠 뷁"));
+    answering.chat.say("");
+    ASSERT_TRUE(peer().waitUntil([&] { return peer().received().size() >= 7; }));
+    EXPECT_EQ(peer().received(), "\x8C\x63 \x94\xEE\r\n\r\n");
+    EXPECT_EQ(shown(), (std::vector<std::string>{k("<bob> 똠 뷁"), "<bob> "}));
+}
+
+TEST_F(DccChatAnswering, ThePeerClosingEndsTheChatWithANoteAndKeepsItsLastWords) {
+    ASSERT_TRUE(peer().send("bye\r\nno line end"));
+    peer().close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answering.view.ended == 1; }, 5000));
+    const std::vector<std::string> all = shown();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], "<me> bye");
+    EXPECT_EQ(all[1], "<me> no line end");
+    EXPECT_EQ(all[2], k("상대방과의 연결이 끊어져 대화가 끝났습니다."));
+    EXPECT_EQ(answering.chat.state(), DccChat::State::Ended);
+    answering.chat.say("after");
+    EXPECT_EQ(shown().size(), 3u);
+    EXPECT_TRUE(answering.view.errors.empty());
+}
+
+TEST_F(DccChatTest, TextAPeerNeverReadsEndsTheChatPastOneMebibyte) {
+    LoopbackServer peerServer(4096);
+    answering.chat.connectTo("2130706433", std::to_string(peerServer.port()));
+    ASSERT_TRUE(peerServer.accept());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answering.view.connected == 1; }, 5000));
+    ASSERT_TRUE(answering.chat.setSendBufferSize(4096));
+    const std::string line(8000, 'z');
+    int said = 0;
+    while (answering.view.ended == 0 && said < 200) {
+        answering.chat.say(line);
+        ++said;
+    }
+    EXPECT_EQ(answering.view.ended, 1);
+    EXPECT_GT(said, 100);  // about 1 MiB waited before the end
+    const std::vector<std::string> all = lines(answering.chat);
+    EXPECT_EQ(all.back().find(k("1MB")) != std::string::npos, true) << all.back();
+    EXPECT_EQ(answering.chat.pendingBytes(), 0u);
+}
+
+TEST_F(DccChatTest, AnOfferNobodyListensForEndsWithANote) {
+    LoopbackServer gone;
+    const uint16_t port = gone.port();
+    gone.stopListening();
+    answering.chat.connectTo("2130706433", std::to_string(port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answering.view.ended == 1; }, 5000));
+    EXPECT_EQ(lines(answering.chat),
+              std::vector<std::string>{k("상대방에게 연결하지 못했습니다. (10061)")});
+}
+
+}  // namespace
+}  // namespace quib::test
