@@ -57,6 +57,7 @@ void TypedLine::sendMessage(IrcServer& server, CommandLineWindow& window, std::s
         window.showLine(noTargetLine());
         return;
     }
+    server.typedLineSent(target);
     for (const std::string& piece : OutgoingMessage::sendPrivmsg(server, target, lead, text))
         window.showLine(ownMessageLine(server.OwnNick(), lead, piece));
 }
@@ -64,6 +65,9 @@ void TypedLine::sendMessage(IrcServer& server, CommandLineWindow& window, std::s
 void TypedLine::runCommand(IrcServer& server, CommandLineWindow& window, std::string_view lead,
                            std::string_view afterSlash) {
     const ClientCommand command = ClientCommand::parse(afterSlash);
+    if (command.kind == ClientCommand::Kind::Raw || command.kind == ClientCommand::Kind::Me ||
+        command.kind == ClientCommand::Kind::Msg)
+        server.typedLineSent(window.messageTarget());
     switch (command.kind) {
         case ClientCommand::Kind::Raw:
             server.Send("%s\r\n", command.text.c_str());

@@ -5,6 +5,7 @@
 // the channel's state and then tells its window through ChannelView.
 #include <cstdarg>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@ class ChannelWindowList;
 class DccOfferHandler;
 class IrcServer;
 class JoinedChannelModel;
+class PrivateWindowList;
 class Prompter;
 
 class ServerHandlers {
@@ -30,6 +32,13 @@ public:
         std::function<void(std::string_view nick)> setOwnNick;
         std::function<void()> saveOwnNick;  // the own nick to settings.ini
         std::function<DccOfferHandler&()> dcc;
+        // Private conversations; null: messages to us stay in the status log only.
+        PrivateWindowList* privateWindows = nullptr;
+        // A readable display line for the status window (beside the raw log).
+        std::function<void(std::string_view displayLine)> statusNote;
+        // The window the user typed in just before, by its target ("" the status window);
+        // nothing when nothing was typed lately.
+        std::function<std::optional<std::string>()> typedOrigin;
     };
 
     explicit ServerHandlers(Context context);
@@ -52,6 +61,14 @@ public:
 private:
     void OnPing(const ParsedLine& line);
     void OnPrivmsg(const ParsedLine& line);
+    void OnNotice(const ParsedLine& line);
+    void OnServerNotice(const ParsedLine& line);
+    // A message, action or notice to us: shown in the nick's private window.
+    void showPrivate(std::string_view nick, std::string_view displayLine);
+    // A readable line in the status window.
+    void noteInStatus(std::string_view displayLine);
+    // An error reply (400-599) to something typed: shown where it was typed.
+    void showTypedError(const ParsedLine& line);
     void OnNick(const ParsedLine& line);
     void OnJoin(const ParsedLine& line);
     void OnPart(const ParsedLine& line);

@@ -712,6 +712,7 @@ void TChanForm::sendLines(bool slashIsCommand) {
 }
 
 void TChanForm::sendChannelMessage(const std::string& text) {
+    context_.server.typedLineSent(channel_.name());
     for (const std::string& echo : commands_.say(attributePrefix(), text)) lineShown(echo);
 }
 
@@ -855,7 +856,7 @@ void TChanForm::Query1Click() {
     const auto nicks = selectedNicks();
     if (nicks.empty()) return;
     if (queryDialog_) queryDialog_->close();
-    queryDialog_ = new TQuery(context_.server, this);
+    queryDialog_ = new TQuery(context_.server, this, context_.privateWindows);
     queryDialog_->setAttribute(Qt::WA_DeleteOnClose);
     queryDialog_->setTargetNick(nicks.front());
     showModal(*queryDialog_);

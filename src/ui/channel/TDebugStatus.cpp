@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/channel/LineStore.h"
+#include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
@@ -87,10 +88,15 @@ void TDebugStatus::clearOutput() {
     log_.clear();
 }
 
-void TDebugStatus::openQuery(const std::string&) {}
+void TDebugStatus::openQuery(const std::string& nick) {
+    if (privateWindows_) privateWindows_->open(nick).showNormal();
+}
 
-bool TDebugStatus::showInQuery(const std::string&, std::string_view) {
-    return false;
+bool TDebugStatus::showInQuery(const std::string& nick, std::string_view displayLine) {
+    PrivateView* window = privateWindows_ ? privateWindows_->find(nick) : nullptr;
+    if (!window) return false;
+    window->appendOwnLine(displayLine);
+    return true;
 }
 
 }  // namespace quib

@@ -11,6 +11,7 @@ class QLineEdit;
 namespace quib {
 
 class LineStore;
+class PrivateWindowList;
 class IrcServer;
 class OutputView;
 
@@ -21,6 +22,9 @@ public:
     static constexpr size_t kMaxCommandBytes = 8188;
 
     TDebugStatus(LineStore& log, IrcServer& server, QWidget* parent = nullptr);
+
+    // Where "/query" opens a window and "/msg" echoes; none until set.
+    void setPrivateWindows(PrivateWindowList* windows) { privateWindows_ = windows; }
 
     // ---- CommandLineWindow: "/" lines typed here ----
     std::string messageTarget() const override { return {}; }
@@ -40,6 +44,7 @@ private:
     OutputView* RichEdit1 = nullptr;
     QLineEdit* CommandLine = nullptr;
     InputHistory history_;  // Up and Down
+    PrivateWindowList* privateWindows_ = nullptr;
 };
 
 }  // namespace quib

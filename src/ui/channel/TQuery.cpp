@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "core/channel/OutgoingMessage.h"
+#include "core/channel/PrivateWindowList.h"
+#include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
 #include "core/session/IrcServer.h"
 
@@ -23,7 +25,8 @@ QPushButton* plainButton(const QString& name, const QString& text, QWidget* pare
 }
 }  // namespace
 
-TQuery::TQuery(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
+TQuery::TQuery(IrcServer& server, QWidget* parent, PrivateWindowList* privateWindows)
+    : QDialog(parent), server_(server), privateWindows_(privateWindows) {
     setObjectName("Query");
     setWindowTitle(QStringLiteral("귓속말"));
     QFont font(QStringLiteral("굴림"));
@@ -64,8 +67,11 @@ void TQuery::Button1Click() {
     std::vector<std::string> pieces =
         OutgoingMessage::pieces(server_.OwnNick(), targetNick_, {}, text);
     if (pieces.empty()) pieces.emplace_back();
-    for (const std::string& piece : pieces)
+    PrivateView* window = privateWindows_ ? privateWindows_->find(targetNick_) : nullptr;
+    for (const std::string& piece : pieces) {
         server_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), piece.c_str());
+        if (window) window->appendOwnLine(TypedLine::ownMessageLine(server_.OwnNick(), {}, piece));
+    }
     accept();
 }
 
