@@ -7,11 +7,14 @@
 
 #include "core/channel/ChannelState.h"
 #include "core/channel/LineStore.h"
+#include "core/channel/PrivateWindowList.h"
 #include "core/platform/Cp949.h"
+#include "core/session/MainSock.h"
 #include "support/ConnectedMainForm.h"
 #include "support/IrcTestClient.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/TChanForm.h"
+#include "ui/channel/TPrivateForm.h"
 
 namespace quib::test {
 namespace {
@@ -72,6 +75,46 @@ TEST(TalkWithNgircd, LongKoreanMessageArrivesWholeInLinesThatFit) {
     auto message = kim.waitForLine("PRIVMSG kim :");
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->substr(message->find(" :") + 2), cp949::fromUtf8("안녕") + "\r\n");
+}
+
+TEST(TalkWithNgircd, PrivateConversationAndErrorRepliesWhereTheUserTyped) {
+    ConnectedMainForm app;
+    ASSERT_TRUE(app.server.isRunning()) << app.server.output().toStdString();
+    IrcTestClient kim;
+    ASSERT_TRUE(kim.connectAndRegister(app.server.port(), "kim"));
+    ASSERT_TRUE(app.connectAs("quibapp"));
+    app.typeInStatusWindow("/JOIN #k");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window("#k") != nullptr; }, 10000));
+    TChanForm& channel = *app.window("#k");
+
+    ASSERT_TRUE(kim.sendLine("PRIVMSG quibapp :" + cp949::fromUtf8("안녕하세요")));
+    PrivateWindowList& privateWindows = *app.mainSock().privateWindows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return privateWindows.find("kim") != nullptr; }, 10000));
+    auto* window = dynamic_cast<TPrivateForm*>(privateWindows.find("kim"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_GE(waitForLine(window->lineStore(), QStringLiteral("<kim> 안녕하세요")), 0);
+
+    auto* line = window->findChild<CommandLineEdit*>("CommandLine");
+    typeCharacters(line, QStringLiteral("반가워요"));
+    QTest::keyClick(line, Qt::Key_Return);
+    auto reply = kim.waitForLine("PRIVMSG kim :");
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->substr(reply->find(" :") + 2), cp949::fromUtf8("반가워요") + "\r\n");
+    EXPECT_GE(waitForLine(window->lineStore(), QStringLiteral("<quibapp> 반가워요")), 0);
+
+    // A message to nobody: the server's error comes back to the channel window it was typed in.
+    auto* channelLine = channel.findChild<CommandLineEdit*>("CommandLine");
+    typeCharacters(channelLine, QStringLiteral("/msg nobody hi"));
+    QTest::keyClick(channelLine, Qt::Key_Return);
+    const LineStore& lines = channel.channel().lines();
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return lines.lineCount() > 0 &&
+                   lines.text(lines.lineCount() - 1).startsWith(u"*** nobody: No such nick");
+        },
+        10000);
+    EXPECT_TRUE(shown) << lines.text(lines.lineCount() - 1).toStdString();
 }
 
 }  // namespace

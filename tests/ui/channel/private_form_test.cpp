@@ -1,6 +1,7 @@
 // The private conversation window and the list that finds it by nick.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "support/TestApp.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/TPrivateForm.h"
+#include "ui/channel/TQuery.h"
 
 namespace quib::test {
 namespace {
@@ -109,6 +111,20 @@ TEST_F(PrivateFormTest, QueryAndMsgReachOtherPrivateWindows) {
     EXPECT_EQ(server.sent, "PRIVMSG KIM :hello\r\n");
     EXPECT_EQ(lastLine(*kim), "<me> hello");
     EXPECT_EQ(kim->attentionRequests(), 0);  // our own line asks for nothing
+}
+
+TEST_F(PrivateFormTest, TheMessageDialogEchoesInTheOpenWindow) {
+    TPrivateForm& bob = open("bob");
+    for (const char* nick : {"BOB", "kim"}) {
+        TQuery query(server, nullptr, &list);
+        query.setTargetNick(nick);
+        query.findChild<QLineEdit*>("RichEdit1")->setText("hi");
+        query.findChild<QPushButton*>("Button1")->click();
+    }
+    EXPECT_EQ(server.sent, "PRIVMSG BOB :hi\r\nPRIVMSG kim :hi\r\n");
+    EXPECT_EQ(bob.lineStore().lineCount(), 1);
+    EXPECT_EQ(lastLine(bob), "<me> hi");
+    EXPECT_EQ(list.find("kim"), nullptr);  // the dialog opens no window
 }
 
 TEST_F(PrivateFormTest, ReceivedLinesAskForAttentionOnlyWhileInactive) {
