@@ -49,8 +49,11 @@ struct SessionContext {
 class MainSock : public QObject, public IrcServer {
     Q_OBJECT
 public:
+    // The description's buffers: one read of at most 8192 bytes; a line of at most 8191 bytes
+    // (received or formatted to send); a nickname of at most 63.  The receive buffer and the
+    // output queue start at its 65,535 bytes (the queue may grow, see kPendingOutputLimit).
     static constexpr int kChunkSize = 8192;
-    static constexpr int kLineCapacity = 8192;  // formatted line: at most 8191 bytes
+    static constexpr int kLineCapacity = 8192;
     static constexpr int kRecvBufferSize = 65535;
     static constexpr int kNickCapacity = 64;
 
@@ -143,7 +146,9 @@ private:
     bool readDeferred_ = false;
     bool resetPending_ = false;
     uint64_t connectionSerial_ = 0;  // grows with every fresh socket
-    // A server that never reads what we send ends the connection instead of growing memory.
+    // Our choice, above the description's 65,535 bytes so that a burst of typed or pasted lines
+    // is never lost: a server that never reads what we send ends the connection instead of
+    // growing memory.
     static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
 
     std::string ownNick_;

@@ -24,7 +24,8 @@ public:
         std::string description;
     };
 
-    // Stored values are cut to this many bytes (on a character boundary).
+    // Stored values are cut to this many bytes (on a character boundary): the description's
+    // width of a server value.
     static constexpr std::size_t kMaxValueBytes = 255;
     // An ADDR that no real section holds: reading it back as the default means "no such server".
     static constexpr std::string_view kFreeMarker = "okKooKKKKOooosoodoasodkkoasnds";

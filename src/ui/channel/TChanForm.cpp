@@ -36,6 +36,7 @@
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/channel/TQuery.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
 
@@ -70,12 +71,10 @@ QHBoxLayout* tightRow(QWidget* parent) {
 }
 
 // Buttons squeezed into the design's small panels take the room they are given.
-QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
+QPushButton* squeezedButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = makeButton(parent, QString::fromLatin1(name), caption);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     button->setMinimumSize(10, 10);
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -222,8 +221,8 @@ QWidget* TChanForm::buildTopicWin() {
     auto* Panel2 = new QWidget(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFixedWidth(58);
-    Part = makeButton("Part", QStringLiteral("채널퇴장"), Panel2);
-    Button3 = makeButton("Button3", QStringLiteral("창숨기기"), Panel2);
+    Part = squeezedButton(Panel2, "Part", QStringLiteral("채널퇴장"));
+    Button3 = squeezedButton(Panel2, "Button3", QStringLiteral("창숨기기"));
     auto* panel2Layout = new QVBoxLayout(Panel2);
     panel2Layout->setContentsMargins(0, 0, 0, 0);
     panel2Layout->setSpacing(1);
@@ -371,12 +370,12 @@ QWidget* TChanForm::buildCommandArea() {
     ColorBox1->setCurrentIndex(1);
     connect(ColorBox1, &QComboBox::activated, this, &TChanForm::focusCommandLine);
 
-    Button1 = makeButton("Button1", QStringLiteral("닉네임변경"), TextSetPanel);
-    Button2 = makeButton("Button2", QStringLiteral("스타일리셋"), TextSetPanel);
-    SetPass = makeButton("SetPass", QStringLiteral("채널암호걸기"), TextSetPanel);
-    DelPass = makeButton("DelPass", QStringLiteral("채널암호풀기"), TextSetPanel);
+    Button1 = squeezedButton(TextSetPanel, "Button1", QStringLiteral("닉네임변경"));
+    Button2 = squeezedButton(TextSetPanel, "Button2", QStringLiteral("스타일리셋"));
+    SetPass = squeezedButton(TextSetPanel, "SetPass", QStringLiteral("채널암호걸기"));
+    DelPass = squeezedButton(TextSetPanel, "DelPass", QStringLiteral("채널암호풀기"));
     DelPass->setEnabled(false);
-    Button4 = makeButton("Button4", QStringLiteral("보내기;?"), TextSetPanel);
+    Button4 = squeezedButton(TextSetPanel, "Button4", QStringLiteral("보내기;?"));
     Button4->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (context_.showNickChanger) context_.showNickChanger();

@@ -20,6 +20,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
 
@@ -32,9 +33,8 @@ QCheckBox* makeCheckBox(const QString& name, const QString& caption, QWidget* pa
 }
 
 // "설정/저장" and "취소하기" read as clickable texts rather than buttons.
-QPushButton* makeTextButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
+QPushButton* textButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = makeButton(parent, name, caption);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     QFont font = button->font();
@@ -140,8 +140,8 @@ TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const
     windowLayout->addWidget(AutoShow, 1, 0, 1, 2);
     windowLayout->setColumnStretch(0, 1);
 
-    Save = makeTextButton(QStringLiteral("Save"), QStringLiteral("설정/저장"), this);
-    Cancel = makeTextButton(QStringLiteral("Cancel"), QStringLiteral("취소하기"), this);
+    Save = textButton(this, QStringLiteral("Save"), QStringLiteral("설정/저장"));
+    Cancel = textButton(this, QStringLiteral("Cancel"), QStringLiteral("취소하기"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(Save);

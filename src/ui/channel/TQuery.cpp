@@ -11,19 +11,9 @@
 #include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
 #include "core/session/IrcServer.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
-
-namespace {
-QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // No default button: Enter in the message box sends nothing.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-}  // namespace
 
 TQuery::TQuery(IrcServer& server, QWidget* parent, PrivateWindowList* privateWindows)
     : QDialog(parent), server_(server), privateWindows_(privateWindows) {
@@ -38,8 +28,8 @@ TQuery::TQuery(IrcServer& server, QWidget* parent, PrivateWindowList* privateWin
     Label1->setObjectName("Label1");
     RichEdit1 = new QLineEdit(this);
     RichEdit1->setObjectName("RichEdit1");
-    Button1 = plainButton("Button1", QStringLiteral("보내기"), this);
-    Button2 = plainButton("Button2", QStringLiteral("취소"), this);
+    Button1 = makeButton(this, "Button1", QStringLiteral("보내기"));
+    Button2 = makeButton(this, "Button2", QStringLiteral("취소"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

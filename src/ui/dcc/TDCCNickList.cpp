@@ -14,6 +14,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "core/session/IrcServer.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
 
@@ -38,12 +39,6 @@ QFrame* panel(const char* name, QWidget* parent) {
     return frame;
 }
 
-QPushButton* button(const char* name, const QString& text, QWidget* parent) {
-    auto* pushButton = new QPushButton(text, parent);
-    pushButton->setObjectName(name);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
 }  // namespace
 
 TDCCNickList::TDCCNickList(Mode mode, const std::vector<Channel>& channels, IrcServer& server,
@@ -80,8 +75,8 @@ TDCCNickList::TDCCNickList(Mode mode, const std::vector<Channel>& channels, IrcS
     }
 
     QFrame* Panel1 = panel("Panel1", this);
-    OK = button("OK", QStringLiteral("확인"), Panel1);
-    CANCEL = button("CANCEL", QStringLiteral("취소"), Panel1);
+    OK = makeButton(Panel1, "OK", QStringLiteral("확인"));
+    CANCEL = makeButton(Panel1, "CANCEL", QStringLiteral("취소"));
     auto* buttons = new QHBoxLayout(Panel1);
     buttons->setContentsMargins(8, 6, 8, 6);
     buttons->addStretch();

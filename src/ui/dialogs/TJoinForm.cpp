@@ -8,6 +8,7 @@
 
 #include "core/channel/ChannelCommands.h"
 #include "core/platform/TypedText.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
 
@@ -17,14 +18,6 @@ QLabel* wrappedLabel(const QString& name, const QString& text, QWidget* parent) 
     label->setObjectName(name);
     label->setWordWrap(true);
     return label;
-}
-
-QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // Enter in the name box must not press a button.
-    button->setAutoDefault(false);
-    return button;
 }
 
 bool isChannelPrefix(char c) {
@@ -51,8 +44,8 @@ TJoinForm::TJoinForm(IrcServer& server, QWidget* parent)
     ChannelJoin = new QLineEdit(this);
     ChannelJoin->setObjectName("ChannelJoin");
     ChannelJoin->setMaxLength(kMaxChannelChars);
-    Join = plainButton("Join", QStringLiteral("입장"), this);
-    Cancel = plainButton("Cancel", QStringLiteral("취소"), this);
+    Join = makeButton(this, "Join", QStringLiteral("입장"));
+    Cancel = makeButton(this, "Cancel", QStringLiteral("취소"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -10,17 +10,9 @@
 
 #include "core/platform/Cp949.h"
 #include "core/session/IrcServer.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
-
-namespace {
-QPushButton* plainButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-}  // namespace
 
 TNickChanger::TNickChanger(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
     setObjectName("NickChanger");
@@ -34,8 +26,8 @@ TNickChanger::TNickChanger(IrcServer& server, QWidget* parent) : QDialog(parent)
     Label1->setObjectName("Label1");
     NickEdit = new QLineEdit(this);
     NickEdit->setObjectName("NickEdit");
-    Change = plainButton("Change", QStringLiteral("바꾸기!"), this);
-    Cancel = plainButton("Cancel", QStringLiteral("취소-_-"), this);
+    Change = makeButton(this, "Change", QStringLiteral("바꾸기!"));
+    Cancel = makeButton(this, "Cancel", QStringLiteral("취소-_-"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -13,19 +13,12 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "core/setup/ServerList.h"
+#include "ui/platform/Controls.h"
 #include "ui/setup/TAddServer.h"
 
 namespace quib {
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 // Small letters, at most `limit` characters, never half of a surrogate pair.
 QString userIdText(const QString& text, int limit) {
     QString lower = text.toLower();

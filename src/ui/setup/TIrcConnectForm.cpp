@@ -18,6 +18,7 @@
 #include "core/platform/Prompter.h"
 #include "core/setup/ConnectionProfile.h"
 #include "core/setup/ServerList.h"
+#include "ui/platform/Controls.h"
 #include "ui/setup/TConnectFormAdv.h"
 
 namespace quib {
@@ -25,13 +26,6 @@ namespace quib {
 namespace {
 
 constexpr std::string_view kMyInfo = "MyInfo";
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
