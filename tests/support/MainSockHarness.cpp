@@ -9,7 +9,8 @@ namespace quib::test {
 namespace {
 
 SessionContext contextFor(MainSockHarness& h) {
-    return {h.profile, h.install.paths(), h.prompter, h.statusLog, h.joinedChannels, h.windows};
+    return {h.profile,        h.install.paths(), h.prompter,     h.statusLog,
+            h.joinedChannels, h.windows,         &h.privateForms};
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
+#include "support/FakePrivateView.h"
 
 namespace quib::test {
 
@@ -88,6 +89,10 @@ public:
     // ---- channels ----
     Channel* channel(const std::string& name) { return sock.Windows().findByName(name); }
     FakeChannelView* window(const std::string& name);
+    // The private window for the nick, or null.
+    FakePrivateView* privateWindow(const std::string& nick) {
+        return static_cast<FakePrivateView*>(sock.privateWindows()->find(nick));
+    }
     // The server accepts "me"; we join the channels; their lines so far are forgotten.
     void joinAsMe(std::initializer_list<const char*> channels);
     // The member captions of a channel, top to bottom.
@@ -106,6 +111,7 @@ public:
     LineStore statusLog;
     JoinedChannelModel joinedChannels;
     FakeChannelWindowFactory windows;
+    FakePrivateWindowFactory privateForms;
     RecordingDccHandler dcc;
     MainSock sock;
     std::vector<ConnectionState> states;  // every stateChanged, in order

@@ -1,6 +1,8 @@
 #include "core/channel/ChannelCommands.h"
 
 #include "core/channel/ChannelState.h"
+#include "core/channel/OutgoingMessage.h"
+#include "core/channel/TypedLine.h"
 #include "core/session/IrcServer.h"
 
 namespace quib {
@@ -38,16 +40,17 @@ void joinChannel(IrcServer& server, std::string_view channel) {
 ChannelCommands::ChannelCommands(IrcServer& server, ChannelState& channel)
     : server_(server), channel_(channel) {}
 
-std::string ChannelCommands::say(std::string_view attributePrefix, std::string_view text) {
-    const std::string prefix(attributePrefix);
-    const std::string body(text);
-    const char* name = channel_.name().c_str();
-    server_.Send("PRIVMSG %s :%s%s\r\n", name, prefix.c_str(), body.c_str());
-    // The echo ends the nick's bold with a plain code, so the message's own attributes start
-    // from the defaults as they do for the other members.
-    std::string echo = "\x02<" + server_.OwnNick() + ">\x0F " + prefix + body + "\r\n";
-    channel_.lines().appendDisplayLine(echo);
-    return echo;
+std::vector<std::string> ChannelCommands::say(std::string_view attributePrefix,
+                                              std::string_view text) {
+    std::vector<std::string> echoes;
+    for (const std::string& piece :
+         OutgoingMessage::sendPrivmsg(server_, channel_.name(), attributePrefix, text)) {
+        // The echo ends the nick's bold with a plain code, so the message's own attributes
+        // start from the defaults as they do for the other members.
+        echoes.push_back(TypedLine::ownMessageLine(server_.OwnNick(), attributePrefix, piece));
+        channel_.lines().appendDisplayLine(echoes.back());
+    }
+    return echoes;
 }
 
 void ChannelCommands::sendRaw(std::string_view line) {

@@ -35,9 +35,10 @@ class ChannelCommands {
 public:
     ChannelCommands(IrcServer& server, ChannelState& channel);
 
-    // A message with the attribute prefix; its echo ("<nick> text" with the nick in bold) is
+    // A message with the attribute prefix, cut into as many lines as a relayed line needs
+    // (each piece with the prefix); the echo of each ("<nick> text" with the nick in bold) is
     // added to the channel's lines and returned, so the window can hear of it.
-    std::string say(std::string_view attributePrefix, std::string_view text);
+    std::vector<std::string> say(std::string_view attributePrefix, std::string_view text);
     // A typed "/" line, without its slash, as it stands.
     void sendRaw(std::string_view line);
     void part();

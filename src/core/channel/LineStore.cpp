@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/channel/DisplayEncoding.h"
+
 namespace quib {
 
 namespace {
@@ -16,12 +18,15 @@ namespace {
 constexpr size_t kChunkBytes = 256 * 1024;
 constexpr size_t kRecordsPerBlock = 4096;
 constexpr uint32_t kWideFlag = 0x80000000u;
+constexpr uint32_t kHighlightFlag = 0x40000000u;
+constexpr uint32_t kFlags = kWideFlag | kHighlightFlag;
 
 struct LineRecord {
     uint32_t chunk;
     uint32_t offset;           // of the text within the chunk; runs follow, 4-aligned
     uint32_t length;           // characters
-    uint32_t runCountAndWide;  // runs stored (0 = default style); kWideFlag = UTF-16 text
+    uint32_t runCountAndWide;  // runs stored (0 = default style); kWideFlag = UTF-16 text;
+                               // kHighlightFlag = a line that names us
 };
 
 size_t alignUp(size_t value, size_t alignment) {
@@ -80,7 +85,15 @@ struct LineStore::Impl {
 
     // The converter keeps a lead byte at the very end for a trail byte that never comes, and
     // drops it.  A line feed after it settles it (a replacement character) and is taken off.
+    // A line of strictly valid UTF-8 is shown as UTF-8 (see DisplayEncoding); it holds no cut
+    // characters, since attribute bytes never fall inside a UTF-8 sequence.
+    QStringDecoder utf8Decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    bool lineIsUtf8 = false;
+
     QChar* decode(QChar* out, std::string_view bytes) {
+        if (lineIsUtf8)
+            return utf8Decoder.appendToBuffer(
+                out, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         if (bytes.empty() || static_cast<unsigned char>(bytes.back()) < 0x80)
             return decoder.appendToBuffer(out,
                                           QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -92,7 +105,8 @@ struct LineStore::Impl {
     }
 
     size_t maxUnits(size_t bytes) const {
-        return size_t(decoder.requiredSpace(qsizetype(bytes + 1)));
+        return std::max(size_t(decoder.requiredSpace(qsizetype(bytes + 1))),
+                        size_t(utf8Decoder.requiredSpace(qsizetype(bytes))));
     }
 
     // Room for `bytes` at the end of the current chunk, or a new chunk.
@@ -117,6 +131,9 @@ struct LineStore::Impl {
         return recordBlocks.back()[slot];
     }
 
+    LineRecord& record(int64_t line) {
+        return recordBlocks[size_t(line) / kRecordsPerBlock][size_t(line) % kRecordsPerBlock];
+    }
     const LineRecord& record(int64_t line) const {
         return recordBlocks[size_t(line) / kRecordsPerBlock][size_t(line) % kRecordsPerBlock];
     }
@@ -151,6 +168,7 @@ struct LineStore::Impl {
             commit(uint32_t(text.size()), text.size(), false, textRuns);
             return;
         }
+        lineIsUtf8 = DisplayEncoding::showAsUtf8(text);
         size_t units = 0;
         if (!styled)
             units = maxUnits(text.size());
@@ -198,12 +216,28 @@ void LineStore::appendRaw(std::string_view bytes) {
     d->noteAppended(this);
 }
 
-void LineStore::appendDisplayLine(std::string_view line) {
+void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
     walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
     bool styled =
         d->byteRuns.size() > 1 || (d->byteRuns.size() == 1 && !isDefaultStyle(d->byteRuns.front()));
     d->store(d->visible, d->byteRuns, styled);
+    if (highlighted) d->record(d->count - 1).runCountAndWide |= kHighlightFlag;
     d->noteAppended(this);
+}
+
+bool LineStore::highlighted(int64_t line) const {
+    if (line < 0 || line >= d->count) return false;
+    return d->record(line).runCountAndWide & kHighlightFlag;
+}
+
+void LineStore::clear() {
+    d->chunks.clear();
+    d->chunkUsed = 0;
+    d->chunkCapacity = 0;
+    d->recordBlocks.clear();
+    d->count = 0;
+    d->bytesHeld = 0;
+    emit cleared();
 }
 
 int64_t LineStore::lineCount() const {
@@ -226,7 +260,7 @@ std::vector<TextRun> LineStore::runs(int64_t line) const {
     if (line < 0 || line >= d->count) return out;
     const LineRecord& r = d->record(line);
     const bool wide = r.runCountAndWide & kWideFlag;
-    const size_t runCount = r.runCountAndWide & ~kWideFlag;
+    const size_t runCount = r.runCountAndWide & ~kFlags;
     if (runCount == 0) return out;
     size_t textBytes = size_t(r.length) * (wide ? sizeof(char16_t) : 1);
     const char* runsAt = d->chunks[r.chunk].get() + alignUp(r.offset + textBytes, 4);

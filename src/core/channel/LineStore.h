@@ -32,12 +32,16 @@ public:
     // line's own CR LF (or LF) ends it.
     void appendRaw(std::string_view bytes);
     // A display line: attribute bytes rendered into runs; the trailing CR LF ends it.
-    void appendDisplayLine(std::string_view line);
+    // `highlighted`: a line that names us, shown marked.
+    void appendDisplayLine(std::string_view line, bool highlighted = false);
+    // Forgets every line ("/clear"); views hear it through cleared() at once.
+    void clear();
 
     int64_t lineCount() const;
     // The text as shown: bytes below 0x20 and 0x7F appear as the Unicode control pictures
     // (U+2400 + byte, U+2421), an incomplete double-byte character as U+FFFD.
     QString text(int64_t line) const;
+    bool highlighted(int64_t line) const;
     // Runs of a display line (empty for a raw line: default style).
     std::vector<TextRun> runs(int64_t line) const;
     // Bytes held for the lines (text and runs), for the memory figures.
@@ -46,6 +50,8 @@ public:
 signals:
     // Coalesced: emitted once per event-loop turn in which lines were appended.
     void linesAppended();
+    // Every line is gone: views drop what they made of the old lines.
+    void cleared();
 
 private:
     struct Impl;

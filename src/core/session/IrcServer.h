@@ -29,6 +29,9 @@ public:
     virtual void StartDccOffer(const char* kind, const std::string& nick) = 0;
     // The local IPv4 address of the server connection (host order), 0 without a connection.
     virtual uint32_t localAddress() const = 0;
+    // A line the user typed went out from the window talking to `windowTarget` (a channel, a
+    // nick, or "" for the status window), so that an error reply can be shown there.
+    virtual void typedLineSent(std::string_view windowTarget) { (void)windowTarget; }
 };
 
 }  // namespace quib

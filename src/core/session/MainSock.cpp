@@ -42,9 +42,20 @@ MainSock::MainSock(SessionContext context, QObject* parent)
       context_(context),
       windows_(context.windowFactory),
       noDcc_(std::make_unique<DccOfferHandler>()),
+      privateWindows_(context.privateWindowFactory
+                          ? std::make_unique<PrivateWindowList>(*context.privateWindowFactory)
+                          : nullptr),
       handlers_({*this, windows_, context.joinedChannels, context.prompter, context.statusLog,
                  [this](std::string_view nick) { setOwnNick(nick); }, [this] { saveOwnNick(); },
-                 [this]() -> DccOfferHandler& { return *dccHandler_; }}),
+                 [this]() -> DccOfferHandler& { return *dccHandler_; }, privateWindows_.get(),
+                 [this](std::string_view line) { context_.statusLog.appendDisplayLine(line); },
+                 [this]() -> std::optional<std::string> {
+                     // An error reply comes at once; one long after was not to what was typed.
+                     constexpr auto kRecent = std::chrono::seconds(10);
+                     if (typedOrigin_ && std::chrono::steady_clock::now() - typedAt_ < kRecent)
+                         return typedOrigin_;
+                     return std::nullopt;
+                 }}),
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
                 {[this](std::string_view line) { dispatchCompleteLine(line); },
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {
@@ -253,6 +264,11 @@ void MainSock::sendLine(std::string_view line) {
             sendLine_.data(), sendLine_.data() + length - 2,
             [](char c) { return c == '\r' || c == '\n'; }, ' ');
     writeLine(sendLine_.data(), length);
+}
+
+void MainSock::typedLineSent(std::string_view windowTarget) {
+    typedOrigin_ = std::string(windowTarget);
+    typedAt_ = std::chrono::steady_clock::now();
 }
 
 uint32_t MainSock::localAddress() const {

@@ -5,13 +5,16 @@
 // an IrcServer.
 #include <QObject>
 #include <array>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/channel/ChannelWindowList.h"
+#include "core/channel/PrivateWindowList.h"
 #include "core/dcc/DccConnectionList.h"
 #include "core/session/IrcServer.h"
 #include "core/session/LineSplitter.h"
@@ -39,6 +42,8 @@ struct SessionContext {
     LineStore& statusLog;
     JoinedChannelModel& joinedChannels;
     ChannelWindowFactory& windowFactory;
+    // Private conversation windows; without it messages to us are left to the status log.
+    PrivateWindowFactory* privateWindowFactory = nullptr;
 };
 
 class MainSock : public QObject, public IrcServer {
@@ -71,6 +76,7 @@ public:
     const std::string& OwnNick() const override { return ownNick_; }
     void StartDccOffer(const char* kind, const std::string& nick) override;
     uint32_t localAddress() const override;
+    void typedLineSent(std::string_view windowTarget) override;
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.
     void SplitLines(const char* data, size_t length);
@@ -86,6 +92,8 @@ public:
 
     // ---- registry and collaborators ----
     ChannelWindowList& Windows() { return windows_; }
+    // Null without a private window factory.
+    PrivateWindowList* privateWindows() { return privateWindows_.get(); }
     DccConnectionList& DccSessions() { return dccSessions_; }
     int32_t nextDccId() { return dccCount_++; }
     void setDccHandler(DccOfferHandler* handler);  // nullptr: the do-nothing handler
@@ -149,6 +157,10 @@ private:
     int32_t dccCount_ = 0;
     DccOfferHandler* dccHandler_ = nullptr;
     std::unique_ptr<DccOfferHandler> noDcc_;
+    std::unique_ptr<PrivateWindowList> privateWindows_;
+    // Where the user last typed, and when: error replies that follow soon are shown there.
+    std::optional<std::string> typedOrigin_;
+    std::chrono::steady_clock::time_point typedAt_;
     ServerHandlers handlers_;
     LineSplitter splitter_;  // CR LF lines of at most kLineCapacity bytes; longer ones dropped
 };

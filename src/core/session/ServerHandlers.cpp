@@ -9,6 +9,8 @@
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/channel/Mention.h"
+#include "core/channel/PrivateWindowList.h"
 #include "core/dcc/DccOfferHandler.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
@@ -29,6 +31,12 @@ constexpr size_t kRestText = 1024;
 
 // Room for the CR LF that ends a display line cut to fit.
 constexpr size_t kLineEnd = 2;
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string line;
+    for (std::string_view part : parts) line += part;
+    return line;
+}
 
 bool isChannelName(std::string_view target) {
     return !target.empty() && std::string_view("#&+!").find(target[0]) != std::string_view::npos;
@@ -163,7 +171,9 @@ void ServerHandlers::dispatch(const ParsedLine& line) {
         OnTopic(line);
     else if (command == "KICK")
         OnKick(line);
-    // INVITE, NOTICE and everything else: only the status log shows them.
+    else if (command == "NOTICE")
+        OnNotice(line);
+    // INVITE and everything else: only the status log shows them.
 }
 
 void ServerHandlers::OnPing(const ParsedLine& line) {
@@ -210,12 +220,27 @@ void ServerHandlers::OnPrivmsg(const ParsedLine& line) {
         return;
     }
 
-    // To us: only CTCP DCC requests are taken; other private text and CTCP go unanswered.
-    if (!ctcp) return;
+    // To us: talk and actions go to the nick's private window; CTCP DCC requests are taken;
+    // other CTCP requests are shown but never answered.
+    if (!ctcp) {
+        showPrivate(nick.view(), joined({kBold, "<", nick.view(), ">", kBold, " ", text, "\r\n"}));
+        return;
+    }
     std::string_view body = text.substr(1);
     body = body.substr(0, body.find('\x01'));
     std::string_view afterWord;
-    if (nextToken(body, afterWord) != "DCC") return;
+    const std::string_view word = nextToken(body, afterWord);
+    if (word == "ACTION") {
+        showPrivate(nick.view(),
+                    joined({kActionColour, "* ", nick.view(), " ", afterWord, "\r\n"}));
+        return;
+    }
+    if (word != "DCC") {
+        const std::string_view request = body.substr(0, kRestText);
+        noteInStatus(joined({kEventColour, "*** ", nick.view(), cp949::fromUtf8(" 님의 CTCP "),
+                             request, cp949::fromUtf8(" 요청 (응답하지 않습니다)"), "\r\n"}));
+        return;
+    }
     std::string_view unused;
     const std::string_view request = nextToken(afterWord, unused);
     const std::string peer(nick.view());
@@ -246,6 +271,76 @@ void ServerHandlers::OnNick(const ParsedLine& line) {
     }
     applyToNick("CHANGENICK", newNick.view(), oldNick.view(), texts.otherNick.c_str(), kEventColour,
                 oldNick.c_str(), newNick.c_str());
+    if (context_.privateWindows)
+        context_.privateWindows->rename(oldNick.view(), std::string(newNick.view()));
+}
+
+// "NOTICE target :text" from a user: to a channel it is shown there, to us in the nick's
+// private window; a CTCP reply is shown in the status window.
+void ServerHandlers::OnNotice(const ParsedLine& line) {
+    std::string_view afterTarget;
+    const std::string_view target = nextToken(line.Rest, afterTarget);
+    std::string_view text = afterTarget.substr(0, fitOnCharBoundary(afterTarget, kMessageText - 1));
+    text = withoutColon(withoutTrailingSpace(text));
+    const FieldText<kNickText> nick(line.Nick);
+    if (isChannelName(target)) {
+        const FieldText<kMessageText> message(text);
+        show(target, "%s-%s-%s %s\r\n", kBold, nick.c_str(), kBold, message.c_str());
+        return;
+    }
+    if (!text.empty() && text[0] == '\x01') {
+        std::string_view reply = text.substr(1);
+        reply = reply.substr(0, reply.find('\x01'));
+        noteInStatus(joined({kEventColour, "*** ", nick.view(),
+                             cp949::fromUtf8(" 님의 CTCP 응답: "), reply, "\r\n"}));
+        return;
+    }
+    showPrivate(nick.view(), joined({kBold, "-", nick.view(), "-", kBold, " ", text, "\r\n"}));
+}
+
+void ServerHandlers::OnServerNotice(const ParsedLine& line) {
+    const std::string_view server = withoutColon(line.Server);
+    const std::string_view text = withoutColon(line.Params).substr(0, kRestText);
+    noteInStatus(joined({"-", server, "- ", text, "\r\n"}));
+}
+
+void ServerHandlers::showPrivate(std::string_view nick, std::string_view displayLine) {
+    if (!context_.privateWindows || nick.empty()) return;
+    PrivateView& window = context_.privateWindows->open(std::string(nick));
+    window.showWindow();
+    window.appendLine(displayLine);
+}
+
+void ServerHandlers::noteInStatus(std::string_view displayLine) {
+    if (context_.statusNote) context_.statusNote(displayLine);
+}
+
+// "401 me bob :No such nick/channel" becomes "*** bob: No such nick/channel" in the window
+// the user typed in.
+void ServerHandlers::showTypedError(const ParsedLine& line) {
+    const std::optional<std::string> origin =
+        context_.typedOrigin ? context_.typedOrigin() : std::nullopt;
+    if (!origin) return;
+    std::string_view params = line.Params.substr(0, kRestText);
+    std::string readable;
+    const size_t trailing = params.find(" :");
+    if (params.substr(0, 1) == ":")
+        readable = params.substr(1);
+    else if (trailing == std::string_view::npos)
+        readable = params;
+    else
+        readable = joined({params.substr(0, trailing), ": ", params.substr(trailing + 2)});
+    const std::string shown = joined({kEventColour, "*** ", readable, "\r\n"});
+    if (origin->empty()) {
+        noteInStatus(shown);
+    } else if (Channel* channel = context_.channels.findByName(*origin)) {
+        appendLine(*channel, shown);
+    } else if (PrivateView* window =
+                   context_.privateWindows ? context_.privateWindows->find(*origin) : nullptr) {
+        window->appendOwnLine(shown);
+    } else {
+        noteInStatus(shown);
+    }
 }
 
 void ServerHandlers::OnJoin(const ParsedLine& line) {
@@ -483,10 +578,17 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
     const bool isNumeric =
         !command.empty() && command.size() <= 3 &&
         std::all_of(command.begin(), command.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!isNumeric) return;
+    if (!isNumeric) {
+        if (command == "NOTICE") OnServerNotice(line);
+        return;
+    }
     context_.setOwnNick(line.Target);
 
     const int64_t numeric = leadingNumber(command);
+    if (numeric >= 400 && numeric <= 599) {
+        showTypedError(line);
+        return;
+    }
     if (numeric == 353) {
         OnNamesReply(line.Params);
         return;
@@ -583,7 +685,9 @@ void ServerHandlers::OnNamesReply(std::string_view params) {
 // ---- display lines and nick-list operations ----
 
 void ServerHandlers::appendLine(Channel& channel, std::string_view displayLine) {
-    channel.state.lines().appendDisplayLine(displayLine);
+    // Someone else's message that names us is marked; the window asks for attention.
+    const bool namesUs = Mention::inDisplayLine(displayLine, context_.server.OwnNick());
+    channel.state.lines().appendDisplayLine(displayLine, namesUs);
     channel.view->lineShown(displayLine);
 }
 

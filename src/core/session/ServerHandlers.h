@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ class DccOfferHandler;
 class IrcServer;
 class JoinedChannelModel;
 class LineStore;
+class PrivateWindowList;
 class Prompter;
 
 class ServerHandlers {
@@ -33,6 +35,13 @@ public:
         std::function<void(std::string_view nick)> setOwnNick;
         std::function<void()> saveOwnNick;  // the own nick to settings.ini
         std::function<DccOfferHandler&()> dcc;
+        // Private conversations; null: messages to us stay in the status log only.
+        PrivateWindowList* privateWindows = nullptr;
+        // A readable display line for the status window (beside the raw log).
+        std::function<void(std::string_view displayLine)> statusNote;
+        // The window the user typed in just before, by its target ("" the status window);
+        // nothing when nothing was typed lately.
+        std::function<std::optional<std::string>()> typedOrigin;
     };
 
     explicit ServerHandlers(Context context);
@@ -55,6 +64,14 @@ public:
 private:
     void OnPing(const ParsedLine& line);
     void OnPrivmsg(const ParsedLine& line);
+    void OnNotice(const ParsedLine& line);
+    void OnServerNotice(const ParsedLine& line);
+    // A message, action or notice to us: shown in the nick's private window.
+    void showPrivate(std::string_view nick, std::string_view displayLine);
+    // A readable line in the status window.
+    void noteInStatus(std::string_view displayLine);
+    // An error reply (400-599) to something typed: shown where it was typed.
+    void showTypedError(const ParsedLine& line);
     void OnNick(const ParsedLine& line);
     void OnJoin(const ParsedLine& line);
     void OnPart(const ParsedLine& line);

@@ -22,17 +22,18 @@
 #include <limits>
 
 #include "core/channel/ChannelCommands.h"
+#include "core/channel/NickListModel.h"
+#include "core/dcc/DccOffers.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
+#include "ui/channel/TPrivateForm.h"
 #include "ui/dcc/DccWindows.h"
 #include "ui/dialogs/TAboutForm.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
-#include "core/channel/NickListModel.h"
-#include "core/dcc/DccOffers.h"
 #include "ui/setup/TIrcConnectForm.h"
 
 namespace quib {
@@ -119,7 +120,7 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
     resize(342, 522);
 
     mainSock_ = std::make_unique<MainSock>(
-        SessionContext{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this});
+        SessionContext{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this, this});
     connect(mainSock_.get(), &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
@@ -391,6 +392,7 @@ void TIrcMainForm::InitSockExecute() {
     restoreLayout();
     loadFavorites();
     DebugStatus = std::make_unique<TDebugStatus>(statusLog_, *mainSock_);
+    DebugStatus->setPrivateWindows(mainSock_->privateWindows());
     DebugStatus->show();
     mainSock_->CreateSocket();
 }
@@ -490,11 +492,15 @@ void TIrcMainForm::endSession() {
 }
 
 std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(ChannelState& channel) {
-    return std::make_unique<TChanForm>(channel,
-                                       ChannelContext{*mainSock_, paths_, prompter_, [this] {
-                                                          if (NickChanger)
-                                                              NickChanger->showChanger();
-                                                      }});
+    ChannelContext context{*mainSock_, paths_, prompter_, [this] {
+                               if (NickChanger) NickChanger->showChanger();
+                           }};
+    context.privateWindows = mainSock_->privateWindows();
+    return std::make_unique<TChanForm>(channel, context);
+}
+
+std::unique_ptr<PrivateView> TIrcMainForm::createPrivateWindow(const std::string& nick) {
+    return std::make_unique<TPrivateForm>(nick, *mainSock_, *mainSock_->privateWindows());
 }
 
 void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {

@@ -11,6 +11,7 @@
 #include "core/channel/ChannelView.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/channel/PrivateView.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "ui/dcc/TDCCNickList.h"
@@ -38,7 +39,7 @@ class TIrcConnectForm;
 class TJoinForm;
 class TNickChanger;
 
-class TIrcMainForm : public QMainWindow, public ChannelWindowFactory {
+class TIrcMainForm : public QMainWindow, public ChannelWindowFactory, public PrivateWindowFactory {
     Q_OBJECT
 public:
     TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* parent = nullptr);
@@ -64,6 +65,7 @@ public:
 
     // A hidden channel window for the connection's registry.
     std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override;
+    std::unique_ptr<PrivateView> createPrivateWindow(const std::string& nick) override;
 
 signals:
     // The window has stored its layout and released the connection; the program may end.

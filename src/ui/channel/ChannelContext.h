@@ -8,12 +8,16 @@ namespace quib {
 class AppPaths;
 class IrcServer;
 class Prompter;
+class PrivateWindowList;
 
 struct ChannelContext {
     IrcServer& server;
     const AppPaths& paths;
     Prompter& prompter;
     std::function<void()> showNickChanger;  // "닉네임변경"
+    // Where "/query" opens a window and where "/msg" and the message dialog echo; none in
+    // tests that do not need it.
+    PrivateWindowList* privateWindows = nullptr;
 };
 
 }  // namespace quib

@@ -5,6 +5,8 @@
 #include <QMimeData>
 #include <QTextBlock>
 
+#include "core/platform/Cp949.h"
+
 namespace quib {
 
 namespace {
@@ -37,6 +39,67 @@ CommandLineEdit::CommandLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     document()->setDocumentMargin(2);
+    // Any change but our own ends a run of Tabs.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!completing_) completer_.reset();
+    });
+}
+
+void CommandLineEdit::setNickSource(std::function<std::vector<std::string>()> nicks,
+                                    std::function<std::string()> ownNick) {
+    nicks_ = std::move(nicks);
+    ownNick_ = std::move(ownNick);
+}
+
+void CommandLineEdit::rememberSent(const QString& text) {
+    history_.add(cp949::fromUnicode(text));
+}
+
+void CommandLineEdit::showFromHistory(const std::string& bytes) {
+    QString text = cp949::toUnicode(bytes);
+    text.replace(QChar(0x0F), QChar(kPlainMark));
+    setPlainText(text);
+    moveCursor(QTextCursor::End);
+}
+
+bool CommandLineEdit::event(QEvent* event) {
+    // Tab completes a nick when there is one to complete; otherwise it moves the focus, so the
+    // attribute boxes stay within reach of the keyboard.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && completeNick()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+bool CommandLineEdit::completeNick() {
+    if (!nicks_) return false;
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) return false;
+    const QString text = toPlainText();
+    if (!completer_.active() || cursor.position() != completionStart_ + completionLength_) {
+        int start = cursor.position();
+        while (start > 0 && !text.at(start - 1).isSpace()) --start;
+        const std::string word =
+            cp949::fromUnicode(QStringView(text).mid(start, cursor.position() - start));
+        if (!completer_.start(word, start == 0, nicks_(), ownNick_ ? ownNick_() : std::string()))
+            return false;
+        completionStart_ = start;
+        completionLength_ = cursor.position() - start;
+    }
+    const QString completion = cp949::toUnicode(completer_.next());
+    if (length() - completionLength_ + completion.size() > kMaxLength) return true;
+    completing_ = true;
+    cursor.setPosition(completionStart_);
+    cursor.setPosition(completionStart_ + completionLength_, QTextCursor::KeepAnchor);
+    cursor.insertText(completion);
+    setTextCursor(cursor);
+    completing_ = false;
+    completionLength_ = int(completion.size());
+    return true;
 }
 
 int CommandLineEdit::length() const {
@@ -70,6 +133,20 @@ void CommandLineEdit::keyPressEvent(QKeyEvent* event) {
             emit enterPressed();
         else if (mods == Qt::ShiftModifier || mods == Qt::ControlModifier)
             emit enterAsTextPressed();
+        event->accept();
+        return;
+    }
+    const bool plainKey = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plainKey && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        const auto line = event->key() == Qt::Key_Up
+                              ? history_.older(cp949::fromUnicode(commandText()))
+                              : history_.newer();
+        if (line) showFromHistory(*line);
+        event->accept();
+        return;
+    }
+    if (plainKey && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        emit pageRequested(event->key() == Qt::Key_PageUp ? -1 : 1);
         event->accept();
         return;
     }

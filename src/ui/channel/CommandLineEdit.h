@@ -3,6 +3,12 @@
 // never enters the text; pasted text may still hold several lines, which the window sends one
 // by one.  A style reset is kept in the text as a visible mark and leaves as byte 0x0F.
 #include <QPlainTextEdit>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/channel/InputHistory.h"
+#include "core/channel/NickCompleter.h"
 
 namespace quib {
 
@@ -23,11 +29,20 @@ public:
     // Collapses any selection to its end and inserts one plain mark at the caret.
     void insertPlainMark();
 
+    // Where Tab finds nicks (CP949 bytes) and which one is ours; without it Tab only moves the
+    // focus.
+    void setNickSource(std::function<std::vector<std::string>()> nicks,
+                       std::function<std::string()> ownNick);
+    // A line as it was sent, for Up and Down.
+    void rememberSent(const QString& text);
+
 signals:
-    void enterPressed();        // Enter without modifiers
-    void enterAsTextPressed();  // Shift+Enter or Ctrl+Enter
+    void enterPressed();                // Enter without modifiers
+    void enterAsTextPressed();          // Shift+Enter or Ctrl+Enter
+    void pageRequested(int direction);  // PageUp -1, PageDown +1: the output pane scrolls
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -36,6 +51,16 @@ protected:
 
 private:
     int room() const;  // characters that may still be inserted over the selection
+    bool completeNick();
+    void showFromHistory(const std::string& bytes);
+
+    std::function<std::vector<std::string>()> nicks_;
+    std::function<std::string()> ownNick_;
+    NickCompleter completer_;
+    int completionStart_ = 0;   // where the word (and then the last completion) begins
+    int completionLength_ = 0;  // characters of the last completion
+    bool completing_ = false;   // the text changes because of a completion
+    InputHistory history_;
 };
 
 }  // namespace quib

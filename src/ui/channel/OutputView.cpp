@@ -1,27 +1,35 @@
 #include "ui/channel/OutputView.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "core/channel/LineStore.h"
+#include "core/channel/LinkFinder.h"
 
 namespace quib {
 
 namespace {
 
 constexpr int kMargin = 2;
+// Behind a line that names us.
+const QColor kHighlight(255, 236, 160);
 // Layouts kept beyond those in view, so scrolling back and forth does not redo them.
 constexpr size_t kSpareLayouts = 256;
 // During a flood the view takes new lines in at most this often; faster gains nothing on screen
@@ -58,6 +66,7 @@ struct OutputView::Impl {
 
     struct CachedLayout {
         std::unique_ptr<QTextLayout> layout;
+        std::vector<LinkSpan> links;
         int height = 0;
         uint64_t used = 0;
     };
@@ -76,6 +85,10 @@ struct OutputView::Impl {
     TextPos anchor;
     TextPos cursor;
     bool selecting = false;
+    QString pressedLink;  // the link a press began on; opened if the release ends on it
+    std::function<void(const QString&)> openLink = [](const QString& url) {
+        QDesktopServices::openUrl(QUrl(url));
+    };
 
     Impl(OutputView& v, LineStore& s) : view(v), store(s) {}
 
@@ -114,19 +127,56 @@ struct OutputView::Impl {
             if (format.properties().isEmpty()) continue;
             formats.append(QTextLayout::FormatRange{run.start, run.length, format});
         }
+        entry.links = LinkFinder::find(layout.text());
+        for (const LinkSpan& link : entry.links) {
+            QTextCharFormat underline;
+            underline.setFontUnderline(true);
+            formats.append(QTextLayout::FormatRange{link.start, link.length, underline});
+        }
         layout.setFormats(formats);
 
-        qreal y = 0;
+        int y = 0;
         layout.beginLayout();
         for (QTextLine textLine = layout.createLine(); textLine.isValid();
              textLine = layout.createLine()) {
             textLine.setLineWidth(layoutWidth);
-            textLine.setPosition(QPointF(0, y));
-            y += textLine.height();
+            textLine.setPosition(QPointF(0, 0));
+            const Extent extent = extentOf(textLine);
+            // The baseline on a whole pixel, with the room the tallest glyph needs above it.
+            textLine.setPosition(QPointF(0, y + extent.above - textLine.ascent()));
+            y += extent.above + extent.below;
         }
         layout.endLayout();
-        entry.height = std::max(1, int(std::ceil(y)));
+        entry.height = std::max(1, y);
         return entry;
+    }
+
+    struct Extent {
+        int above;  // pixels above the baseline
+        int below;  // pixels below it
+    };
+
+    // What a text line needs above and below its baseline.  The line's own ascent and descent
+    // are those of the pane's font, but glyphs drawn from fallback fonts (Hangul in a Latin
+    // font, box-drawing bars in a Korean one) and bold faces can reach further; the ink of every
+    // glyph counts, so that no line draws into the next.  The line must sit at y = 0.
+    static Extent extentOf(const QTextLine& line) {
+        qreal above = line.ascent();
+        qreal below = line.descent();
+        const qreal baseline = line.ascent();
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const QRectF ink = font.boundingRect(glyphs[i]);
+                if (ink.isEmpty()) continue;
+                const qreal shift = i < positions.size() ? positions[i].y() - baseline : 0;
+                above = std::max(above, -(ink.top() + shift));
+                below = std::max(below, ink.bottom() + shift);
+            }
+        }
+        return Extent{int(std::ceil(above)), int(std::ceil(below))};
     }
 
     // Drops layouts far from the view; called once the lines in view are known.
@@ -220,6 +270,30 @@ struct OutputView::Impl {
         return TextPos{last.line, int(last.layout->text().size())};
     }
 
+    // The link under the point, if the point is over its text.
+    const LinkSpan* linkAt(QPoint point) {
+        place();
+        for (const Placed& p : placed) {
+            if (point.y() < p.y || point.y() >= p.y + p.height) continue;
+            const CachedLayout& entry = layouts[p.line];
+            if (entry.links.empty()) return nullptr;
+            const qreal localY = point.y() - p.y;
+            const qreal x = point.x() - kMargin;
+            for (int i = 0; i < p.layout->lineCount(); ++i) {
+                const QTextLine textLine = p.layout->lineAt(i);
+                if (localY < textLine.y() || localY >= textLine.y() + textLine.height()) continue;
+                if (x < textLine.x() || x >= textLine.x() + textLine.naturalTextWidth())
+                    return nullptr;
+                const int offset = textLine.xToCursor(x, QTextLine::CursorOnCharacter);
+                for (const LinkSpan& link : entry.links)
+                    if (offset >= link.start && offset < link.start + link.length) return &link;
+                return nullptr;
+            }
+            return nullptr;
+        }
+        return nullptr;
+    }
+
     std::pair<TextPos, TextPos> orderedSelection() const {
         return anchor <= cursor ? std::pair{anchor, cursor} : std::pair{cursor, anchor};
     }
@@ -283,6 +357,7 @@ OutputView::OutputView(LineStore& store, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);  // the hand over links
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
@@ -292,6 +367,16 @@ OutputView::OutputView(LineStore& store, QWidget* parent)
         if (isVisible()) d->refresh();
     });
     connect(&store, &LineStore::linesAppended, this, [this] { d->onLinesAppended(); });
+    connect(&store, &LineStore::cleared, this, [this] {
+        d->forgetLayouts();
+        d->anchor = d->cursor = TextPos{};
+        d->selecting = false;
+        d->following = true;
+        d->top = 0;
+        d->knownCount = 0;
+        d->lastPageTop = 0;
+        if (isVisible()) d->refresh();
+    });
 }
 
 OutputView::~OutputView() {
@@ -319,6 +404,11 @@ void OutputView::scrollToEnd() {
     if (isVisible()) d->refresh();
 }
 
+void OutputView::scrollPage(int direction) {
+    verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderPageStepSub
+                                                     : QAbstractSlider::SliderPageStepAdd);
+}
+
 int64_t OutputView::firstLineInView() const {
     d->place();
     return d->placed.empty() ? -1 : d->placed.front().line;
@@ -334,8 +424,11 @@ void OutputView::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), Qt::white);
     painter.setPen(Qt::black);
     d->place();
-    for (const Impl::Placed& p : d->placed)
+    for (const Impl::Placed& p : d->placed) {
+        if (d->store.highlighted(p.line))
+            painter.fillRect(QRect(0, p.y, viewport()->width(), p.height), kHighlight);
         p.layout->draw(&painter, QPointF(kMargin, p.y), d->selectionIn(p));
+    }
 }
 
 void OutputView::resizeEvent(QResizeEvent* event) {
@@ -363,15 +456,25 @@ void OutputView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+void OutputView::setLinkOpener(std::function<void(const QString&)> open) {
+    d->openLink = std::move(open);
+}
+
 void OutputView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    const LinkSpan* link = d->linkAt(event->position().toPoint());
+    d->pressedLink = link ? link->url : QString();
     d->anchor = d->cursor = d->posAt(event->position().toPoint());
     d->selecting = true;
     viewport()->update();
 }
 
 void OutputView::mouseMoveEvent(QMouseEvent* event) {
-    if (!d->selecting) return QAbstractScrollArea::mouseMoveEvent(event);
+    if (!d->selecting) {
+        viewport()->setCursor(d->linkAt(event->position().toPoint()) ? Qt::PointingHandCursor
+                                                                     : Qt::IBeamCursor);
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    }
     const QPoint point = event->position().toPoint();
     // Dragging past an edge scrolls a line at a time.
     QScrollBar* bar = verticalScrollBar();
@@ -390,6 +493,12 @@ void OutputView::mouseReleaseEvent(QMouseEvent* event) {
         d->selecting = false;
         d->copySelection();
         viewport()->update();
+        // A click on a link opens it; a drag that began on one only selects.
+        if (!d->pressedLink.isEmpty() && !d->hasSelection()) {
+            const LinkSpan* link = d->linkAt(event->position().toPoint());
+            if (link && link->url == d->pressedLink && d->openLink) d->openLink(link->url);
+        }
+        d->pressedLink.clear();
     }
     emit leftButtonReleased();
 }

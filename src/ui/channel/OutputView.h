@@ -5,6 +5,7 @@
 // view does no work per appended line.  The store must outlive the view.
 #include <QAbstractScrollArea>
 #include <cstdint>
+#include <functional>
 
 namespace quib {
 
@@ -24,6 +25,10 @@ public:
     bool isAtEnd() const;
     // Brings the last line into view and follows new lines again.
     void scrollToEnd();
+    // A page up (-1) or down (+1), as PageUp and PageDown in the command line ask.
+    void scrollPage(int direction);
+    // What a click on a link does with its address; the desktop's browser unless replaced.
+    void setLinkOpener(std::function<void(const QString&)> open);
     // The first and last line shown, wholly or in part (-1 when the store is empty).
     int64_t firstLineInView() const;
     int64_t lastLineInView() const;

@@ -1,6 +1,7 @@
 #include "ui/channel/TChanForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
+#include "core/channel/PrivateWindowList.h"
+#include "core/channel/TypedLine.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
@@ -40,6 +43,9 @@ namespace quib {
 namespace {
 
 constexpr int kHandleWidth = 3;
+// topicTextSplitter stops the topic area here.  Its contents want a little more (the mode rows
+// and a topic line); below that the topic line is clipped, as the stored size asks.
+constexpr int kTopicMinimum = 60;
 const QColor kTopicBlue(36, 122, 208);
 const QColor kModeRed(205, 114, 116);
 
@@ -171,6 +177,7 @@ TChanForm::~TChanForm() {
 QWidget* TChanForm::buildTopicWin() {
     TopicWin = new QWidget;
     TopicWin->setObjectName(QStringLiteral("TopicWin"));
+    TopicWin->setMinimumHeight(kTopicMinimum);
     fillBackground(TopicWin, kTopicBlue);
 
     Splitter1 = new QWidget(TopicWin);
@@ -294,7 +301,7 @@ QWidget* TChanForm::buildTopicWin() {
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setTextFormat(Qt::PlainText);
     RichEdit1->setFixedWidth(60);
-    RichEdit1->setMinimumHeight(10);
+    RichEdit1->setMinimumHeight(0);
     RichEdit1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     {
         QPalette palette = RichEdit1->palette();
@@ -305,7 +312,7 @@ QWidget* TChanForm::buildTopicWin() {
     TextTopic->setObjectName(QStringLiteral("TextTopic"));
     TextTopic->setReadOnly(true);
     TextTopic->setFrame(false);
-    TextTopic->setMinimumHeight(10);
+    TextTopic->setMinimumHeight(0);
     TextTopic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     TextTopic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     TextTopic->setTextMargins(0, 0, 0, 0);
@@ -408,6 +415,16 @@ QWidget* TChanForm::buildCommandArea() {
     connect(CommandLine, &CommandLineEdit::enterPressed, Button4, &QPushButton::click);
     connect(CommandLine, &CommandLineEdit::enterAsTextPressed, this,
             &TChanForm::SendCommandLineAsText);
+    connect(CommandLine, &CommandLineEdit::pageRequested, IRCScreen, &OutputView::scrollPage);
+    CommandLine->setNickSource(
+        [this] {
+            const NickListModel& members = channel_.members();
+            std::vector<std::string> nicks;
+            nicks.reserve(size_t(members.size()));
+            for (int row = 0; row < members.size(); ++row) nicks.push_back(members.nickAt(row));
+            return nicks;
+        },
+        [this] { return context_.server.OwnNick(); });
 
     auto* cmdLayout = new QVBoxLayout(CmdWindow);
     cmdLayout->setContentsMargins(1, 1, 1, 1);
@@ -473,7 +490,16 @@ void TChanForm::buildNickPopup() {
 
 // ---- ChannelView ----
 
-void TChanForm::lineShown(std::string_view) {}
+void TChanForm::lineShown(std::string_view) {
+    // The handlers mark a line that names us as they add it.
+    const LineStore& lines = channel_.lines();
+    if (lines.highlighted(lines.lineCount() - 1) && !isActiveWindow()) askForAttention();
+}
+
+void TChanForm::askForAttention() {
+    ++attentionRequests_;
+    QApplication::alert(this);
+}
 
 void TChanForm::topicChanged() {
     TextTopic->setText(cp949::toUnicode(channel_.topic()));
@@ -593,7 +619,9 @@ bool TChanForm::eventFilter(QObject* watched, QEvent* event) {
             focusCommandLine();
     } else if (type == QEvent::MouseButtonRelease && (watched == Bold || watched == Underline ||
                                                       watched == Color || watched == Reverse)) {
-        focusCommandLine();
+        // Only once the box has taken the release: a box that loses the focus first forgets
+        // that it was pressed and stays as it was.
+        QMetaObject::invokeMethod(this, &TChanForm::focusCommandLine, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -665,7 +693,9 @@ void TChanForm::SendCommandLineAsText() {
 }
 
 void TChanForm::sendLines(bool slashIsCommand) {
-    const QStringList lines = CommandLine->commandText().split(u'\n');
+    const QString typed = CommandLine->commandText();
+    CommandLine->rememberSent(typed);
+    const QStringList lines = typed.split(u'\n');
     if (lines.size() >= 2) {
         // Pasted text: every line is a message, even one that begins with "/".
         for (const QString& line : lines)
@@ -673,8 +703,8 @@ void TChanForm::sendLines(bool slashIsCommand) {
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/')) {
-            const std::string raw = cp949::fromUnicode(QStringView(line).mid(1));
-            commands_.sendRaw(raw);
+            TypedLine::runCommand(context_.server, *this, attributePrefix(),
+                                  cp949::fromUnicode(QStringView(line).mid(1)));
         } else {
             sendChannelMessage(cp949::fromUnicode(line));
         }
@@ -683,7 +713,34 @@ void TChanForm::sendLines(bool slashIsCommand) {
 }
 
 void TChanForm::sendChannelMessage(const std::string& text) {
-    lineShown(commands_.say(attributePrefix(), text));
+    context_.server.typedLineSent(channel_.name());
+    for (const std::string& echo : commands_.say(attributePrefix(), text)) lineShown(echo);
+}
+
+// ---- CommandLineWindow ----
+
+std::string TChanForm::messageTarget() const {
+    return channel_.name();
+}
+
+void TChanForm::showLine(std::string_view displayLine) {
+    channel_.lines().appendDisplayLine(displayLine);
+    lineShown(displayLine);
+}
+
+void TChanForm::clearOutput() {
+    channel_.lines().clear();
+}
+
+void TChanForm::openQuery(const std::string& nick) {
+    if (context_.privateWindows) context_.privateWindows->open(nick).showNormal();
+}
+
+bool TChanForm::showInQuery(const std::string& nick, std::string_view displayLine) {
+    PrivateView* window = context_.privateWindows ? context_.privateWindows->find(nick) : nullptr;
+    if (!window) return false;
+    window->appendOwnLine(displayLine);
+    return true;
 }
 
 void TChanForm::Button2Click() {
@@ -800,7 +857,7 @@ void TChanForm::Query1Click() {
     const auto nicks = selectedNicks();
     if (nicks.empty()) return;
     if (queryDialog_) queryDialog_->close();
-    queryDialog_ = new TQuery(context_.server, this);
+    queryDialog_ = new TQuery(context_.server, this, context_.privateWindows);
     queryDialog_->setAttribute(Qt::WA_DeleteOnClose);
     queryDialog_->setTargetNick(nicks.front());
     showModal(*queryDialog_);

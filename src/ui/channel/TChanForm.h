@@ -16,6 +16,7 @@
 #include "core/channel/ChannelCommands.h"
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelView.h"
+#include "core/channel/CommandLineWindow.h"
 #include "ui/channel/ChannelContext.h"
 
 class QCheckBox;
@@ -37,7 +38,7 @@ class TChangePass;
 class TChanOption;
 class TQuery;
 
-class TChanForm : public QWidget, public ChannelView {
+class TChanForm : public QWidget, public ChannelView, public CommandLineWindow {
     Q_OBJECT
 public:
     // A hidden top-level window (no owner) drawing the channel, which outlives it.
@@ -56,6 +57,13 @@ public:
     void closeWindow() override;
     const QObject* outputPane() const override;
 
+    // ---- CommandLineWindow ----
+    std::string messageTarget() const override;
+    void showLine(std::string_view displayLine) override;
+    void clearOutput() override;
+    void openQuery(const std::string& nick) override;
+    bool showInQuery(const std::string& nick, std::string_view displayLine) override;
+
     // ---- the window's own operations ----
     // Button4 and a plain Enter: a single line beginning with "/" goes out raw.
     void SendCommandLine();
@@ -72,6 +80,8 @@ public:
     TChangePass& passwordDialog() { return *passwordDialog_; }
     // Writes layout and options to the channel's section of settings.ini.
     void saveSettings();
+    // How often the window asked for attention (taskbar entry) since it was made.
+    int attentionRequests() const { return attentionRequests_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -109,12 +119,14 @@ private:
     void recordPanelSizes();
     void focusCommandLine();
     void showModal(QDialog& dialog);
+    void askForAttention();
 
     ChannelState& channel_;
     ChannelContext context_;
     ChannelCommands commands_;
     QFont outputFont_;
     bool autoShow_ = false;
+    int attentionRequests_ = 0;
     // Panel sizes the user chose; the window keeps them when it is resized.
     int topicHeight_ = 70;
     int commandHeight_ = 80;

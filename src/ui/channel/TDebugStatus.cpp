@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/channel/LineStore.h"
+#include "core/channel/PrivateWindowList.h"
+#include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
 #include "core/session/IrcServer.h"
@@ -50,6 +52,17 @@ bool TDebugStatus::eventFilter(QObject* watched, QEvent* event) {
             CommandLineEnter();
             return true;
         }
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            const auto line = key == Qt::Key_Up
+                                  ? history_.older(cp949::fromUnicode(CommandLine->text()))
+                                  : history_.newer();
+            if (line) CommandLine->setText(cp949::toUnicode(*line));
+            return true;
+        }
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            RichEdit1->scrollPage(key == Qt::Key_PageUp ? -1 : 1);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -57,13 +70,33 @@ bool TDebugStatus::eventFilter(QObject* watched, QEvent* event) {
 void TDebugStatus::CommandLineEnter() {
     const std::string text = typedBytes(CommandLine->text(), kMaxCommandBytes);
     if (text.empty()) return;
+    history_.add(text);
     if (text.front() == '/') {
-        server_.Send("%s\r\n", text.c_str() + 1);
+        TypedLine::runCommand(server_, *this, {}, std::string_view(text).substr(1));
     } else {
         log_.appendRaw(cp949::fromUtf8(
             "당신은 채널에 있지 않습니다. 명령어를 치시려면 '/명령어'로 사용하세요.\r\n"));
     }
     CommandLine->clear();
+}
+
+void TDebugStatus::showLine(std::string_view displayLine) {
+    log_.appendDisplayLine(displayLine);
+}
+
+void TDebugStatus::clearOutput() {
+    log_.clear();
+}
+
+void TDebugStatus::openQuery(const std::string& nick) {
+    if (privateWindows_) privateWindows_->open(nick).showNormal();
+}
+
+bool TDebugStatus::showInQuery(const std::string& nick, std::string_view displayLine) {
+    PrivateView* window = privateWindows_ ? privateWindows_->find(nick) : nullptr;
+    if (!window) return false;
+    window->appendOwnLine(displayLine);
+    return true;
 }
 
 }  // namespace quib

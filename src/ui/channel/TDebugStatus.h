@@ -3,15 +3,19 @@
 // raw protocol commands.  One per program; closing it only hides it.
 #include <QWidget>
 
+#include "core/channel/CommandLineWindow.h"
+#include "core/channel/InputHistory.h"
+
 class QLineEdit;
 
 namespace quib {
 
 class LineStore;
+class PrivateWindowList;
 class IrcServer;
 class OutputView;
 
-class TDebugStatus : public QWidget {
+class TDebugStatus : public QWidget, public CommandLineWindow {
     Q_OBJECT
 public:
     // Typed text beyond this many bytes is dropped: the description's limit, what fits the
@@ -19,6 +23,16 @@ public:
     static constexpr size_t kMaxCommandBytes = 8188;
 
     TDebugStatus(LineStore& log, IrcServer& server, QWidget* parent = nullptr);
+
+    // Where "/query" opens a window and "/msg" echoes; none until set.
+    void setPrivateWindows(PrivateWindowList* windows) { privateWindows_ = windows; }
+
+    // ---- CommandLineWindow: "/" lines typed here ----
+    std::string messageTarget() const override { return {}; }
+    void showLine(std::string_view displayLine) override;
+    void clearOutput() override;
+    void openQuery(const std::string& nick) override;
+    bool showInQuery(const std::string& nick, std::string_view displayLine) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,6 +44,8 @@ private:
     IrcServer& server_;
     OutputView* RichEdit1 = nullptr;
     QLineEdit* CommandLine = nullptr;
+    InputHistory history_;  // Up and Down
+    PrivateWindowList* privateWindows_ = nullptr;
 };
 
 }  // namespace quib

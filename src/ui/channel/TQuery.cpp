@@ -6,13 +6,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/channel/OutgoingMessage.h"
+#include "core/channel/PrivateWindowList.h"
+#include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
 #include "core/session/IrcServer.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {
 
-TQuery::TQuery(IrcServer& server, QWidget* parent) : QDialog(parent), server_(server) {
+TQuery::TQuery(IrcServer& server, QWidget* parent, PrivateWindowList* privateWindows)
+    : QDialog(parent), server_(server), privateWindows_(privateWindows) {
     setObjectName("Query");
     setWindowTitle(QStringLiteral("귓속말"));
     QFont font(QStringLiteral("굴림"));
@@ -50,7 +54,14 @@ void TQuery::setTargetNick(const std::string& nick) {
 void TQuery::Button1Click() {
     // An empty message still goes out; the server answers it with its own error.
     const std::string text = cp949::fromUnicode(RichEdit1->text());
-    server_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), text.c_str());
+    std::vector<std::string> pieces =
+        OutgoingMessage::pieces(server_.OwnNick(), targetNick_, {}, text);
+    if (pieces.empty()) pieces.emplace_back();
+    PrivateView* window = privateWindows_ ? privateWindows_->find(targetNick_) : nullptr;
+    for (const std::string& piece : pieces) {
+        server_.Send("PRIVMSG %s :%s\r\n", targetNick_.c_str(), piece.c_str());
+        if (window) window->appendOwnLine(TypedLine::ownMessageLine(server_.OwnNick(), {}, piece));
+    }
     accept();
 }
 

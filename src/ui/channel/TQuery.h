@@ -10,11 +10,14 @@ class QPushButton;
 namespace quib {
 
 class IrcServer;
+class PrivateWindowList;
 
 class TQuery : public QDialog {
     Q_OBJECT
 public:
-    explicit TQuery(IrcServer& server, QWidget* parent = nullptr);
+    // With `privateWindows`, what is sent is echoed in the nick's private window when it is open.
+    explicit TQuery(IrcServer& server, QWidget* parent = nullptr,
+                    PrivateWindowList* privateWindows = nullptr);
     // Sets targetNick and the label "보낼사람 : <nick>".
     void setTargetNick(const std::string& nick);
     const std::string& targetNick() const { return targetNick_; }
@@ -24,6 +27,7 @@ private:
     void Button2Click();
 
     IrcServer& server_;
+    PrivateWindowList* privateWindows_;
     std::string targetNick_;
     QLabel* Label1 = nullptr;
     QLineEdit* RichEdit1 = nullptr;

@@ -67,7 +67,7 @@ TEST_F(Dispatch, AnswersPingShowsTalkAndHandsDccRequestsOn) {
         {":bob!u@host.net PRIVMSG me :\x01"
          "dcc SEND a 1 2 3\x01",
          "", "", ""},
-        {":bob!u@host.net NOTICE #c :hi", "", "", ""},
+        {":bob!u@host.net NOTICE #c :hi", "", "\x02-bob-\x02 hi\r\n", ""},
         {":bob!u@host.net INVITE me :#elsewhere", "", "", ""},
         {":bob!u@host.net WALLOPS :x", "", "", ""},
     };

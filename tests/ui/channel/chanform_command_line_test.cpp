@@ -6,7 +6,10 @@
 #include <QPushButton>
 
 #include "chanform_fixture.h"
+#include "core/platform/Cp949.h"
+#include "support/SentLines.h"
 #include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/OutputView.h"
 
 namespace quib::test {
 namespace {
@@ -144,6 +147,163 @@ TEST_F(ChanFormCommandLineTest, TypedTextIsSentAsCp949) {
     const size_t mark = session->mark();
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(session->sentSince(mark), "PRIVMSG #c :\x8C\x63\x94\xEE\r\n");
+}
+
+TEST_F(ChanFormCommandLineTest, ClientCommandsActHereAndOtherSlashLinesGoOutRaw) {
+    struct Case {
+        QString typed;
+        std::string sent;
+        QString shown;  // the last line of the pane afterwards
+    };
+    const Case cases[] = {
+        {"/me waves",
+         "PRIVMSG #c :\x01"
+         "ACTION waves\x01\r\n",
+         "* me waves"},
+        {"/msg bob hi there", "PRIVMSG bob :hi there\r\n", "-> *bob* hi there"},
+        {"/WHOIS bob", "WHOIS bob\r\n", "-> *bob* hi there"},
+        {"/me", "", QStringLiteral("*** 사용법: /me 할말")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        typeText(line, c.typed);
+        const size_t mark = session->mark();
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(session->sentSince(mark), c.sent);
+        EXPECT_EQ(lastShown(), c.shown);
+        EXPECT_TRUE(line->toPlainText().isEmpty());
+    }
+    // Sent with Ctrl+Enter a command is text like any other.
+    typeText(line, "/me waves");
+    size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(session->sentSince(mark), "PRIVMSG #c :/me waves\r\n");
+
+    typeText(line, "/clear");
+    mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark), "");
+    EXPECT_EQ(form.channel().lines().lineCount(), 0);
+    session->mainSock.ShowLine("#c", "%s\r\n", "after");
+    EXPECT_EQ(form.channel().lines().lineCount(), 1);
+    EXPECT_EQ(lastShown(), "after");
+}
+
+TEST_F(ChanFormCommandLineTest, TabCompletesNicksFromTheMemberList) {
+    form.channel().members().add("@Alice", Rank::Op);
+    form.channel().members().add("+alan", Rank::Voice);
+    form.channel().members().add(cp949::fromUtf8("철수"), Rank::Plain);
+    form.channel().members().add("me", Rank::Plain);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    line->setFocus();
+    typeText(line, "al");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), "alan: ");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), "Alice: ");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), "alan: ");
+    typeText(line, QStringLiteral("hi 철"));
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), QStringLiteral("alan: hi 철수 "));
+    EXPECT_TRUE(line->hasFocus());
+    // Nothing to complete: Tab moves on to the next control, as it always did.
+    typeText(line, "zz");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(line->toPlainText(), QStringLiteral("alan: hi 철수 zz"));
+    EXPECT_FALSE(line->hasFocus());
+}
+
+TEST_F(ChanFormCommandLineTest, UpAndDownWalkTheSentLines) {
+    for (const char* text : {"first", "/JOIN #x", "third"}) {
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+    QTest::keyClicks(line, "draft");
+    const QString expected[] = {"third", "/JOIN #x", "first", "first"};
+    for (const QString& text : expected) {
+        QTest::keyClick(line, Qt::Key_Up);
+        EXPECT_EQ(line->toPlainText(), text);
+    }
+    QTest::keyClick(line, Qt::Key_Down);
+    EXPECT_EQ(line->toPlainText(), "/JOIN #x");
+    // A line taken from the history goes out like a typed one.
+    const size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark), "JOIN #x\r\n");
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->toPlainText(), "/JOIN #x");
+    QTest::keyClick(line, Qt::Key_Down);
+    EXPECT_EQ(line->toPlainText(), "");
+}
+
+TEST_F(ChanFormCommandLineTest, PageUpAndPageDownScrollThePane) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < 200; ++i) session->mainSock.ShowLine("#c", "line %d\r\n", i);
+    auto* pane = child<OutputView>(form, "IRCScreen");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->lastLineInView() == 199 + shownBefore; }));
+    QTest::keyClick(line, Qt::Key_PageUp);
+    QTest::keyClick(line, Qt::Key_PageUp);
+    EXPECT_FALSE(pane->isAtEnd());
+    const int64_t scrolledTo = pane->lastLineInView();
+    EXPECT_LT(scrolledTo, 199 + shownBefore);
+    QTest::keyClick(line, Qt::Key_PageDown);
+    EXPECT_GT(pane->lastLineInView(), scrolledTo);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(line, Qt::Key_PageDown);
+    EXPECT_TRUE(pane->isAtEnd());
+    EXPECT_TRUE(line->toPlainText().isEmpty());
+}
+
+// Korean is two bytes a character on the wire: 300 syllables do not fit one relayed line.
+TEST_F(ChanFormCommandLineTest, LongMessagesAreSplitSoEveryRelayedLineFits) {
+    QString words;
+    for (int i = 0; i < 300; ++i) {
+        if (i > 0 && i % 6 == 0) words += u' ';
+        words += QChar(u'가' + i % 50);
+    }
+    const QString unbroken(300, u'한');
+    struct Case {
+        const char* what;
+        bool paste;
+        QString text;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"typed words, bold", false, words, "\x02"},
+        {"pasted words", true, words.left(150) + u'\n' + words, ""},
+        {"one unbroken word", false, unbroken, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        child<QCheckBox>(form, "Bold")->setChecked(!c.prefix.empty());
+        line->clear();
+        if (c.paste) {
+            QGuiApplication::clipboard()->setText(c.text);
+            line->paste();
+        } else {
+            typeText(line, c.text);
+        }
+        const size_t mark = session->mark();
+        const int64_t shown = form.channel().lines().lineCount();
+        QTest::keyClick(line, Qt::Key_Return);
+        const auto lines = sentLines(session->sentSince(mark));
+        ASSERT_GT(lines.size(), c.paste ? 2u : 1u);
+        EXPECT_EQ(form.channel().lines().lineCount() - shown, int64_t(lines.size()));
+        QStringList pieces;
+        const std::string head = "PRIVMSG #c :" + c.prefix;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(relayedLength("me", lines[i]), 512u) << i;
+            ASSERT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
+            pieces << cp949::toUnicode(std::string_view(lines[i]).substr(head.size()));
+            EXPECT_FALSE(pieces.back().contains(QChar::ReplacementCharacter));
+            EXPECT_EQ(form.channel().lines().text(shown + int64_t(i)), "<me> " + pieces.back());
+        }
+        // Cut at spaces the words arrive whole; an unbroken word is cut between characters.
+        const QString joiner = c.text.contains(u' ') ? QStringLiteral(" ") : QString();
+        EXPECT_EQ(pieces.join(joiner), QString(c.text).replace(u'\n', u' '));
+    }
 }
 
 }  // namespace

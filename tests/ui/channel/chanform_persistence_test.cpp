@@ -78,6 +78,45 @@ TEST_F(ChanFormPersistenceTest, LayoutRoundTripsWithTopAndLeftCrossed) {
     EXPECT_TRUE(child<QCheckBox>(*form, "Underline")->isChecked());
 }
 
+// Whatever the splitters allow is stored, and comes back as it was stored: the smallest topic
+// area (60), command area (80) and nick list (50) included.
+TEST_F(ChanFormPersistenceTest, StoredPanelSizesFromTheSplittersMinimumUpComeBackExactly) {
+    struct Case {
+        int topic;
+        int command;
+        int nickList;
+    };
+    const Case cases[] = {{60, 80, 50}, {61, 81, 51}, {63, 90, 60}, {64, 120, 200}, {70, 80, 130}};
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string channel = "#sizes" + std::to_string(round++);
+        SCOPED_TRACE(channel);
+        IniFile ini = session->settings();
+        ini.writeInteger(channel, "TopicHeight", c.topic);
+        ini.writeInteger(channel, "CommandHeight", c.command);
+        ini.writeInteger(channel, "NickListWidth", c.nickList);
+        TChanForm& form = session->open(channel);
+        EXPECT_EQ(child<QWidget>(form, "TopicWin")->height(), c.topic);
+        EXPECT_EQ(child<QWidget>(form, "CmdWindow")->height(), c.command);
+        EXPECT_EQ(child<QWidget>(form, "NickListWindow")->width(), c.nickList);
+        form.closeWindow();
+        EXPECT_EQ(ini.readInteger(channel, "TopicHeight", -1), c.topic);
+        EXPECT_EQ(ini.readInteger(channel, "CommandHeight", -1), c.command);
+        EXPECT_EQ(ini.readInteger(channel, "NickListWidth", -1), c.nickList);
+    }
+
+    // Dragging the topic splitter far up stops at its minimum, which is then stored.
+    TChanForm& form = session->open("#drag");
+    QSplitterHandle* handle = child<QSplitter>(form, "topicTextSplitter")->handle(1);
+    const QPoint start(handle->width() / 2, 1);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(handle, start - QPoint(0, 100));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, start - QPoint(0, 100));
+    EXPECT_EQ(child<QWidget>(form, "TopicWin")->height(), 60);
+    form.closeWindow();
+    EXPECT_EQ(session->settings().readInteger("#drag", "TopicHeight", -1), 60);
+}
+
 TEST_F(ChanFormPersistenceTest, DraggedPanelSizesAreStored) {
     TChanForm& form = session->open("#c");
     auto* splitter = child<QSplitter>(form, "NickWindowTextWindow");

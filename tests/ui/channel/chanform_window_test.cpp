@@ -1,5 +1,6 @@
 // Leaving, hiding and focus handling of the channel window.
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -73,8 +74,70 @@ TEST_F(ChanFormWindowTest, FocusReturnsToTheCommandLine) {
         nickList->setFocus();
         ASSERT_FALSE(commandLine->hasFocus());
         QTest::mouseClick(c.target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        EXPECT_TRUE(commandLine->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return commandLine->hasFocus(); }, 1000));
     }
+}
+
+// A click ticks the box and a second one clears it, whether the box had the focus or not;
+// the focus is back in the command line afterwards.
+TEST_F(ChanFormWindowTest, AttributeBoxesTakeAMouseClick) {
+    TChanForm& form = session->open("#c");
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget* commandLine = child<QWidget>(form, "CommandLine");
+    for (const char* name : {"Bold", "Underline", "Reverse", "Color"}) {
+        SCOPED_TRACE(name);
+        auto* box = child<QCheckBox>(form, name);
+        const QPoint mark(6, box->height() / 2);  // on the tick mark
+        for (bool focusOnBox : {false, true}) {
+            if (focusOnBox) box->setFocus();
+            const bool before = box->isChecked();
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, mark);
+            EXPECT_NE(box->isChecked(), before);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return commandLine->hasFocus(); }, 1000));
+        }
+        EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_EQ(form.attributePrefix(), "");
+}
+
+// A line from someone else that names us is marked in the pane, and an inactive window asks for
+// attention.
+TEST_F(ChanFormWindowTest, MentionsAreHighlightedAndAskForAttention) {
+    TChanForm& form = session->open("#c");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(form.isActiveWindow());
+    LineStore& store = form.channel().lines();
+    auto show = [&](const char* from, const char* text) {
+        session->mainSock.ShowLine("#c", "%s<%s>%s %s\r\n", "\x02", from, "\x02", text);
+        return store.highlighted(store.lineCount() - 1);
+    };
+    EXPECT_FALSE(show("bob", "nothing for you"));
+    EXPECT_EQ(form.attentionRequests(), 0);
+    EXPECT_TRUE(show("bob", "hey ME, look"));
+    EXPECT_EQ(form.attentionRequests(), 1);
+    EXPECT_FALSE(show("bob", "meet someone"));
+
+    // The marked line is painted on its own background.
+    auto* pane = child<OutputView>(form, "IRCScreen");
+    EXPECT_TRUE(show("bob", "me again"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->lastLineInView() == store.lineCount() - 1; }));
+    const QImage image = pane->viewport()->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(image.width() - 2, y) == QColor(255, 236, 160)) ++marked;
+    // Two marked lines, the full width of the pane.
+    EXPECT_GE(marked, 2 * pane->fontMetrics().height() - 2);
+
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const int asked = form.attentionRequests();
+    EXPECT_TRUE(show("bob", "me?"));
+    EXPECT_EQ(form.attentionRequests(), asked);
 }
 
 TEST_F(ChanFormWindowTest, ServerOperationsReachTheirControls) {

@@ -8,15 +8,16 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Prompter.h"
+#include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
+#include "support/MainSockHarness.h"
+#include "support/SentLines.h"
+#include "support/TestApp.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TQuery.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
-#include "core/session/MainSock.h"
-#include "support/MainSockHarness.h"
-#include "support/TestApp.h"
 
 namespace quib::test {
 namespace {
@@ -122,6 +123,52 @@ TEST_F(StatusWindowTest, QuerySendsOnePrivmsgWithTheWholeTextOnlyFromItsSendButt
         EXPECT_FALSE(query.isVisible());
         connection->CreateSocket();
     }
+}
+
+TEST_F(StatusWindowTest, ClientCommandsWorkHereToo) {
+    connection->setOwnNick("me");
+    TDebugStatus window(log, *connection);
+    auto* line = window.findChild<QLineEdit*>("CommandLine");
+    auto enter = [&](const QString& text) {
+        line->setText(text);
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    enter(QStringLiteral("/msg bob 안녕"));
+    EXPECT_EQ(sent(), "PRIVMSG bob :" + cp949::fromUtf8("안녕") + "\r\n");
+    EXPECT_EQ(logLines().back(), QStringLiteral("-> *bob* 안녕"));
+    enter(QStringLiteral("/me waves"));
+    EXPECT_EQ(sent(), "PRIVMSG bob :" + cp949::fromUtf8("안녕") + "\r\n");
+    EXPECT_EQ(logLines().back(), QStringLiteral("*** 이 창에서는 말할 상대가 없습니다."));
+    enter(QStringLiteral("/clear"));
+    EXPECT_EQ(log.lineCount(), 0);
+    EXPECT_TRUE(line->text().isEmpty());
+
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->text(), "/clear");
+    QTest::keyClick(line, Qt::Key_Up);
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->text(), QStringLiteral("/msg bob 안녕"));
+    QTest::keyClick(line, Qt::Key_Down);
+    EXPECT_EQ(line->text(), "/me waves");
+}
+
+TEST_F(StatusWindowTest, QuerySplitsALongMessageSoEveryRelayedLineFits) {
+    connection->setOwnNick("me");
+    QString text;
+    for (int i = 0; i < 400; ++i) text += i % 5 == 4 ? QChar(u' ') : QChar(u'똠');
+    TQuery query(*connection);
+    query.setTargetNick("friend");
+    query.findChild<QLineEdit*>("RichEdit1")->setText(text);
+    query.findChild<QPushButton*>("Button1")->click();
+    const auto lines = sentLines(sent());
+    ASSERT_GE(lines.size(), 2u);
+    QStringList pieces;
+    for (const std::string& line : lines) {
+        EXPECT_LE(relayedLength("me", line), 512u);
+        ASSERT_EQ(line.rfind("PRIVMSG friend :", 0), 0u);
+        pieces << cp949::toUnicode(std::string_view(line).substr(16));
+    }
+    EXPECT_EQ(pieces.join(u' '), text);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/channel/LineStore.h"
-#include "ui/channel/OutputView.h"
 #include "support/TestApp.h"
 #include "support/TextCodes.h"
+#include "ui/channel/OutputView.h"
 
 namespace quib {
 namespace {
@@ -117,6 +117,107 @@ TEST_F(TextviewOutputView, DragSelectsAndReleaseCopies) {
     EXPECT_EQ(view.selectedText(), u"alpha one\nbeta two"_qs);
     EXPECT_EQ(clipboard->text(), u"alpha one\nbeta two"_qs);
     EXPECT_EQ(released.count(), 2);
+}
+
+TEST_F(TextviewOutputView, LinksShowTheHandAndOpenOnAClickButNotOnADrag) {
+    QFont big(u"DejaVu Sans"_qs);
+    big.setPixelSize(24);
+    view.setOutputFont(big);
+    view.resize(700, 300);  // one line, no wrapping
+    showView();
+    QStringList opened;
+    view.setLinkOpener([&](const QString& url) { opened << url; });
+    store.appendRaw("www.example.com/page plain words here\r\n");
+    ASSERT_TRUE(showsLastLine());
+    QWidget* area = view.viewport();
+    const int middle = QFontMetrics(big).height() / 2;
+    const int onLink = QFontMetrics(big).horizontalAdvance(u"www.exa"_qs);
+    const int onPlain = QFontMetrics(big).horizontalAdvance(u"www.example.com/page plain wo"_qs);
+
+    QTest::mouseMove(area, QPoint(onLink, middle));
+    EXPECT_EQ(area->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(area, QPoint(onPlain, middle));
+    EXPECT_EQ(area->cursor().shape(), Qt::IBeamCursor);
+    QTest::mouseMove(area, QPoint(onLink, middle + 3 * middle));  // below the text
+    EXPECT_EQ(area->cursor().shape(), Qt::IBeamCursor);
+
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(onPlain, middle));
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(onLink, middle));
+    EXPECT_EQ(opened, QStringList{u"http://www.example.com/page"_qs});
+
+    // Dragging from the link selects and opens nothing.
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(onLink, middle));
+    QTest::mouseMove(area, QPoint(onPlain, middle));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(onPlain, middle));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_FALSE(view.selectedText().isEmpty());
+}
+
+// A link on the second row of a wrapped line.
+TEST_F(TextviewOutputView, LinksOnAWrappedRow) {
+    QFont big(u"DejaVu Sans"_qs);
+    big.setPixelSize(24);
+    view.setOutputFont(big);
+    showView();
+    QStringList opened;
+    view.setLinkOpener([&](const QString& url) { opened << url; });
+    store.appendRaw("aaaaaaaaaa bbbbbbbbbb cccccccccc http://second.row/x tail\r\n");
+    ASSERT_TRUE(showsLastLine());
+    QWidget* area = view.viewport();
+    const int rowHeight = QFontMetrics(big).height();
+    bool sawHand = false;
+    for (int y = 0; y < 4 * rowHeight; y += 4)
+        for (int x = 0; x < area->width(); x += 8) {
+            QTest::mouseMove(area, QPoint(x, y));
+            if (area->cursor().shape() != Qt::PointingHandCursor) continue;
+            sawHand = true;
+            EXPECT_GE(y, rowHeight / 2) << x << "," << y;
+            QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(x, y));
+            ASSERT_EQ(opened, QStringList{u"http://second.row/x"_qs}) << x << "," << y;
+            opened.clear();
+        }
+    EXPECT_TRUE(sawHand);
+}
+
+// The longest unbroken row of one colour: an underline, not letters.
+int longestRun(OutputView& view, QRgb colour) {
+    const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+TEST(TextviewOutputViewPaint, LinksAreUnderlined) {
+    test::ensureApplication();
+    QFont big(u"DejaVu Sans"_qs);
+    big.setPixelSize(24);
+    const QRgb red = qRgb(255, 0, 0);
+    struct Case {
+        const char* line;
+        bool underlined;
+    } cases[] = {{"^C4http://example.com/abc", true}, {"^C4hxxp://example.com/abc", false}};
+    for (const Case& c : cases) {
+        LineStore store;
+        OutputView view(store);
+        view.setOutputFont(big);
+        view.resize(600, 100);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        store.appendDisplayLine(test::ircCodes(c.line));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.lastLineInView() == 0; }, 2000));
+        const int width = QFontMetrics(big).horizontalAdvance(u"http://example.com/abc"_qs);
+        if (c.underlined)
+            EXPECT_GT(longestRun(view, red), width * 9 / 10) << c.line;
+        else
+            EXPECT_LT(longestRun(view, red), width / 4) << c.line;
+    }
 }
 
 // Counts the pixels of exactly one colour in what the view paints.

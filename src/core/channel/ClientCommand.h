@@ -1,0 +1,28 @@
+#pragma once
+// The few commands the client itself understands in a command line: "/me text" (an action),
+// "/msg nick text", "/query nick" and "/clear".  Command words match without regard to case;
+// every other "/" line goes out raw, exactly as typed after the slash.
+#include <string>
+#include <string_view>
+
+namespace quib {
+
+struct ClientCommand {
+    enum class Kind {
+        Raw,    // text: the line after the slash, unchanged
+        Me,     // text
+        Msg,    // target, text
+        Query,  // target
+        Clear,
+        Usage,  // a client command without what it needs; text: "/me", "/msg" or "/query"
+    };
+
+    Kind kind = Kind::Raw;
+    std::string target;
+    std::string text;
+
+    // `line` is what follows the "/".
+    static ClientCommand parse(std::string_view line);
+};
+
+}  // namespace quib

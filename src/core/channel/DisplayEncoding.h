@@ -1,0 +1,18 @@
+#pragma once
+// Which code page a received line is shown in.  Korean networks talk CP949, but some people
+// send UTF-8.  Real CP949 Korean is almost never valid UTF-8 (its lead bytes B0-C8 are mostly
+// UTF-8 continuation bytes), so a line that is strictly valid UTF-8 and holds at least one
+// multi-byte sequence is shown as UTF-8; every other line as CP949.  Only the display changes:
+// the bytes themselves are never converted.
+#include <string_view>
+
+namespace quib {
+
+class DisplayEncoding {
+public:
+    // Strictly valid UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) with at
+    // least one multi-byte sequence.
+    static bool showAsUtf8(std::string_view bytes);
+};
+
+}  // namespace quib

@@ -1,0 +1,61 @@
+#include "core/channel/Mention.h"
+
+#include "core/platform/Cp949.h"
+
+namespace quib {
+
+namespace {
+
+bool isNickByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("[]\\`_^{|}-").find(char(c)) != std::string_view::npos;
+}
+
+bool isLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+
+}  // namespace
+
+bool Mention::namesNick(std::string_view text, std::string_view nick) {
+    if (nick.empty()) return false;
+    bool afterNickByte = false;  // the character before `at` could end a nick
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        const size_t width = isLeadByte(c) && at + 1 < text.size() ? 2 : 1;
+        if (!afterNickByte && at + nick.size() <= text.size() &&
+            cp949::equalsIgnoringCase(text.substr(at, nick.size()), nick)) {
+            const size_t end = at + nick.size();
+            if (end == text.size() || !isNickByte(static_cast<unsigned char>(text[end])))
+                return true;
+        }
+        // A double-byte character before a nick joins it into a longer word.
+        afterNickByte = width == 2 || isNickByte(c);
+        at += width;
+    }
+    return false;
+}
+
+bool Mention::inDisplayLine(std::string_view line, std::string_view ownNick) {
+    std::string_view from;
+    std::string_view text;
+    if (line.substr(0, 2) == "\x02<") {
+        const size_t close = line.find(">\x02 ", 2);
+        if (close == std::string_view::npos) return false;
+        from = line.substr(2, close - 2);
+        text = line.substr(close + 3);
+    } else if (line.substr(0, 4) ==
+               "\x03"
+               "6* ") {
+        const size_t space = line.find(' ', 4);
+        if (space == std::string_view::npos) return false;
+        from = line.substr(4, space - 4);
+        text = line.substr(space + 1);
+    } else {
+        return false;
+    }
+    if (cp949::equalsIgnoringCase(from, ownNick)) return false;
+    return namesNick(text, ownNick);
+}
+
+}  // namespace quib

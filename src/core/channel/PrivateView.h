@@ -1,0 +1,35 @@
+#pragma once
+// A private conversation window as the rest of the program sees it: one per nick, opened by a
+// message to us or by "/query".  TPrivateForm implements it.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quib {
+
+class PrivateView {
+public:
+    virtual ~PrivateView() = default;
+
+    // Whom the window talks to; messages typed in it go there.
+    virtual const std::string& peerNick() const = 0;
+    // The peer changed nick: the window follows.
+    virtual void setPeerNick(const std::string& nick) = 0;
+    // Appends a received display line; a window that is not active asks for attention.
+    virtual void appendLine(std::string_view displayLine) = 0;
+    // Appends the echo of something we sent to the peer.
+    virtual void appendOwnLine(std::string_view displayLine) = 0;
+    // Shows the window (a new one, or one the user closed) without taking the focus from the
+    // window the user is typing in.
+    virtual void showWindow() = 0;
+    // Shows, raises and activates it ("/query").
+    virtual void showNormal() = 0;
+};
+
+class PrivateWindowFactory {
+public:
+    virtual ~PrivateWindowFactory() = default;
+    virtual std::unique_ptr<PrivateView> createPrivateWindow(const std::string& nick) = 0;
+};
+
+}  // namespace quib

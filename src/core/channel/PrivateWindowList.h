@@ -1,0 +1,32 @@
+#pragma once
+// The open private conversation windows, found by nick without regard to ASCII case (the way
+// servers compare nicks).  A window lives until the list goes; closing it only hides it, and
+// the next message opens it again with what it held.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/channel/PrivateView.h"
+
+namespace quib {
+
+class PrivateWindowList {
+public:
+    explicit PrivateWindowList(PrivateWindowFactory& factory) : factory_(factory) {}
+    PrivateWindowList(const PrivateWindowList&) = delete;
+    PrivateWindowList& operator=(const PrivateWindowList&) = delete;
+
+    PrivateView* find(std::string_view nick) const;
+    // The nick's window, made when there is none.
+    PrivateView& open(const std::string& nick);
+    // A nick changed: its window, if any, follows.
+    void rename(std::string_view oldNick, const std::string& newNick);
+    size_t size() const { return windows_.size(); }
+
+private:
+    PrivateWindowFactory& factory_;
+    std::vector<std::unique_ptr<PrivateView>> windows_;
+};
+
+}  // namespace quib

@@ -1,0 +1,107 @@
+#include "core/channel/TypedLine.h"
+
+#include "core/channel/ClientCommand.h"
+#include "core/channel/CommandLineWindow.h"
+#include "core/channel/OutgoingMessage.h"
+#include "core/platform/Cp949.h"
+#include "core/session/EventTexts.h"
+#include "core/session/IrcServer.h"
+
+namespace quib {
+
+namespace {
+
+constexpr const char* kPlain = "\x0F";
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string line;
+    for (std::string_view part : parts) line += part;
+    return line;
+}
+
+// "사용법: /msg 닉네임 할말" and the like, for a command typed without what it needs.
+std::string usageLine(std::string_view command) {
+    std::string_view arguments = "";
+    if (command == "/me") arguments = " 할말";
+    if (command == "/msg") arguments = " 닉네임 할말";
+    if (command == "/query") arguments = " 닉네임";
+    return joined({kEventColour, "*** ", cp949::fromUtf8("사용법: "), command,
+                   cp949::fromUtf8(arguments), "\r\n"});
+}
+
+std::string noTargetLine() {
+    return joined(
+        {kEventColour, "*** ", cp949::fromUtf8("이 창에서는 말할 상대가 없습니다."), "\r\n"});
+}
+
+}  // namespace
+
+std::string TypedLine::ownMessageLine(std::string_view ownNick, std::string_view lead,
+                                      std::string_view piece) {
+    return joined({kBold, "<", ownNick, ">", kPlain, " ", lead, piece, "\r\n"});
+}
+
+std::string TypedLine::ownActionLine(std::string_view ownNick, std::string_view lead,
+                                     std::string_view piece) {
+    return joined({kActionColour, "* ", ownNick, " ", lead, piece, "\r\n"});
+}
+
+std::string TypedLine::sentPrivateLine(std::string_view nick, std::string_view piece) {
+    return joined({kBold, "-> *", nick, "*", kBold, " ", piece, "\r\n"});
+}
+
+void TypedLine::sendMessage(IrcServer& server, CommandLineWindow& window, std::string_view lead,
+                            std::string_view text) {
+    const std::string target = window.messageTarget();
+    if (target.empty()) {
+        window.showLine(noTargetLine());
+        return;
+    }
+    server.typedLineSent(target);
+    for (const std::string& piece : OutgoingMessage::sendPrivmsg(server, target, lead, text))
+        window.showLine(ownMessageLine(server.OwnNick(), lead, piece));
+}
+
+void TypedLine::runCommand(IrcServer& server, CommandLineWindow& window, std::string_view lead,
+                           std::string_view afterSlash) {
+    const ClientCommand command = ClientCommand::parse(afterSlash);
+    if (command.kind == ClientCommand::Kind::Raw || command.kind == ClientCommand::Kind::Me ||
+        command.kind == ClientCommand::Kind::Msg)
+        server.typedLineSent(window.messageTarget());
+    switch (command.kind) {
+        case ClientCommand::Kind::Raw:
+            server.Send("%s\r\n", command.text.c_str());
+            return;
+        case ClientCommand::Kind::Me: {
+            const std::string target = window.messageTarget();
+            if (target.empty()) {
+                window.showLine(noTargetLine());
+                return;
+            }
+            for (const std::string& piece :
+                 OutgoingMessage::sendAction(server, target, lead, command.text))
+                window.showLine(ownActionLine(server.OwnNick(), lead, piece));
+            return;
+        }
+        case ClientCommand::Kind::Msg:
+            // No attributes: the prefix belongs to the window's own talk.
+            for (const std::string& piece :
+                 OutgoingMessage::sendPrivmsg(server, command.target, {}, command.text)) {
+                if (!window.showInQuery(command.target,
+                                        ownMessageLine(server.OwnNick(), {}, piece)))
+                    window.showLine(sentPrivateLine(command.target, piece));
+            }
+            return;
+        case ClientCommand::Kind::Query:
+            window.openQuery(command.target);
+            return;
+        case ClientCommand::Kind::Clear:
+            window.clearOutput();
+            return;
+        case ClientCommand::Kind::Usage:
+            window.showLine(usageLine(command.text));
+            return;
+    }
+}
+
+}  // namespace quib

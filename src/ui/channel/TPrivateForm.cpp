@@ -1,0 +1,142 @@
+#include "ui/channel/TPrivateForm.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/channel/PrivateWindowList.h"
+#include "core/channel/TypedLine.h"
+#include "core/platform/Cp949.h"
+#include "core/session/IrcServer.h"
+#include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/OutputView.h"
+
+namespace quib {
+
+TPrivateForm::TPrivateForm(const std::string& nick, IrcServer& server,
+                           PrivateWindowList& privateWindows, QWidget* parent)
+    : QWidget(parent, Qt::Window), nick_(nick), server_(server), privateWindows_(privateWindows) {
+    setObjectName(QStringLiteral("PrivateForm"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(cp949::toUnicode(nick_));
+    QFont formFont(QStringLiteral("굴림체"));
+    formFont.setPointSize(9);
+    setFont(formFont);
+
+    IRCScreen = new OutputView(store_, this);
+    IRCScreen->setObjectName(QStringLiteral("IRCScreen"));
+    IRCScreen->setOutputFont(formFont);
+    CommandLine = new CommandLineEdit(this);
+    CommandLine->setObjectName(QStringLiteral("CommandLine"));
+    QFont commandFont(QStringLiteral("MS Sans Serif"));
+    commandFont.setPointSize(8);
+    CommandLine->setFont(commandFont);
+    CommandLine->setMaximumHeight(2 * CommandLine->fontMetrics().height() + 8);
+    Button4 = new QPushButton(QStringLiteral("보내기;?"), this);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button4->setAutoDefault(false);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(2);
+    bottom->addWidget(CommandLine, 1);
+    bottom->addWidget(Button4);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+    layout->addWidget(IRCScreen, 1);
+    layout->addLayout(bottom);
+    setFocusProxy(CommandLine);
+
+    connect(CommandLine, &CommandLineEdit::enterPressed, this, [this] { sendLines(true); });
+    connect(CommandLine, &CommandLineEdit::enterAsTextPressed, this, [this] { sendLines(false); });
+    connect(Button4, &QPushButton::clicked, this, [this] { sendLines(true); });
+    connect(CommandLine, &CommandLineEdit::pageRequested, IRCScreen, &OutputView::scrollPage);
+    connect(IRCScreen, &OutputView::leftButtonReleased, this,
+            [this] { CommandLine->setFocus(Qt::OtherFocusReason); });
+    CommandLine->setNickSource([this] { return std::vector<std::string>{nick_}; },
+                               [this] { return server_.OwnNick(); });
+    resize(450, 300);
+}
+
+TPrivateForm::~TPrivateForm() {
+    // The pane refers to the line store, which goes before QWidget's destructor would delete
+    // the children.
+    delete IRCScreen;
+}
+
+void TPrivateForm::setPeerNick(const std::string& nick) {
+    nick_ = nick;
+    setWindowTitle(cp949::toUnicode(nick_));
+}
+
+void TPrivateForm::appendLine(std::string_view displayLine) {
+    store_.appendDisplayLine(displayLine);
+    if (!isActiveWindow()) {
+        ++attentionRequests_;
+        QApplication::alert(this);
+    }
+}
+
+void TPrivateForm::appendOwnLine(std::string_view displayLine) {
+    store_.appendDisplayLine(displayLine);
+}
+
+void TPrivateForm::showWindow() {
+    if (isVisible()) return;
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+void TPrivateForm::showNormal() {
+    QWidget::showNormal();
+    raise();
+    activateWindow();
+}
+
+void TPrivateForm::showLine(std::string_view displayLine) {
+    store_.appendDisplayLine(displayLine);
+}
+
+void TPrivateForm::clearOutput() {
+    store_.clear();
+}
+
+void TPrivateForm::openQuery(const std::string& nick) {
+    privateWindows_.open(nick).showNormal();
+}
+
+bool TPrivateForm::showInQuery(const std::string& nick, std::string_view displayLine) {
+    PrivateView* window = privateWindows_.find(nick);
+    if (!window) return false;
+    window->appendOwnLine(displayLine);
+    return true;
+}
+
+bool TPrivateForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) CommandLine->setFocus(Qt::OtherFocusReason);
+    return QWidget::event(event);
+}
+
+void TPrivateForm::sendLines(bool slashIsCommand) {
+    const QString typed = CommandLine->commandText();
+    CommandLine->rememberSent(typed);
+    const QStringList lines = typed.split(u'\n');
+    if (lines.size() >= 2) {
+        for (const QString& line : lines)
+            if (!line.isEmpty())
+                TypedLine::sendMessage(server_, *this, {}, cp949::fromUnicode(line));
+    } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
+        const QString& line = lines.front();
+        if (slashIsCommand && line.startsWith(u'/'))
+            TypedLine::runCommand(server_, *this, {}, cp949::fromUnicode(QStringView(line).mid(1)));
+        else
+            TypedLine::sendMessage(server_, *this, {}, cp949::fromUnicode(line));
+    }
+    CommandLine->clear();
+}
+
+}  // namespace quib

@@ -1,0 +1,67 @@
+// Lines from others that name us.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/channel/Mention.h"
+#include "core/platform/Cp949.h"
+#include "support/TextCodes.h"
+
+namespace quib {
+namespace {
+
+std::string k(const char* utf8) {
+    return cp949::fromUtf8(utf8);
+}
+
+TEST(Mention, OwnNickAsAWord) {
+    struct Case {
+        std::string text;
+        std::string nick;
+        bool named;
+    };
+    const Case cases[] = {
+        {"hi me", "me", true},
+        {"Me: look", "me", true},
+        {"ME!", "me", true},
+        {"(me)", "me", true},
+        {"meet me", "me", true},
+        {"meet", "me", false},
+        {"some", "me", false},
+        {"me_too", "me", false},
+        {"<me>", "me", true},
+        {"[me]", "me", false},  // brackets belong to nicks
+        {"abc", "", false},
+        {k("me님 안녕"), "me", true},
+        {k("철수야 밥먹자"), k("철수"), true},
+        {k("김철수 왔다"), k("철수"), false},
+        {k("철수"), k("철수"), true},
+        // The second byte of 똠 is "c": a nick "c" is not found inside it.
+        {k("똠"), "c", false},
+        {k("똠 c"), "c", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Mention::namesNick(c.text, c.nick), c.named) << c.text << " / " << c.nick;
+}
+
+TEST(Mention, OnlyMessagesAndActionsOfOthersCount) {
+    struct Case {
+        const char* line;
+        bool named;
+    };
+    const Case cases[] = {
+        {"^B<bob>^B hey me, look", true},
+        {"^B<bob>^B hey you", false},
+        {"^C6* bob pokes me", true},
+        {"^C6* me waves", false},                       // our own action echo
+        {"^B<me>^O I am me", false},                    // our own echo
+        {"^B<Me>^B talking to me", false},              // from us, any case
+        {"^C3*** me 님이 입장하셨습니다. ***", false},  // an event
+        {"^B<bob", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Mention::inDisplayLine(test::ircCodes(c.line), "me"), c.named) << c.line;
+}
+
+}  // namespace
+}  // namespace quib

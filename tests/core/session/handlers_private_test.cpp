@@ -1,0 +1,102 @@
+// Messages to us, notices, CTCP requests and error replies to what the user typed.
+#include "support/MainSockHarness.h"
+#include "support/TextCodes.h"
+
+namespace quib::test {
+namespace {
+
+class PrivateTalk : public HandlerFixture {};
+
+TEST_F(PrivateTalk, MessagesActionsAndNoticesToUsOpenOrReuseTheNicksWindow) {
+    joinAsMe({"#c"});
+    struct Case {
+        const char* line;
+        const char* nick;  // whose window, or "" for none
+        std::string shown;
+    };
+    const Case cases[] = {
+        {":bob!u@host.net PRIVMSG me :hello there", "bob", ircCodes("^B<bob>^B hello there\r\n")},
+        {":BOB!u@host.net PRIVMSG me :again", "bob", ircCodes("^B<BOB>^B again\r\n")},
+        {":bob!u@host.net PRIVMSG me :^AACTION waves^A", "bob", ircCodes("^C6* bob waves\r\n")},
+        {":kim!u@host.net NOTICE me :\xBE\xC8\xB3\xE7", "kim",
+         ircCodes("^B-kim-^B \xBE\xC8\xB3\xE7\r\n")},
+        {":bob!u@host.net PRIVMSG me :^AVERSION^A", "", ""},
+        {":bob!u@host.net PRIVMSG me :^ADCC CHAT chat 2130706433 5001^A", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        feed(ircCodes(c.line));
+        if (*c.nick == '\0') continue;
+        FakePrivateView* window = privateWindow(c.nick);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->shown);
+        ASSERT_FALSE(window->lines.empty());
+        EXPECT_EQ(window->lines.back(), c.shown);
+    }
+    EXPECT_EQ(privateForms.made, (std::vector<std::string>{"bob", "kim"}));
+    EXPECT_EQ(sent(), "");  // nothing is ever answered
+    EXPECT_TRUE(window("#c")->lines.empty());
+
+    // A nick change takes the window along.
+    feed(":bob!u@host.net NICK :robert");
+    EXPECT_EQ(privateWindow("bob"), nullptr);
+    ASSERT_NE(privateWindow("robert"), nullptr);
+    feed(":robert!u@host.net PRIVMSG me :still me");
+    EXPECT_EQ(privateForms.made.size(), 2u);
+}
+
+TEST_F(PrivateTalk, ServerNoticesAndCtcpRequestsBecomeReadableStatusLines) {
+    joinAsMe({"#c"});
+    feed(":irc.example.net NOTICE me :*** You are exempt from flood limits");
+    feed(ircCodes(":bob!u@host.net PRIVMSG me :^AVERSION^A"));
+    feed(ircCodes(":bob!u@host.net NOTICE me :^APING 12345^A"));
+    const std::vector<std::string> lines = statusLines();
+    auto has = [&](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
+    // Beside each raw line, one readable line.
+    EXPECT_TRUE(has("-irc.example.net- *** You are exempt from flood limits")) << statusText();
+    EXPECT_TRUE(has(k("*** bob 님의 CTCP VERSION 요청 (응답하지 않습니다)"))) << statusText();
+    EXPECT_TRUE(has(k("*** bob 님의 CTCP 응답: PING 12345"))) << statusText();
+    EXPECT_EQ(privateWindow("bob"), nullptr);
+    EXPECT_EQ(sent(), "");
+}
+
+TEST_F(PrivateTalk, ErrorRepliesShowWhereTheUserTyped) {
+    joinAsMe({"#c", "#d"});
+    sock.privateWindows()->open("kim");
+    struct Case {
+        const char* typedIn;  // the window's target, "" for the status window
+        const char* reply;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"#c", ":irc.test 401 me bob :No such nick/channel",
+         ircCodes("^C3*** bob: No such nick/channel\r\n")},
+        {"kim", ":irc.test 404 me #x :Cannot send to channel",
+         ircCodes("^C3*** #x: Cannot send to channel\r\n")},
+        {"", ":irc.test 421 me FOO :Unknown command", ircCodes("^C3*** FOO: Unknown command\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const int64_t statusBefore = statusLog.lineCount();
+        sock.typedLineSent(c.typedIn);
+        feed(c.reply);
+        const std::string typedIn = c.typedIn;
+        if (typedIn.empty()) {
+            // The readable line (the raw one is logged as it arrives from the socket).
+            EXPECT_EQ(statusLog.lineCount() - statusBefore, 1);
+            EXPECT_EQ(statusLines().back(), "*** FOO: Unknown command");
+        } else if (typedIn[0] == '#') {
+            ASSERT_FALSE(window(typedIn)->lines.empty());
+            EXPECT_EQ(window(typedIn)->lines.back(), c.shown);
+            EXPECT_TRUE(window("#d")->lines.empty());
+        } else {
+            ASSERT_FALSE(privateWindow(typedIn)->ownLines.empty());
+            EXPECT_EQ(privateWindow(typedIn)->ownLines.back(), c.shown);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quib::test

@@ -1,0 +1,39 @@
+#pragma once
+// A private conversation window for tests without widgets: remembers its lines and whether it
+// was shown.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/channel/PrivateView.h"
+
+namespace quib::test {
+
+class FakePrivateView : public PrivateView {
+public:
+    explicit FakePrivateView(std::string nick) : nick_(std::move(nick)) {}
+    const std::string& peerNick() const override { return nick_; }
+    void setPeerNick(const std::string& nick) override { nick_ = nick; }
+    void appendLine(std::string_view line) override { lines.emplace_back(line); }
+    void appendOwnLine(std::string_view line) override { ownLines.emplace_back(line); }
+    void showWindow() override { shown = true; }
+    void showNormal() override { shown = true; }
+
+    std::vector<std::string> lines;     // received
+    std::vector<std::string> ownLines;  // our echo and notes
+    bool shown = false;
+
+private:
+    std::string nick_;
+};
+
+class FakePrivateWindowFactory : public PrivateWindowFactory {
+public:
+    std::unique_ptr<PrivateView> createPrivateWindow(const std::string& nick) override {
+        made.push_back(nick);
+        return std::make_unique<FakePrivateView>(nick);
+    }
+    std::vector<std::string> made;
+};
+
+}  // namespace quib::test

@@ -1,0 +1,148 @@
+// The private conversation window and the list that finds it by nick.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "chanform_fixture.h"
+#include "core/channel/PrivateWindowList.h"
+#include "core/platform/Cp949.h"
+#include "support/RecordingIrcServer.h"
+#include "support/SentLines.h"
+#include "support/TestApp.h"
+#include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/TPrivateForm.h"
+#include "ui/channel/TQuery.h"
+
+namespace quib::test {
+namespace {
+
+class PrivateForms : public PrivateWindowFactory {
+public:
+    explicit PrivateForms(IrcServer& server) : server_(server) {}
+    void setList(PrivateWindowList& list) { list_ = &list; }
+    std::unique_ptr<PrivateView> createPrivateWindow(const std::string& nick) override {
+        ++made;
+        return std::make_unique<TPrivateForm>(nick, server_, *list_);
+    }
+    int made = 0;
+
+private:
+    IrcServer& server_;
+    PrivateWindowList* list_ = nullptr;
+};
+
+class PrivateFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+    PrivateFormTest() { forms.setList(list); }
+
+    TPrivateForm& open(const std::string& nick) {
+        return static_cast<TPrivateForm&>(list.open(nick));
+    }
+    static QString lastLine(TPrivateForm& form) {
+        return form.lineStore().text(form.lineStore().lineCount() - 1);
+    }
+
+    RecordingIrcServer server;
+    PrivateForms forms{server};
+    PrivateWindowList list{forms};
+};
+
+TEST_F(PrivateFormTest, ListFindsWindowsByNickWithoutRegardToCaseAndFollowsNickChanges) {
+    PrivateView& bob = list.open("Bob");
+    EXPECT_EQ(&list.open("bob"), &bob);
+    EXPECT_EQ(list.find("BOB"), &bob);
+    EXPECT_EQ(list.find("alice"), nullptr);
+    list.rename("bob", "robert");
+    EXPECT_EQ(bob.peerNick(), "robert");
+    EXPECT_EQ(list.find("bob"), nullptr);
+    // A window already open for the new nick keeps its talk; the old one stays as it was.
+    PrivateView& kim = list.open("kim");
+    list.rename("robert", "kim");
+    EXPECT_EQ(bob.peerNick(), "robert");
+    EXPECT_EQ(kim.peerNick(), "kim");
+    EXPECT_EQ(forms.made, 2);
+}
+
+TEST_F(PrivateFormTest, TypingSendsToTheNickWithTheEcho) {
+    TPrivateForm& form = open("bob");
+    auto* line = form.findChild<CommandLineEdit*>("CommandLine");
+    ASSERT_NE(line, nullptr);
+    typeText(line, QStringLiteral("안녕 bob"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(server.sent, "PRIVMSG bob :" + cp949::fromUtf8("안녕 bob") + "\r\n");
+    EXPECT_EQ(lastLine(form), QStringLiteral("<me> 안녕 bob"));
+
+    server.sent.clear();
+    typeText(line, "/me waves");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(server.sent,
+              "PRIVMSG bob :\x01"
+              "ACTION waves\x01\r\n");
+    EXPECT_EQ(lastLine(form), "* me waves");
+
+    server.sent.clear();
+    typeText(line, QString(300, u'한'));
+    form.findChild<QPushButton*>("Button4")->click();
+    const auto lines = sentLines(server.sent);
+    EXPECT_EQ(lines.size(), 2u);
+    for (const std::string& sent : lines) EXPECT_LE(relayedLength("me", sent), 512u);
+
+    server.sent.clear();
+    typeText(line, "/WHOIS bob");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(server.sent, "WHOIS bob\r\n");
+    EXPECT_TRUE(line->toPlainText().isEmpty());
+}
+
+TEST_F(PrivateFormTest, QueryAndMsgReachOtherPrivateWindows) {
+    TPrivateForm& bob = open("bob");
+    auto* line = bob.findChild<CommandLineEdit*>("CommandLine");
+    typeText(line, "/query kim");
+    QTest::keyClick(line, Qt::Key_Return);
+    auto* kim = static_cast<TPrivateForm*>(list.find("kim"));
+    ASSERT_NE(kim, nullptr);
+    EXPECT_TRUE(kim->isVisible());
+    typeText(line, "/msg KIM hello");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(server.sent, "PRIVMSG KIM :hello\r\n");
+    EXPECT_EQ(lastLine(*kim), "<me> hello");
+    EXPECT_EQ(kim->attentionRequests(), 0);  // our own line asks for nothing
+}
+
+TEST_F(PrivateFormTest, TheMessageDialogEchoesInTheOpenWindow) {
+    TPrivateForm& bob = open("bob");
+    for (const char* nick : {"BOB", "kim"}) {
+        TQuery query(server, nullptr, &list);
+        query.setTargetNick(nick);
+        query.findChild<QLineEdit*>("RichEdit1")->setText("hi");
+        query.findChild<QPushButton*>("Button1")->click();
+    }
+    EXPECT_EQ(server.sent, "PRIVMSG BOB :hi\r\nPRIVMSG kim :hi\r\n");
+    EXPECT_EQ(bob.lineStore().lineCount(), 1);
+    EXPECT_EQ(lastLine(bob), "<me> hi");
+    EXPECT_EQ(list.find("kim"), nullptr);  // the dialog opens no window
+}
+
+TEST_F(PrivateFormTest, ReceivedLinesAskForAttentionOnlyWhileInactive) {
+    TPrivateForm& form = open("bob");
+    form.showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form.appendLine("\x02<bob>\x02 psst\r\n");
+    EXPECT_EQ(form.attentionRequests(), 1);
+    EXPECT_EQ(lastLine(form), "<bob> psst");
+    form.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.appendLine("\x02<bob>\x02 again\r\n");
+    EXPECT_EQ(form.attentionRequests(), 1);
+}
+
+}  // namespace
+}  // namespace quib::test
