@@ -18,6 +18,7 @@
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
+#include "support/ManualTicker.h"
 
 namespace quib::test {
 
@@ -107,6 +108,7 @@ public:
     JoinedChannelModel joinedChannels;
     FakeChannelWindowFactory windows;
     RecordingDccHandler dcc;
+    ManualTicker ticker;  // the reconnection waits
     MainSock sock;
     std::vector<ConnectionState> states;  // every stateChanged, in order
 };

@@ -1,6 +1,7 @@
 #include "core/channel/ChannelCommands.h"
 
 #include "core/channel/ChannelState.h"
+#include "core/platform/Cp949.h"
 #include "core/session/IrcServer.h"
 
 namespace quib {
@@ -48,6 +49,18 @@ std::string ChannelCommands::say(std::string_view attributePrefix, std::string_v
     std::string echo = "\x02<" + server_.OwnNick() + ">\x0F " + prefix + body + "\r\n";
     channel_.lines().appendDisplayLine(echo);
     return echo;
+}
+
+std::string ChannelCommands::refuseOffline() {
+    std::string note =
+        "\x03"
+        "4" +
+        cp949::fromUtf8(
+            "*** 서버와 접속되어 있지 않아 보내지 않았습니다. "
+            "다시 접속되면 보내 주세요.") +
+        "\r\n";
+    channel_.lines().appendDisplayLine(note);
+    return note;
 }
 
 void ChannelCommands::sendRaw(std::string_view line) {

@@ -15,7 +15,10 @@
 #include "core/dcc/DccConnectionList.h"
 #include "core/session/IrcServer.h"
 #include "core/session/LineSplitter.h"
+#include "core/session/NickRetry.h"
 #include "core/session/ParsedLine.h"
+#include "core/session/ReconnectBackoff.h"
+#include "core/session/SecondTicker.h"
 #include "core/session/ServerHandlers.h"
 
 namespace quib {
@@ -29,7 +32,9 @@ class Prompter;
 class Socket;
 struct ConnectionProfile;
 
-enum class ConnectionState { Idle, Connecting, Connected };
+// ReconnectWait: the connection was lost without the user asking; the channel windows are kept
+// and the next attempt waits for its second (see reconnectSecondsLeft).
+enum class ConnectionState { Idle, Connecting, Connected, ReconnectWait };
 
 // The collaborators the main window hands to the connection.
 struct SessionContext {
@@ -61,9 +66,17 @@ public:
     // Resolves the host and starts a non-blocking connect; false when it cannot be started
     // (the reason was shown or logged).
     bool StartConnect(const std::string& host, const std::string& port);
+    // The user's "접속끊기" and "접속취소": the connection ends for good, the channel windows
+    // close and a waiting reconnection is cancelled.
     void DisconnectExecute();     // QUIT, close, reset
     void CancelConnectExecute();  // close, reset
     ConnectionState state() const { return state_; }
+    // The server welcomed us on this connection (001).
+    bool registered() const { return registered_; }
+    // Seconds until the next attempt while the state is ReconnectWait.
+    int reconnectSecondsLeft() const { return waitLeft_; }
+    // The clock of the reconnection wait; nullptr: a QTimer once a second.
+    void setTicker(SecondTicker* ticker);
 
     // ---- IrcServer ----
     // Writes the line, or queues what the socket refuses (Send formats into it).
@@ -102,6 +115,9 @@ public:
 
 signals:
     void stateChanged(quib::ConnectionState state);
+    void ownNickChanged();
+    // Every second of a reconnection wait, with the seconds left.
+    void reconnectCountdown(int secondsLeft);
 
 private:
     void onSocketEvent(int event, int error);
@@ -117,8 +133,19 @@ private:
     void endConnectionLater(const char* noteUtf8);
     void dispatchCompleteLine(std::string_view line);
     void noteDroppedLine(size_t length);
+    void noteErrorLine(std::string_view line);
     void logNote(const char* noteUtf8);
     void showException(const char* what);
+    // Connection life: the registration's nick retries, the kept windows of a lost connection
+    // and the waits between attempts.
+    bool onNickRefused(std::string_view nick, std::string_view reason);
+    void onWelcome();
+    void keepWindowsAfterDrop();
+    void scheduleReconnect();
+    void onReconnectTick();
+    void reconnectNow();
+    void stopReconnecting();
+    void logFormatted(const char* formatUtf8, ...);
 
     SessionContext context_;
     std::unique_ptr<Socket> socket_;
@@ -144,6 +171,17 @@ private:
     static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
 
     std::string ownNick_;
+    NickRetry nickRetry_;
+    bool registered_ = false;
+    // An established connection was lost and attempts follow until a welcome or the user ends
+    // them; userEnding_ marks the user's own disconnect or cancel.
+    bool reconnecting_ = false;
+    bool userEnding_ = false;
+    std::string endReason_;  // ERROR or KILL words of the connection that is ending
+    ReconnectBackoff backoff_;
+    int waitLeft_ = 0;
+    std::unique_ptr<SecondTicker> ownTicker_;
+    SecondTicker* ticker_ = nullptr;
     ChannelWindowList windows_;
     DccConnectionList dccSessions_;
     int32_t dccCount_ = 0;

@@ -30,6 +30,12 @@ public:
         std::function<void(std::string_view nick)> setOwnNick;
         std::function<void()> saveOwnNick;  // the own nick to settings.ini
         std::function<DccOfferHandler&()> dcc;
+        // The life of the connection: a refused nick (433, 432) with the server's words,
+        // true when the registration took it (it tries another); the welcome (001); the
+        // words of a KILL aimed at us, the reason the connection is ending.
+        std::function<bool(std::string_view nick, std::string_view reason)> nickRefused;
+        std::function<void()> welcomed;
+        std::function<void(std::string_view reason)> endingReason;
     };
 
     explicit ServerHandlers(Context context);
@@ -61,6 +67,7 @@ private:
     void OnKick(const ParsedLine& line);
     void OnServerLine(const ParsedLine& line);
     void OnNamesReply(std::string_view params);
+    void OnKill(std::string_view victim, std::string_view killer, std::string_view rest);
 
     // Formats and shows a line in one channel (variadic front of ShowLine).
     void show(std::string_view channel, const char* format, ...)

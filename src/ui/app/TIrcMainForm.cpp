@@ -22,17 +22,18 @@
 #include <limits>
 
 #include "core/channel/ChannelCommands.h"
+#include "core/channel/NickListModel.h"
+#include "core/dcc/DccOffers.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
+#include "core/session/ConnectionStatusText.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/dcc/DccWindows.h"
 #include "ui/dialogs/TAboutForm.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
-#include "core/channel/NickListModel.h"
-#include "core/dcc/DccOffers.h"
 #include "ui/setup/TIrcConnectForm.h"
 
 namespace quib {
@@ -122,6 +123,9 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
         SessionContext{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this});
     connect(mainSock_.get(), &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
+    connect(mainSock_.get(), &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_.get(), &MainSock::reconnectCountdown, this,
+            &TIrcMainForm::showConnectionStatus);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
     NickChanger = std::make_unique<TNickChanger>(*mainSock_);
@@ -131,6 +135,7 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
     buildActions();
     buildMenus();
     buildTray();
+    showConnectionStatus();
     InitSockExecute();
 }
 
@@ -503,12 +508,22 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
             carryConnectAction(ToServer);
             break;
         case ConnectionState::Connecting:
+        case ConnectionState::ReconnectWait:  // "접속취소" ends the waiting too
             carryConnectAction(CancelConnect);
             break;
         case ConnectionState::Connected:
             carryConnectAction(Disconnect);
             break;
     }
+    showConnectionStatus();
+}
+
+void TIrcMainForm::showConnectionStatus() {
+    if (!mainSock_) return;
+    StaticText2->setText(cp949::toUnicode(nickStatusText(mainSock_->OwnNick())));
+    StaticText1->setText(cp949::toUnicode(
+        connectionStatusText(mainSock_->state(), profile_.serverAddress, profile_.serverPort,
+                             mainSock_->reconnectSecondsLeft())));
 }
 
 void TIrcMainForm::carryConnectAction(QAction* action) {

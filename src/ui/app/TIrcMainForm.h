@@ -85,6 +85,8 @@ private:
 
     void onConnectionStateChanged(ConnectionState state);
     void carryConnectAction(QAction* action);
+    // StaticText2: the nickname in force; StaticText1: the server and the connection state.
+    void showConnectionStatus();
 
     void ToServerExecute();
     void ToTrayExecute();

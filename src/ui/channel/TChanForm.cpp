@@ -663,6 +663,11 @@ void TChanForm::SendCommandLineAsText() {
 }
 
 void TChanForm::sendLines(bool slashIsCommand) {
+    if (channel_.offline()) {
+        // The typed text stays, to be sent once the channel is joined again.
+        lineShown(commands_.refuseOffline());
+        return;
+    }
     const QStringList lines = CommandLine->commandText().split(u'\n');
     if (lines.size() >= 2) {
         // Pasted text: every line is a message, even one that begins with "/".
