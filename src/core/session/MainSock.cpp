@@ -113,6 +113,8 @@ void MainSock::setState(ConnectionState state) {
 
 bool MainSock::StartConnect(const std::string& host, const std::string& port) {
     setState(ConnectionState::Connecting);
+    lastHost_ = host;
+    lastPort_ = port;
     if (!socket_ && !CreateSocket()) return false;
 
     std::optional<uint32_t> address = parseDottedAddress(host);
@@ -330,10 +332,9 @@ void MainSock::onReconnectTick() {
 }
 
 void MainSock::reconnectNow() {
-    const ConnectionProfile& profile = context_.profile;
-    logFormatted("다시 접속합니다 (%s:%s).\r\n", profile.serverAddress.c_str(),
-                 profile.serverPort.c_str());
-    StartConnect(profile.serverAddress, profile.serverPort);
+    // The server of the lost connection; nick and user come from the profile as ever.
+    logFormatted("다시 접속합니다 (%s:%s).\r\n", lastHost_.c_str(), lastPort_.c_str());
+    StartConnect(lastHost_, lastPort_);
 }
 
 void MainSock::stopReconnecting() {

@@ -177,7 +177,9 @@ private:
     // them; userEnding_ marks the user's own disconnect or cancel.
     bool reconnecting_ = false;
     bool userEnding_ = false;
-    std::string endReason_;  // ERROR or KILL words of the connection that is ending
+    std::string endReason_;
+    std::string lastHost_;  // what StartConnect was given last: the reconnection's server
+    std::string lastPort_;  // ERROR or KILL words of the connection that is ending
     ReconnectBackoff backoff_;
     int waitLeft_ = 0;
     std::unique_ptr<SecondTicker> ownTicker_;
