@@ -323,7 +323,13 @@ void TIrcMainForm::buildMenus() {
     connect(ToolDCCSend, &QAction::triggered, this, &TIrcMainForm::ToolDCCSendClick);
     QAction* ToolDCCChat = addItem(tools, "ToolDCCChat", QStringLiteral("DCC 1:1 채팅(&C)"));
     connect(ToolDCCChat, &QAction::triggered, this, &TIrcMainForm::ToolDCCChatClick);
-    addItem(tools, "ToolStatus", QStringLiteral("IRC상태창(&S)"));
+    QAction* ToolStatus = addItem(tools, "ToolStatus", QStringLiteral("IRC상태창(&S)"));
+    connect(ToolStatus, &QAction::triggered, this, [this] {
+        if (!DebugStatus) return;
+        DebugStatus->showNormal();
+        DebugStatus->raise();
+        DebugStatus->activateWindow();
+    });
     addItem(tools, "N1", QStringLiteral("개설된 모든 채널목록보기(&R)"));
 
     QMenu* commands = bar->addMenu(QStringLiteral("명령(&C)"));
@@ -358,8 +364,13 @@ void TIrcMainForm::buildMenus() {
 
     TrayPopup = new QMenu(this);
     TrayPopup->setObjectName("TrayPopup");
-    addItem(TrayPopup, "N8", QStringLiteral("다시 접속하기"));
-    addItem(TrayPopup, "D1", QStringLiteral("접속끊기"));
+    QAction* N8 = addItem(TrayPopup, "N8", QStringLiteral("다시 접속하기"));
+    connect(N8, &QAction::triggered, this, &TIrcMainForm::N8Click);
+    QAction* D1 = addItem(TrayPopup, "D1", QStringLiteral("접속끊기"));
+    connect(D1, &QAction::triggered, this, [this] {
+        if (mainSock_ && mainSock_->state() != ConnectionState::Idle)
+            mainSock_->DisconnectExecute();
+    });
     TrayPopup->addSeparator();
     QAction* N10 = addItem(TrayPopup, "N10", QStringLiteral("새로운 채널에 입장하기"));
     connect(N10, &QAction::triggered, this, &TIrcMainForm::CmdJoinClick);
@@ -542,6 +553,16 @@ void TIrcMainForm::ToTrayExecute() {
         hide();
     else
         showMinimized();
+}
+
+void TIrcMainForm::N8Click() {
+    // Connect again with the saved profile; a connection that is up or on its way stays.
+    if (!mainSock_ || mainSock_->state() != ConnectionState::Idle) return;
+    if (profile_.serverAddress.empty()) {
+        ToServerExecute();  // nothing saved yet: the connect dialog
+        return;
+    }
+    mainSock_->StartConnect(profile_.serverAddress, profile_.serverPort);
 }
 
 void TIrcMainForm::restoreFromTray() {

@@ -87,6 +87,7 @@ private:
     void carryConnectAction(QAction* action);
     // StaticText2: the nickname in force; StaticText1: the server and the connection state.
     void showConnectionStatus();
+    void N8Click();  // the tray's "다시 접속하기"
 
     void ToServerExecute();
     void ToTrayExecute();
