@@ -284,15 +284,17 @@ void MainSock::onWelcome() {
     backoff_.reset();
     // The nick the server accepted is the one kept for the next start.
     saveOwnNick();
-    if (!rejoining) return;
-    windows_.forEach([this](Channel& channel) {
-        if (!channel.state.offline()) return;
-        const std::string& name = channel.state.name();
-        if (channel.state.key().empty())
-            Send("JOIN %s\r\n", name.c_str());
-        else
-            Send("JOIN %s %s\r\n", name.c_str(), channel.state.key().c_str());
-    });
+    if (rejoining) {
+        windows_.forEach([this](Channel& channel) {
+            if (!channel.state.offline()) return;
+            const std::string& name = channel.state.name();
+            if (channel.state.key().empty())
+                Send("JOIN %s\r\n", name.c_str());
+            else
+                Send("JOIN %s %s\r\n", name.c_str(), channel.state.key().c_str());
+        });
+    }
+    emit welcomed();
 }
 
 void MainSock::keepWindowsAfterDrop() {

@@ -116,6 +116,8 @@ public:
 signals:
     void stateChanged(quib::ConnectionState state);
     void ownNickChanged();
+    // The server accepted the registration (001); kept channels have been asked for again.
+    void welcomed();
     // Every second of a reconnection wait, with the seconds left.
     void reconnectCountdown(int secondsLeft);
 

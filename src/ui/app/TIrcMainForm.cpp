@@ -123,6 +123,7 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
         SessionContext{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this});
     connect(mainSock_.get(), &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
+    connect(mainSock_.get(), &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
     connect(mainSock_.get(), &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_.get(), &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
@@ -267,6 +268,7 @@ void TIrcMainForm::buildPanes() {
     connect(FavoritesList, &QWidget::customContextMenuRequested, this,
             &TIrcMainForm::FavoritesListContextMenu);
     connect(FavoritesAdd, &QPushButton::clicked, this, &TIrcMainForm::FavoritesAddClick);
+    connect(FavoritesDel, &QPushButton::clicked, this, &TIrcMainForm::FavoritesDelClick);
 }
 
 QAction* TIrcMainForm::makeAction(const char* name, const QString& caption) {
@@ -350,7 +352,8 @@ void TIrcMainForm::buildMenus() {
                                 QStringLiteral("선택한 채널을 프로그램 시작할때 자동으로 입장"));
     FavoritesAutoJoin->setCheckable(true);
     connect(FavoritesAutoJoin, &QAction::triggered, this, &TIrcMainForm::FavoritesAutoJoinClick);
-    addItem(FavoritesPopup, "N15", QStringLiteral("선택한 채널을 삭제하기"));
+    QAction* N15 = addItem(FavoritesPopup, "N15", QStringLiteral("선택한 채널을 삭제하기"));
+    connect(N15, &QAction::triggered, this, &TIrcMainForm::FavoritesDelClick);
 
     ChannelListPopup = new QMenu(this);
     ChannelListPopup->setObjectName("ChannelListPopup");
@@ -651,6 +654,26 @@ void TIrcMainForm::FavoritesAddClick() {
     const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
     if (rows.size() != 1) return;
     addFavorite(joinedChannels_.at(rows.front().row()), false);
+}
+
+void TIrcMainForm::FavoritesDelClick() {
+    QTreeWidgetItem* item = selectedFavorite();
+    if (!item) return;
+    // Gone from favorite.ini at once, not only when the program ends.
+    const std::string section = favoriteBytes(item);
+    IniFile(paths_.favoriteIni()).eraseSection(section);
+    delete item;
+}
+
+void TIrcMainForm::autoJoinFavorites() {
+    // Channels whose window is still there (kept from a lost connection) are joined by the
+    // connection itself.
+    for (int i = 0; i < FavoritesList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FavoritesList->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked) continue;
+        const std::string channel = favoriteBytes(item);
+        if (!mainSock_->Windows().findByName(channel)) joinChannel(*mainSock_, channel);
+    }
 }
 
 QTreeWidgetItem* TIrcMainForm::selectedFavorite() const {

@@ -112,6 +112,8 @@ private:
     void FavoritesListDblClick();
     void FavoritesJoinClick();
     void FavoritesAutoJoinClick();
+    void FavoritesDelClick();  // "Del" and "선택한 채널을 삭제하기"
+    void autoJoinFavorites();  // after the welcome: every favourite marked for it
     void FavoritesListContextMenu(const QPoint& pos);
     QTreeWidgetItem* selectedFavorite() const;
     void addFavorite(const std::string& channel, bool autoJoin);
