@@ -236,18 +236,20 @@ void MainSock::ResetConnection() {
     resetPending_ = false;
     // A connection the user did not end, once welcomed, is tried again and keeps its windows.
     const bool lost = !userEnding_ && (registered_ || reconnecting_);
-    userEnding_ = false;
-    registered_ = false;
     context_.joinedChannels.clear();
     if (lost)
         keepWindowsAfterDrop();
     else
         windows_.clear();
+    userEnding_ = false;
+    registered_ = false;
     endReason_.clear();
     if (!ownNick_.empty()) saveOwnNick();
     if (!lost) setState(ConnectionState::Idle);
     if (!CreateSocket()) {
         context_.prompter.message(nullptr, cp949::fromUtf8("-_-에러"), "-_-");
+        reconnecting_ = false;
+        setState(ConnectionState::Idle);
         return;
     }
     if (lost) {
@@ -309,7 +311,8 @@ void MainSock::keepWindowsAfterDrop() {
         channel.view->membersChanged();
         ShowLine(channel.state.name(), format.c_str(), kQuitColour, reason.c_str());
     });
-    logFormatted("서버와의 접속이 끊어졌습니다 (%s).\r\n", reason.c_str());
+    // A failed attempt of the reconnection has its own line already.
+    if (registered_) logFormatted("서버와의 접속이 끊어졌습니다 (%s).\r\n", reason.c_str());
 }
 
 void MainSock::scheduleReconnect() {
