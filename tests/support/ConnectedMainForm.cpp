@@ -32,6 +32,9 @@ bool ConnectedMainForm::connectAs(const std::string& nick, int timeoutMs) {
     form_->profile().nickName = nick;
     form_->profile().userId = "quibuser";
     form_->profile().realName = "Quib Whole";
+    // As the connect dialog fills it before it connects.
+    form_->profile().serverAddress = "127.0.0.1";
+    form_->profile().serverPort = std::to_string(server.port());
     MainSock& connection = mainSock();
     if (!connection.StartConnect("127.0.0.1", std::to_string(server.port()))) return false;
     // The welcome carries the accepted nick in its target field.

@@ -21,6 +21,7 @@ MainSockHarness::MainSockHarness() : sock(contextFor(*this)) {
     profile.userId = "quibuser";
     profile.realName = "Quib Tester";
     sock.setDccHandler(&dcc);
+    sock.setTicker(&ticker);
     QObject::connect(&sock, &MainSock::stateChanged,
                      [this](ConnectionState state) { states.push_back(state); });
 }

@@ -19,6 +19,7 @@
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
 #include "support/FakePrivateView.h"
+#include "support/ManualTicker.h"
 
 namespace quib::test {
 
@@ -113,6 +114,7 @@ public:
     FakeChannelWindowFactory windows;
     FakePrivateWindowFactory privateForms;
     RecordingDccHandler dcc;
+    ManualTicker ticker;  // the reconnection waits
     MainSock sock;
     std::vector<ConnectionState> states;  // every stateChanged, in order
 };

@@ -85,11 +85,15 @@ bool Ngircd::writeConfig(const Options& options) {
                             "[Options]\n"
                             "PAM = no\n"
                             "Ident = no\n"
-                            "DNS = no\n")
+                            "DNS = no\n"
+                            "[Operator]\n"
+                            "Name = %5\n"
+                            "Password = %6\n")
                             .arg(QLatin1String(kServerName))
                             .arg(port_)
                             .arg(options.pingTimeout)
                             .arg(options.pongTimeout)
+                            .arg(QLatin1String(kOperName), QLatin1String(kOperPassword))
                             .toUtf8();
     QFile file(dir_.filePath("ngircd.conf"));
     return file.open(QIODevice::WriteOnly) && file.write(config) == config.size();

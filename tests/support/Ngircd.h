@@ -24,6 +24,9 @@ public:
     bool isRunning() const { return running_; }
     uint16_t port() const { return port_; }
     static constexpr const char* kServerName = "irc.test.local";
+    // An IRC operator ("OPER name password"), for tests that KILL a client.
+    static constexpr const char* kOperName = "quiboper";
+    static constexpr const char* kOperPassword = "quibpass";
     // What the server printed (for a failing test's message).
     QString output();
 

@@ -3,6 +3,7 @@
 #include "core/channel/ChannelState.h"
 #include "core/channel/OutgoingMessage.h"
 #include "core/channel/TypedLine.h"
+#include "core/platform/Cp949.h"
 #include "core/session/IrcServer.h"
 
 namespace quib {
@@ -51,6 +52,18 @@ std::vector<std::string> ChannelCommands::say(std::string_view attributePrefix,
         channel_.lines().appendDisplayLine(echoes.back());
     }
     return echoes;
+}
+
+std::string ChannelCommands::refuseOffline() {
+    std::string note =
+        "\x03"
+        "4" +
+        cp949::fromUtf8(
+            "*** 서버와 접속되어 있지 않아 보내지 않았습니다. "
+            "다시 접속되면 보내 주세요.") +
+        "\r\n";
+    channel_.lines().appendDisplayLine(note);
+    return note;
 }
 
 void ChannelCommands::sendRaw(std::string_view line) {

@@ -39,6 +39,9 @@ public:
     // (each piece with the prefix); the echo of each ("<nick> text" with the nick in bold) is
     // added to the channel's lines and returned, so the window can hear of it.
     std::vector<std::string> say(std::string_view attributePrefix, std::string_view text);
+    // While the channel waits for its lost connection (ChannelState::offline) nothing typed goes
+    // out: this adds the short note saying so to the lines and returns it for the window.
+    std::string refuseOffline();
     // A typed "/" line, without its slash, as it stands.
     void sendRaw(std::string_view line);
     void part();

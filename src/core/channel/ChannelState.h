@@ -44,6 +44,10 @@ public:
     void setFlag(char letter, bool on);
     bool keySet() const { return keySet_; }
     void setKeySet(bool on) { keySet_ = on; }
+    // The key as the last "+k" gave it (empty when the server hid it); the rejoin after a lost
+    // connection sends it.
+    const std::string& key() const { return key_; }
+    void setKey(std::string_view key) { key_.assign(key); }
     bool limited() const { return limited_; }
     const std::string& limit() const { return limit_; }  // as the server sent it
     void setLimit(bool on, std::string_view limit = {});
@@ -52,6 +56,11 @@ public:
 
     // A listing holds at most this many entries; a server that sends more loses the rest.
     static constexpr size_t kMaxBans = 4096;
+    // The connection that joined the channel was lost: the window is kept with its lines until
+    // the channel is joined again, and nothing typed may go out meanwhile.
+    bool offline() const { return offline_; }
+    void setOffline(bool on) { offline_ = on; }
+
     const std::vector<BanEntry>& bans() const { return bans_; }
     bool banListArriving() const { return banListArriving_; }
     // Empties the list and ends any listing.
@@ -76,6 +85,8 @@ private:
     bool keySet_ = false;
     bool limited_ = false;
     std::string limit_;
+    std::string key_;
+    bool offline_ = false;
     std::vector<BanEntry> bans_;
     bool banListArriving_ = false;
     bool banListingOpen_ = false;

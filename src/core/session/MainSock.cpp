@@ -3,6 +3,7 @@
 #include "core/session/MainSock.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,6 +19,8 @@
 #include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
 #include "core/session/ConnectErrors.h"
+#include "core/session/EventTexts.h"
+#include "core/session/QtSecondTicker.h"
 #include "core/setup/ConnectionProfile.h"
 
 namespace quib {
@@ -55,18 +58,37 @@ MainSock::MainSock(SessionContext context, QObject* parent)
                      if (typedOrigin_ && std::chrono::steady_clock::now() - typedAt_ < kRecent)
                          return typedOrigin_;
                      return std::nullopt;
+                 },
+                 [this](std::string_view nick, std::string_view reason) {
+                     return onNickRefused(nick, reason);
+                 },
+                 [this] { onWelcome(); },
+                 [this](std::string_view reason) {
+                     if (endReason_.empty()) endReason_.assign(reason);
                  }}),
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
                 {[this](std::string_view line) { dispatchCompleteLine(line); },
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {
     dccHandler_ = noDcc_.get();
+    setTicker(nullptr);
     pendingOutput_.reserve(kRecvBufferSize);
     ownNick_.reserve(kNickCapacity);
 }
 
 MainSock::~MainSock() {
     // No events may reach a half-destroyed object while the channel windows close.
+    if (ticker_) ticker_->stop();
     socket_.reset();
+}
+
+void MainSock::setTicker(SecondTicker* ticker) {
+    if (ticker_) ticker_->stop();
+    if (ticker) {
+        ticker_ = ticker;
+        return;
+    }
+    if (!ownTicker_) ownTicker_ = std::make_unique<QtSecondTicker>();
+    ticker_ = ownTicker_.get();
 }
 
 // ---- socket and state ----
@@ -102,17 +124,27 @@ void MainSock::setState(ConnectionState state) {
 
 bool MainSock::StartConnect(const std::string& host, const std::string& port) {
     setState(ConnectionState::Connecting);
+    lastHost_ = host;
+    lastPort_ = port;
     if (!socket_ && !CreateSocket()) return false;
 
     std::optional<uint32_t> address = parseDottedAddress(host);
     if (!address) address = resolveIPv4(host);
     if (!address) {
         context_.statusLog.appendRaw(cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.\n"));
+        if (reconnecting_) scheduleReconnect();
         return false;
     }
     int result = socket_->connectTo(*address, portFromText(port));
     // Also a connect that completed at once reports CONNECT through the event loop.
     if (result == WsaError::NoError || result == WsaError::WouldBlock) return true;
+    if (reconnecting_) {
+        // No box for every attempt of a reconnection: a line, and the next wait.
+        logFormatted("접속실패.. %s\r\n", connectErrorText(result).c_str());
+        CreateSocket();
+        scheduleReconnect();
+        return false;
+    }
     context_.prompter.message(nullptr, connectErrorText(result), "Error");
     return false;
 }
@@ -134,6 +166,9 @@ void MainSock::onSocketEvent(int event, int error) {
                 break;
             case FD_CLOSE:
                 // A reset ends the connection just as an orderly close does.
+                if (endReason_.empty())
+                    endReason_ = cp949::fromUtf8(error == 0 ? "서버가 접속을 닫았습니다"
+                                                            : "접속이 리셋되었습니다");
                 ResetConnection();
                 break;
             default:
@@ -171,8 +206,9 @@ void MainSock::onConnectFailed(int error) {
     printTo(note, cp949::fromUtf8("접속실패.. 서버에 연결하지 못했습니다 (오류 %lld).\r\n").c_str(),
             error);
     context_.statusLog.appendRaw(note);
+    const bool quiet = reconnecting_;
     ResetConnection();
-    context_.prompter.message(nullptr, connectErrorText(error), "Error");
+    if (!quiet) context_.prompter.message(nullptr, connectErrorText(error), "Error");
 }
 
 void MainSock::Register() {
@@ -182,15 +218,21 @@ void MainSock::Register() {
     Send("USER %s %s * :%s\r\n", profile.userId.c_str(), profile.modeDigit.c_str(),
          profile.realName.c_str());
     setOwnNick(profile.nickName);
+    registered_ = false;
+    nickRetry_ = NickRetry(profile.nickName, profile.altNickName);
 }
 
 void MainSock::DisconnectExecute() {
     Send("QUIT :Quib Version Alpha 1\r\n");
+    userEnding_ = true;
+    stopReconnecting();
     if (socket_) socket_->close();
     ResetConnection();
 }
 
 void MainSock::CancelConnectExecute() {
+    userEnding_ = true;
+    stopReconnecting();
     if (socket_) socket_->close();
     ResetConnection();
 }
@@ -203,11 +245,132 @@ void MainSock::ResetConnection() {
         return;
     }
     resetPending_ = false;
+    // A connection the user did not end, once welcomed, is tried again and keeps its windows.
+    const bool lost = !userEnding_ && (registered_ || reconnecting_);
     context_.joinedChannels.clear();
-    windows_.clear();
+    if (lost)
+        keepWindowsAfterDrop();
+    else
+        windows_.clear();
+    userEnding_ = false;
+    registered_ = false;
+    endReason_.clear();
     if (!ownNick_.empty()) saveOwnNick();
-    setState(ConnectionState::Idle);
-    if (!CreateSocket()) context_.prompter.message(nullptr, cp949::fromUtf8("-_-에러"), "-_-");
+    if (!lost) setState(ConnectionState::Idle);
+    if (!CreateSocket()) {
+        context_.prompter.message(nullptr, cp949::fromUtf8("-_-에러"), "-_-");
+        reconnecting_ = false;
+        setState(ConnectionState::Idle);
+        return;
+    }
+    if (lost) {
+        reconnecting_ = true;
+        scheduleReconnect();
+    }
+}
+
+// ---- connection life ----
+
+bool MainSock::onNickRefused(std::string_view nick, std::string_view reason) {
+    if (registered_) return false;
+    const std::string refused(nick);
+    const std::string words(reason);
+    std::optional<std::string> next = nickRetry_.next();
+    if (!next) {
+        logFormatted(
+            "닉네임 \"%s\"을(를) 쓸 수 없습니다 (%s). 더 시도할 닉네임이 없으니 "
+            "접속을 끊고 닉네임을 바꿔 주세요.\r\n",
+            refused.c_str(), words.c_str());
+        return true;
+    }
+    logFormatted("닉네임 \"%s\"을(를) 쓸 수 없습니다 (%s). \"%s\"(으)로 다시 시도합니다.\r\n",
+                 refused.c_str(), words.c_str(), next->c_str());
+    Send("NICK %s\r\n", next->c_str());
+    setOwnNick(*next);
+    return true;
+}
+
+void MainSock::onWelcome() {
+    registered_ = true;
+    const bool rejoining = reconnecting_;
+    reconnecting_ = false;
+    backoff_.reset();
+    // The nick the server accepted is the one kept for the next start.
+    saveOwnNick();
+    if (rejoining) {
+        windows_.forEach([this](Channel& channel) {
+            if (!channel.state.offline()) return;
+            const std::string& name = channel.state.name();
+            if (channel.state.key().empty())
+                Send("JOIN %s\r\n", name.c_str());
+            else
+                Send("JOIN %s %s\r\n", name.c_str(), channel.state.key().c_str());
+        });
+    }
+    emit welcomed();
+}
+
+void MainSock::keepWindowsAfterDrop() {
+    std::string reason = endReason_;
+    if (reason.empty()) reason = cp949::fromUtf8("접속이 끊어졌습니다");
+    const std::string format = cp949::fromUtf8("%s*** 서버와의 접속이 끊어졌습니다 (%s)\r\n");
+    windows_.forEach([&](Channel& channel) {
+        // A failed attempt of the reconnection finds them already marked.
+        if (channel.state.offline()) return;
+        channel.state.setOffline(true);
+        channel.state.members().clear();
+        channel.view->membersChanged();
+        ShowLine(channel.state.name(), format.c_str(), kQuitColour, reason.c_str());
+    });
+    // A failed attempt of the reconnection has its own line already.
+    if (registered_) logFormatted("서버와의 접속이 끊어졌습니다 (%s).\r\n", reason.c_str());
+}
+
+void MainSock::scheduleReconnect() {
+    waitLeft_ = backoff_.nextSeconds();
+    logFormatted("%d초 뒤에 다시 접속합니다.\r\n", waitLeft_);
+    setState(ConnectionState::ReconnectWait);
+    emit reconnectCountdown(waitLeft_);
+    ticker_->start([this] { onReconnectTick(); });
+}
+
+void MainSock::onReconnectTick() {
+    if (state_ != ConnectionState::ReconnectWait) {
+        ticker_->stop();
+        return;
+    }
+    if (--waitLeft_ > 0) {
+        emit reconnectCountdown(waitLeft_);
+        return;
+    }
+    ticker_->stop();
+    reconnectNow();
+}
+
+void MainSock::reconnectNow() {
+    // The server of the lost connection; nick and user come from the profile as ever.
+    logFormatted("다시 접속합니다 (%s:%s).\r\n", lastHost_.c_str(), lastPort_.c_str());
+    StartConnect(lastHost_, lastPort_);
+}
+
+void MainSock::stopReconnecting() {
+    ticker_->stop();
+    reconnecting_ = false;
+    waitLeft_ = 0;
+    backoff_.reset();
+}
+
+void MainSock::logFormatted(const char* formatUtf8, ...) {
+    const std::string format = cp949::fromUtf8(formatUtf8);
+    char buffer[1024];
+    va_list args;
+    va_start(args, formatUtf8);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    va_end(args);
+    if (n <= 0) return;
+    size_t length = std::min(size_t(n), sizeof buffer - 1);
+    length = cp949::prefixLength({buffer, length}, length);
+    context_.statusLog.appendRaw(std::string_view(buffer, length));
 }
 
 void MainSock::endConnectionLater(const char* noteUtf8) {
@@ -231,7 +394,10 @@ void MainSock::logNote(const char* noteUtf8) {
 }
 
 void MainSock::setOwnNick(std::string_view nick) {
-    ownNick_.assign(nick.substr(0, cp949::prefixLength(nick, kNickCapacity - 1)));
+    const std::string_view kept = nick.substr(0, cp949::prefixLength(nick, kNickCapacity - 1));
+    if (kept == ownNick_) return;
+    ownNick_.assign(kept);
+    emit ownNickChanged();
 }
 
 void MainSock::saveOwnNick() {
@@ -364,6 +530,7 @@ void MainSock::dispatchCompleteLine(std::string_view received) {
         length = kept;
     }
     context_.statusLog.appendRaw(std::string_view(line, length));
+    noteErrorLine(std::string_view(line, length));
     try {
         DispatchLine(line, length);
     } catch (const std::exception& e) {
@@ -371,6 +538,17 @@ void MainSock::dispatchCompleteLine(std::string_view received) {
         // someone reads about it.
         context_.prompter.notify(nullptr, e.what(), "Quib", {});
     }
+}
+
+void MainSock::noteErrorLine(std::string_view line) {
+    // "ERROR :Closing link ...": the server's last words, the reason the connection ends.  The
+    // parser leaves such lines to the status log, so they are caught here.
+    static constexpr std::string_view kError = "ERROR ";
+    if (line.substr(0, kError.size()) != kError || !endReason_.empty()) return;
+    line.remove_prefix(kError.size());
+    if (!line.empty() && line.front() == ':') line.remove_prefix(1);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    endReason_.assign(line);
 }
 
 void MainSock::noteDroppedLine(size_t length) {

@@ -18,7 +18,10 @@
 #include "core/dcc/DccConnectionList.h"
 #include "core/session/IrcServer.h"
 #include "core/session/LineSplitter.h"
+#include "core/session/NickRetry.h"
 #include "core/session/ParsedLine.h"
+#include "core/session/ReconnectBackoff.h"
+#include "core/session/SecondTicker.h"
 #include "core/session/ServerHandlers.h"
 
 namespace quib {
@@ -32,7 +35,9 @@ class Prompter;
 class Socket;
 struct ConnectionProfile;
 
-enum class ConnectionState { Idle, Connecting, Connected };
+// ReconnectWait: the connection was lost without the user asking; the channel windows are kept
+// and the next attempt waits for its second (see reconnectSecondsLeft).
+enum class ConnectionState { Idle, Connecting, Connected, ReconnectWait };
 
 // The collaborators the main window hands to the connection.
 struct SessionContext {
@@ -66,9 +71,17 @@ public:
     // Resolves the host and starts a non-blocking connect; false when it cannot be started
     // (the reason was shown or logged).
     bool StartConnect(const std::string& host, const std::string& port);
+    // The user's "접속끊기" and "접속취소": the connection ends for good, the channel windows
+    // close and a waiting reconnection is cancelled.
     void DisconnectExecute();     // QUIT, close, reset
     void CancelConnectExecute();  // close, reset
     ConnectionState state() const { return state_; }
+    // The server welcomed us on this connection (001).
+    bool registered() const { return registered_; }
+    // Seconds until the next attempt while the state is ReconnectWait.
+    int reconnectSecondsLeft() const { return waitLeft_; }
+    // The clock of the reconnection wait; nullptr: a QTimer once a second.
+    void setTicker(SecondTicker* ticker);
 
     // ---- IrcServer ----
     // Writes the line, or queues what the socket refuses (Send formats into it).
@@ -110,6 +123,11 @@ public:
 
 signals:
     void stateChanged(quib::ConnectionState state);
+    void ownNickChanged();
+    // The server accepted the registration (001); kept channels have been asked for again.
+    void welcomed();
+    // Every second of a reconnection wait, with the seconds left.
+    void reconnectCountdown(int secondsLeft);
 
 private:
     void onSocketEvent(int event, int error);
@@ -125,8 +143,19 @@ private:
     void endConnectionLater(const char* noteUtf8);
     void dispatchCompleteLine(std::string_view line);
     void noteDroppedLine(size_t length);
+    void noteErrorLine(std::string_view line);
     void logNote(const char* noteUtf8);
     void showException(const char* what);
+    // Connection life: the registration's nick retries, the kept windows of a lost connection
+    // and the waits between attempts.
+    bool onNickRefused(std::string_view nick, std::string_view reason);
+    void onWelcome();
+    void keepWindowsAfterDrop();
+    void scheduleReconnect();
+    void onReconnectTick();
+    void reconnectNow();
+    void stopReconnecting();
+    void logFormatted(const char* formatUtf8, ...);
 
     SessionContext context_;
     std::unique_ptr<Socket> socket_;
@@ -152,6 +181,19 @@ private:
     static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
 
     std::string ownNick_;
+    NickRetry nickRetry_;
+    bool registered_ = false;
+    // An established connection was lost and attempts follow until a welcome or the user ends
+    // them; userEnding_ marks the user's own disconnect or cancel.
+    bool reconnecting_ = false;
+    bool userEnding_ = false;
+    std::string endReason_;
+    std::string lastHost_;  // what StartConnect was given last: the reconnection's server
+    std::string lastPort_;  // ERROR or KILL words of the connection that is ending
+    ReconnectBackoff backoff_;
+    int waitLeft_ = 0;
+    std::unique_ptr<SecondTicker> ownTicker_;
+    SecondTicker* ticker_ = nullptr;
     ChannelWindowList windows_;
     DccConnectionList dccSessions_;
     int32_t dccCount_ = 0;

@@ -49,6 +49,11 @@ std::string_view withoutColon(std::string_view text) {
     return text;
 }
 
+std::string_view withoutLineEnd(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
 std::string_view withoutTrailingSpace(std::string_view text) {
     if (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
@@ -173,6 +178,11 @@ void ServerHandlers::dispatch(const ParsedLine& line) {
         OnKick(line);
     else if (command == "NOTICE")
         OnNotice(line);
+    else if (command == "KILL") {
+        std::string_view reason;
+        const std::string_view victim = nextToken(line.Rest, reason);
+        OnKill(victim, line.Nick, reason);
+    }
     // INVITE and everything else: only the status log shows them.
 }
 
@@ -358,6 +368,7 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
             window->view->restoreSettings();
         }
         show(channel.view(), texts.ownJoin.c_str(), kEventColour, channel.c_str());
+        window->state.setOffline(false);  // a window kept from a lost connection is live again
         window->state.clearModes();
         window->view->joined();
         context_.server.Send("MODE %s\r\n", channel.c_str());
@@ -579,12 +590,22 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
         !command.empty() && command.size() <= 3 &&
         std::all_of(command.begin(), command.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!isNumeric) {
-        if (command == "NOTICE") OnServerNotice(line);
+        if (command == "NOTICE")
+            OnServerNotice(line);
+        else if (command == "KILL")
+            OnKill(line.Target, withoutColon(line.Server), line.Params);
         return;
     }
-    context_.setOwnNick(line.Target);
-
     const int64_t numeric = leadingNumber(command);
+    if ((numeric == 433 || numeric == 432) && context_.nickRefused) {
+        // Before the welcome the target is "*", no nick of ours; the registration tries
+        // another nick.
+        std::string_view reason;
+        const std::string_view refused = nextToken(line.Params, reason);
+        if (context_.nickRefused(refused, withoutColon(withoutLineEnd(reason)))) return;
+    }
+    context_.setOwnNick(line.Target);
+    if (numeric == 1 && context_.welcomed) context_.welcomed();
     if (numeric >= 400 && numeric <= 599) {
         showTypedError(line);
         return;
@@ -647,6 +668,15 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
         default:
             break;
     }
+}
+
+void ServerHandlers::OnKill(std::string_view victim, std::string_view killer,
+                            std::string_view rest) {
+    if (victim != context_.server.OwnNick() || !context_.endingReason) return;
+    std::string reason(killer);
+    const std::string_view words = withoutColon(withoutLineEnd(rest));
+    if (!words.empty()) reason.append(": ").append(words);
+    context_.endingReason(reason);
 }
 
 // "= #chan :@alice +bob carol": kind, channel, names.
@@ -752,11 +782,13 @@ void ServerHandlers::ApplyNickMode(std::string_view argument, std::string_view c
         state.members().applyMode(argument, mode);
         return;
     }
-    if (mode == "+k")
+    if (mode == "+k") {
         state.setKeySet(true);
-    else if (mode == "-k")
+        if (argument != "*") state.setKey(argument);
+    } else if (mode == "-k") {
         state.setKeySet(false);
-    else if (mode == "+l")
+        state.setKey({});
+    } else if (mode == "+l")
         state.setLimit(true, argument);
     else
         return;

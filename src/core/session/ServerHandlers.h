@@ -42,6 +42,12 @@ public:
         // The window the user typed in just before, by its target ("" the status window);
         // nothing when nothing was typed lately.
         std::function<std::optional<std::string>()> typedOrigin;
+        // The life of the connection: a refused nick (433, 432) with the server's words,
+        // true when the registration took it (it tries another); the welcome (001); the
+        // words of a KILL aimed at us, the reason the connection is ending.
+        std::function<bool(std::string_view nick, std::string_view reason)> nickRefused;
+        std::function<void()> welcomed;
+        std::function<void(std::string_view reason)> endingReason;
     };
 
     explicit ServerHandlers(Context context);
@@ -81,6 +87,7 @@ private:
     void OnKick(const ParsedLine& line);
     void OnServerLine(const ParsedLine& line);
     void OnNamesReply(std::string_view params);
+    void OnKill(std::string_view victim, std::string_view killer, std::string_view rest);
 
     // Formats and shows a line in one channel (variadic front of ShowLine).
     void show(std::string_view channel, const char* format, ...)

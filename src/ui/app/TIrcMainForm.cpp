@@ -27,6 +27,7 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
+#include "core/session/ConnectionStatusText.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TPrivateForm.h"
@@ -123,6 +124,10 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
         SessionContext{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this, this});
     connect(mainSock_.get(), &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
+    connect(mainSock_.get(), &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
+    connect(mainSock_.get(), &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_.get(), &MainSock::reconnectCountdown, this,
+            &TIrcMainForm::showConnectionStatus);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
     NickChanger = std::make_unique<TNickChanger>(*mainSock_);
@@ -132,6 +137,7 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
     buildActions();
     buildMenus();
     buildTray();
+    showConnectionStatus();
     InitSockExecute();
 }
 
@@ -263,6 +269,7 @@ void TIrcMainForm::buildPanes() {
     connect(FavoritesList, &QWidget::customContextMenuRequested, this,
             &TIrcMainForm::FavoritesListContextMenu);
     connect(FavoritesAdd, &QPushButton::clicked, this, &TIrcMainForm::FavoritesAddClick);
+    connect(FavoritesDel, &QPushButton::clicked, this, &TIrcMainForm::FavoritesDelClick);
 }
 
 QAction* TIrcMainForm::makeAction(const char* name, const QString& caption) {
@@ -319,7 +326,13 @@ void TIrcMainForm::buildMenus() {
     connect(ToolDCCSend, &QAction::triggered, this, &TIrcMainForm::ToolDCCSendClick);
     QAction* ToolDCCChat = addItem(tools, "ToolDCCChat", QStringLiteral("DCC 1:1 채팅(&C)"));
     connect(ToolDCCChat, &QAction::triggered, this, &TIrcMainForm::ToolDCCChatClick);
-    addItem(tools, "ToolStatus", QStringLiteral("IRC상태창(&S)"));
+    QAction* ToolStatus = addItem(tools, "ToolStatus", QStringLiteral("IRC상태창(&S)"));
+    connect(ToolStatus, &QAction::triggered, this, [this] {
+        if (!DebugStatus) return;
+        DebugStatus->showNormal();
+        DebugStatus->raise();
+        DebugStatus->activateWindow();
+    });
     addItem(tools, "N1", QStringLiteral("개설된 모든 채널목록보기(&R)"));
 
     QMenu* commands = bar->addMenu(QStringLiteral("명령(&C)"));
@@ -340,7 +353,8 @@ void TIrcMainForm::buildMenus() {
                                 QStringLiteral("선택한 채널을 프로그램 시작할때 자동으로 입장"));
     FavoritesAutoJoin->setCheckable(true);
     connect(FavoritesAutoJoin, &QAction::triggered, this, &TIrcMainForm::FavoritesAutoJoinClick);
-    addItem(FavoritesPopup, "N15", QStringLiteral("선택한 채널을 삭제하기"));
+    QAction* N15 = addItem(FavoritesPopup, "N15", QStringLiteral("선택한 채널을 삭제하기"));
+    connect(N15, &QAction::triggered, this, &TIrcMainForm::FavoritesDelClick);
 
     ChannelListPopup = new QMenu(this);
     ChannelListPopup->setObjectName("ChannelListPopup");
@@ -354,8 +368,13 @@ void TIrcMainForm::buildMenus() {
 
     TrayPopup = new QMenu(this);
     TrayPopup->setObjectName("TrayPopup");
-    addItem(TrayPopup, "N8", QStringLiteral("다시 접속하기"));
-    addItem(TrayPopup, "D1", QStringLiteral("접속끊기"));
+    QAction* N8 = addItem(TrayPopup, "N8", QStringLiteral("다시 접속하기"));
+    connect(N8, &QAction::triggered, this, &TIrcMainForm::N8Click);
+    QAction* D1 = addItem(TrayPopup, "D1", QStringLiteral("접속끊기"));
+    connect(D1, &QAction::triggered, this, [this] {
+        if (mainSock_ && mainSock_->state() != ConnectionState::Idle)
+            mainSock_->DisconnectExecute();
+    });
     TrayPopup->addSeparator();
     QAction* N10 = addItem(TrayPopup, "N10", QStringLiteral("새로운 채널에 입장하기"));
     connect(N10, &QAction::triggered, this, &TIrcMainForm::CmdJoinClick);
@@ -509,12 +528,22 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
             carryConnectAction(ToServer);
             break;
         case ConnectionState::Connecting:
+        case ConnectionState::ReconnectWait:  // "접속취소" ends the waiting too
             carryConnectAction(CancelConnect);
             break;
         case ConnectionState::Connected:
             carryConnectAction(Disconnect);
             break;
     }
+    showConnectionStatus();
+}
+
+void TIrcMainForm::showConnectionStatus() {
+    if (!mainSock_) return;
+    StaticText2->setText(cp949::toUnicode(nickStatusText(mainSock_->OwnNick())));
+    StaticText1->setText(cp949::toUnicode(
+        connectionStatusText(mainSock_->state(), profile_.serverAddress, profile_.serverPort,
+                             mainSock_->reconnectSecondsLeft())));
 }
 
 void TIrcMainForm::carryConnectAction(QAction* action) {
@@ -533,6 +562,16 @@ void TIrcMainForm::ToTrayExecute() {
         hide();
     else
         showMinimized();
+}
+
+void TIrcMainForm::N8Click() {
+    // Connect again with the saved profile; a connection that is up or on its way stays.
+    if (!mainSock_ || mainSock_->state() != ConnectionState::Idle) return;
+    if (profile_.serverAddress.empty()) {
+        ToServerExecute();  // nothing saved yet: the connect dialog
+        return;
+    }
+    mainSock_->StartConnect(profile_.serverAddress, profile_.serverPort);
 }
 
 void TIrcMainForm::restoreFromTray() {
@@ -622,6 +661,26 @@ void TIrcMainForm::FavoritesAddClick() {
     const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
     if (rows.size() != 1) return;
     addFavorite(joinedChannels_.at(rows.front().row()), false);
+}
+
+void TIrcMainForm::FavoritesDelClick() {
+    QTreeWidgetItem* item = selectedFavorite();
+    if (!item) return;
+    // Gone from favorite.ini at once, not only when the program ends.
+    const std::string section = favoriteBytes(item);
+    IniFile(paths_.favoriteIni()).eraseSection(section);
+    delete item;
+}
+
+void TIrcMainForm::autoJoinFavorites() {
+    // Channels whose window is still there (kept from a lost connection) are joined by the
+    // connection itself.
+    for (int i = 0; i < FavoritesList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FavoritesList->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked) continue;
+        const std::string channel = favoriteBytes(item);
+        if (!mainSock_->Windows().findByName(channel)) joinChannel(*mainSock_, channel);
+    }
 }
 
 QTreeWidgetItem* TIrcMainForm::selectedFavorite() const {

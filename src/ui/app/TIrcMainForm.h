@@ -87,6 +87,9 @@ private:
 
     void onConnectionStateChanged(ConnectionState state);
     void carryConnectAction(QAction* action);
+    // StaticText2: the nickname in force; StaticText1: the server and the connection state.
+    void showConnectionStatus();
+    void N8Click();  // the tray's "다시 접속하기"
 
     void ToServerExecute();
     void ToTrayExecute();
@@ -111,6 +114,8 @@ private:
     void FavoritesListDblClick();
     void FavoritesJoinClick();
     void FavoritesAutoJoinClick();
+    void FavoritesDelClick();  // "Del" and "선택한 채널을 삭제하기"
+    void autoJoinFavorites();  // after the welcome: every favourite marked for it
     void FavoritesListContextMenu(const QPoint& pos);
     QTreeWidgetItem* selectedFavorite() const;
     void addFavorite(const std::string& channel, bool autoJoin);

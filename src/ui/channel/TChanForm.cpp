@@ -693,6 +693,11 @@ void TChanForm::SendCommandLineAsText() {
 }
 
 void TChanForm::sendLines(bool slashIsCommand) {
+    if (channel_.offline()) {
+        // The typed text stays, to be sent once the channel is joined again.
+        lineShown(commands_.refuseOffline());
+        return;
+    }
     const QString typed = CommandLine->commandText();
     CommandLine->rememberSent(typed);
     const QStringList lines = typed.split(u'\n');

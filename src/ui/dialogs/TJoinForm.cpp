@@ -61,6 +61,8 @@ TJoinForm::TJoinForm(IrcServer& server, QWidget* parent)
     layout->addWidget(ChannelJoin);
     layout->addLayout(buttons);
 
+    // Enter in the channel field presses Join.
+    Join->setDefault(true);
     connect(Join, &QPushButton::clicked, this, &TJoinForm::JoinClick);
     connect(Cancel, &QPushButton::clicked, this, &TJoinForm::CancelClick);
 }

@@ -40,6 +40,8 @@ TNickChanger::TNickChanger(IrcServer& server, QWidget* parent) : QDialog(parent)
     layout->addWidget(NickEdit);
     layout->addLayout(buttons);
 
+    // Enter in the nick field presses Change.
+    Change->setDefault(true);
     connect(Change, &QPushButton::clicked, this, &TNickChanger::ChangeClick);
     connect(Cancel, &QPushButton::clicked, this, &TNickChanger::CancelClick);
 }

@@ -165,7 +165,8 @@ TEST_F(Numerics, OnlyNumericRepliesCarryTheOwnNick) {
     const Case cases[] = {
         {":irc.test NOTICE AUTH :*** Looking up your hostname...", "start"},
         {":irc.test NOTICE * :*** Checking ident", "start"},
-        {":irc.test 433 * start :Nickname is already in use", "*"},
+        // A refusal before the welcome names no nick of ours: the registration tries another.
+        {":irc.test 433 * start :Nickname is already in use", "start"},
         {":irc.test 001 accepted :Welcome to the network", "accepted"},
         {":irc.test MODE accepted :+i", "accepted"},
         {":irc.test mode someone +i x", "accepted"},

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "core/platform/Cp949.h"
 #include "core/platform/Socket.h"
@@ -135,6 +136,43 @@ TEST_F(FavoritesTest, JoinedListDoubleClickBringsBackTheHiddenChannelWindow) {
     doubleClick(joined(), joined().visualRect(form->joinedChannels().index(0, 0)).center());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(sent(*form), "");
+}
+
+TEST_F(FavoritesTest, DelRemovesTheSelectedFavoriteFromTheFileAtOnce) {
+    favorites().writeString("#gone", "AutoJoin", "1");
+    favorites().writeString("#stays", "AutoJoin", "0");
+    form = startProgram();
+    struct Case {
+        const char* how;
+        const char* favorite;
+    };
+    for (const Case& c : {Case{"FavoritesDel", "#gone"}, Case{"N15", "#stays"}}) {
+        SCOPED_TRACE(c.how);
+        list().clearSelection();
+        favorite(c.favorite)->setSelected(true);
+        if (std::string(c.how) == "FavoritesDel")
+            child<QPushButton>(*form, "FavoritesDel")->click();
+        else
+            trigger(*form, "N15");
+        EXPECT_EQ(favorite(c.favorite), nullptr);
+        const std::vector<std::string> sections = favorites().sections();
+        EXPECT_EQ(std::count(sections.begin(), sections.end(), c.favorite), 0);
+    }
+    EXPECT_EQ(list().topLevelItemCount(), 0);
+    // Nothing selected: nothing happens.
+    child<QPushButton>(*form, "FavoritesDel")->click();
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(FavoritesTest, TheWelcomeJoinsTheFavoritesMarkedForIt) {
+    favorites().writeString("#auto", "AutoJoin", "1");
+    favorites().writeString("#manual", "AutoJoin", "0");
+    favorites().writeString("#open", "AutoJoin", "1");
+    form = startProgram();
+    openHiddenChannel("#open");  // already there: not asked for twice
+    const std::string welcome = ":irc.test 001 me :Welcome\r\n";
+    form->mainSock()->DispatchLine(welcome.data(), welcome.size());
+    EXPECT_EQ(sent(*form), "JOIN #auto\r\n");
 }
 
 TEST_F(FavoritesTest, DisconnectEmptiesTheJoinedListAndLeavesTheFavorites) {

@@ -7,14 +7,14 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "ui/dialogs/TJoinForm.h"
-#include "ui/dialogs/TNickChanger.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/MainSock.h"
+#include "core/setup/ConnectionProfile.h"
 #include "support/MainSockHarness.h"
 #include "support/TestApp.h"
+#include "ui/dialogs/TJoinForm.h"
+#include "ui/dialogs/TNickChanger.h"
 
 namespace quib::test {
 namespace {
@@ -68,16 +68,27 @@ TEST_F(SmallDialogsTest, JoinSendsOnlyChannelNamesAsTyped) {
     }
 }
 
-TEST_F(SmallDialogsTest, JoinCancelAndEnterSendNothing) {
+TEST_F(SmallDialogsTest, EnterPressesTheMainButtonAndCancelSendsNothing) {
+    {
+        TNickChanger dialog(*connection);
+        dialog.show();
+        auto* box = child<QLineEdit>(dialog, "NickEdit");
+        box->setText("renamed");
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(harness.sent(), "NICK renamed\r\n");
+        EXPECT_FALSE(dialog.isVisible());
+    }
     TJoinForm dialog(*connection);
     dialog.show();
     auto* box = child<QLineEdit>(dialog, "ChannelJoin");
     box->setText("#muse");
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(sent(), "");
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(harness.sent(), "JOIN #muse\r\n");
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.show();
+    box->setText("#other");
     child<QPushButton>(dialog, "Cancel")->click();
-    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(harness.sent(), "");
     EXPECT_FALSE(dialog.isVisible());
 
     dialog.show();

@@ -1,0 +1,30 @@
+#include "core/session/ConnectionStatusText.h"
+
+#include "core/platform/Cp949.h"
+
+namespace quib {
+
+std::string nickStatusText(std::string_view ownNick) {
+    if (ownNick.empty()) return cp949::fromUtf8("닉네임: 없음");
+    return cp949::fromUtf8("닉네임: ") + std::string(ownNick);
+}
+
+std::string connectionStatusText(ConnectionState state, std::string_view server,
+                                 std::string_view port, int secondsLeft) {
+    std::string where(server);
+    if (!port.empty()) where.append(":").append(port);
+    switch (state) {
+        case ConnectionState::Idle:
+            return cp949::fromUtf8("서버: 접속 안 됨");
+        case ConnectionState::Connecting:
+            return where + cp949::fromUtf8(" 접속중");
+        case ConnectionState::Connected:
+            return where + cp949::fromUtf8(" 접속됨");
+        case ConnectionState::ReconnectWait:
+            return where + cp949::fromUtf8(" 재접속 대기 ") + std::to_string(secondsLeft) +
+                   cp949::fromUtf8("초");
+    }
+    return {};
+}
+
+}  // namespace quib

@@ -1,0 +1,15 @@
+#pragma once
+// The two lines the main window shows above its panes: the nickname in force, and the server
+// with the state of the connection ("접속중", "접속됨", "재접속 대기 N초").  CP949 bytes.
+#include <string>
+#include <string_view>
+
+#include "core/session/MainSock.h"
+
+namespace quib {
+
+std::string nickStatusText(std::string_view ownNick);
+std::string connectionStatusText(ConnectionState state, std::string_view server,
+                                 std::string_view port, int secondsLeft);
+
+}  // namespace quib

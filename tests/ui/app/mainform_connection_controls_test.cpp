@@ -1,0 +1,58 @@
+// The connection controls of the main window and its tray: "다시 접속하기" connects with the
+// saved profile, the tray's "접속끊기" ends the connection, "IRC상태창(&S)" brings the status
+// window back, and the two lines at the top follow the nick and the state.
+#include <QLabel>
+
+#include "core/session/MainSock.h"
+#include "mainform_fixture.h"
+#include "support/LoopbackServer.h"
+#include "ui/channel/TDebugStatus.h"
+
+namespace quib::test {
+namespace {
+
+using MainFormConnectionControls = MainFormTest;
+
+TEST_F(MainFormConnectionControls, TrayReconnectsWithTheProfileAndDisconnects) {
+    LoopbackServer server;
+    auto form = startProgram();
+    auto* nickText = child<QLabel>(*form, "StaticText2");
+    auto* stateText = child<QLabel>(*form, "StaticText1");
+    EXPECT_EQ(stateText->text(), QStringLiteral("서버: 접속 안 됨"));
+
+    form->profile().serverAddress = "127.0.0.1";
+    form->profile().serverPort = std::to_string(server.port());
+    form->profile().nickName = "trayuser";
+    form->profile().userId = "u";
+    trigger(*form, "N8");
+    ASSERT_TRUE(server.accept());
+    MainSock& sock = *form->mainSock();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sock.state() == ConnectionState::Connected; }));
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    EXPECT_EQ(stateText->text(), where + QStringLiteral(" 접속됨"));
+    ASSERT_TRUE(server.connection().waitForLine("NICK trayuser"));
+    ASSERT_TRUE(server.connection().send(":irc.test 001 trayuser2 :Welcome\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sock.registered(); }));
+    EXPECT_EQ(nickText->text(), QStringLiteral("닉네임: trayuser2"));
+
+    trigger(*form, "D1");
+    EXPECT_EQ(sock.state(), ConnectionState::Idle);
+    EXPECT_TRUE(server.connection().waitForLine("QUIT :"));
+    EXPECT_EQ(stateText->text(), QStringLiteral("서버: 접속 안 됨"));
+    EXPECT_EQ(child<QAction>(*form, "ConnectToServer")->text(), QStringLiteral("접속(&C)"));
+}
+
+TEST_F(MainFormConnectionControls, StatusWindowItemShowsAndRaisesIt) {
+    auto form = startProgram();
+    TDebugStatus* status = form->debugStatus();
+    ASSERT_NE(status, nullptr);
+    status->hide();
+    trigger(*form, "ToolStatus");
+    EXPECT_TRUE(status->isVisible());
+    status->showMinimized();
+    trigger(*form, "ToolStatus");
+    EXPECT_FALSE(status->isMinimized());
+}
+
+}  // namespace
+}  // namespace quib::test
