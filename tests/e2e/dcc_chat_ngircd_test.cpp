@@ -21,17 +21,6 @@
 namespace quib::test {
 namespace {
 
-TChanForm* joined(ConnectedMainForm& app, const char* channel, const char* otherMember) {
-    app.typeInStatusWindow(QString("/JOIN ") + channel);
-    const bool ready = QTest::qWaitFor(
-        [&] {
-            TChanForm* window = app.window(channel);
-            return window && window->channel().members().find(otherMember) >= 0;
-        },
-        10000);
-    return ready ? app.window(channel) : nullptr;
-}
-
 TDCCChatForm* onlyChat(ConnectedMainForm& app) {
     const std::vector<TDCCChatForm*> chats = app.form().dccWindows()->chatWindows();
     return chats.size() == 1 ? chats.front() : nullptr;
@@ -59,8 +48,8 @@ TEST(DccChatWithNgircd, AChatOfferedFromTheNickPopupCarriesKoreanBothWays) {
     ConnectedMainForm bob(alice.server);
     ASSERT_TRUE(alice.connectAs("alice"));
     ASSERT_TRUE(bob.connectAs("bob"));
-    ASSERT_NE(joined(bob, "#dcc", "bob"), nullptr);
-    TChanForm* channel = joined(alice, "#dcc", "bob");
+    ASSERT_NE(bob.joinAndWaitFor("#dcc", "bob"), nullptr);
+    TChanForm* channel = alice.joinAndWaitFor("#dcc", "bob");
     ASSERT_NE(channel, nullptr);
 
     // Alice picks bob in the member list and offers a chat from its popup.

@@ -22,17 +22,6 @@
 namespace quib::test {
 namespace {
 
-TChanForm* joined(ConnectedMainForm& app, const char* channel, const char* otherMember) {
-    app.typeInStatusWindow(QString("/JOIN ") + channel);
-    const bool ready = QTest::qWaitFor(
-        [&] {
-            TChanForm* window = app.window(channel);
-            return window && window->channel().members().find(otherMember) >= 0;
-        },
-        10000);
-    return ready ? app.window(channel) : nullptr;
-}
-
 // The transfer window of the program's one DCC record, or null.
 TDCCSendForm* transferWindow(ConnectedMainForm& app) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -55,8 +44,8 @@ TEST(TransferWithNgircd, FileFromTheNickPopupArrivesWholeThenAStoppedTransferRes
     ConnectedMainForm bob(alice.server);
     ASSERT_TRUE(alice.connectAs("alice"));
     ASSERT_TRUE(bob.connectAs("bob"));
-    ASSERT_NE(joined(bob, "#dcc", "bob"), nullptr);
-    TChanForm* channel = joined(alice, "#dcc", "bob");
+    ASSERT_NE(bob.joinAndWaitFor("#dcc", "bob"), nullptr);
+    TChanForm* channel = alice.joinAndWaitFor("#dcc", "bob");
     ASSERT_NE(channel, nullptr);
 
     // Bob keeps downloads in a folder of his own and resumes on his own.

@@ -54,6 +54,17 @@ TChanForm* ConnectedMainForm::window(std::string_view channel) {
     return found ? dynamic_cast<TChanForm*>(found->view.get()) : nullptr;
 }
 
+TChanForm* ConnectedMainForm::joinAndWaitFor(const char* channel, const char* member) {
+    typeInStatusWindow(QString("/JOIN ") + channel);
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            TChanForm* joined = window(channel);
+            return joined && joined->channel().members().find(member) >= 0;
+        },
+        10000);
+    return ready ? window(channel) : nullptr;
+}
+
 void ConnectedMainForm::typeInStatusWindow(const QString& text) {
     auto* commandLine = form_->debugStatus()->findChild<QLineEdit*>("CommandLine");
     if (!commandLine) return;

@@ -42,6 +42,9 @@ public:
     MainSock& mainSock();
     // The channel window of exactly that name, or null.
     TChanForm* window(std::string_view channel);
+    // Types "/JOIN channel" in the status window and waits until the channel's window lists
+    // `member`; null when it does not within ten seconds.
+    TChanForm* joinAndWaitFor(const char* channel, const char* member);
     // Types into the status window's command line and presses Enter.
     void typeInStatusWindow(const QString& text);
 
