@@ -9,8 +9,8 @@ namespace quib::test {
 namespace {
 
 SessionContext contextFor(MainSockHarness& h) {
-    return {h.profile,        h.install.paths(), h.prompter,     h.statusLog,
-            h.joinedChannels, h.windows,         &h.privateForms};
+    return {h.profile,        h.install.paths(), h.prompter,      h.statusLog,
+            h.joinedChannels, h.windows,         &h.privateForms, &h.channelList};
 }
 
 }  // namespace

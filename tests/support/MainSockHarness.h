@@ -13,6 +13,7 @@
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccOfferHandler.h"
+#include "core/lists/ChannelListModel.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
@@ -84,6 +85,9 @@ public:
     // ---- lines in, lines out ----
     // Feeds one server line to DispatchLine; CR LF is added.
     void feed(const std::string& line);
+    // Feeds bytes as one read from the socket brings them: cut into lines, echoed to the status
+    // log, dispatched, and the read finished.
+    void read(const std::string& bytes) { sock.SplitLines(bytes.data(), bytes.size()); }
     // What was sent (queued) since the last call.
     std::string sent();
 
@@ -114,7 +118,8 @@ public:
     FakeChannelWindowFactory windows;
     FakePrivateWindowFactory privateForms;
     RecordingDccHandler dcc;
-    ManualTicker ticker;  // the reconnection waits
+    ChannelListModel channelList;  // what a LIST of ours fills
+    ManualTicker ticker;           // the reconnection waits
     MainSock sock;
     std::vector<ConnectionState> states;  // every stateChanged, in order
 };

@@ -114,6 +114,28 @@ void ChannelCommands::kickBan(std::string_view nick) {
     kick(nick);
 }
 
+namespace {
+std::string oneWord(std::string_view mask) {
+    const size_t start = mask.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    mask.remove_prefix(start);
+    return std::string(mask.substr(0, mask.find(' ')));
+}
+}  // namespace
+
+void ChannelCommands::unban(std::string_view mask) {
+    const std::string word = oneWord(mask);
+    if (word.empty()) return;
+    server_.Send("MODE %s -b %s\r\n", channel_.name().c_str(), word.c_str());
+}
+
+void ChannelCommands::replaceBan(std::string_view oldMask, std::string_view newMask) {
+    const std::string was = oneWord(oldMask);
+    const std::string now = oneWord(newMask);
+    if (was.empty() || now.empty() || was == now) return;
+    server_.Send("MODE %s -b+b %s %s\r\n", channel_.name().c_str(), was.c_str(), now.c_str());
+}
+
 void ChannelCommands::setTopic(std::string_view topic) {
     const std::string text(topic);
     server_.Send("TOPIC %s :%s\r\n", channel_.name().c_str(), text.c_str());

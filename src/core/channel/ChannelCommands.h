@@ -52,6 +52,11 @@ public:
     void kick(std::string_view nick);
     void ban(std::string_view nick);
     void kickBan(std::string_view nick);
+    // The ban list's "지우기" and "편집": lift a ban; put another mask in its place (one line,
+    // so the channel is never without the ban in between).  A mask is one word: anything after
+    // a space is left out, so a typed mask cannot add arguments.
+    void unban(std::string_view mask);
+    void replaceBan(std::string_view oldMask, std::string_view newMask);
     void setTopic(std::string_view topic);
     void changeModes(std::string_view change);  // nothing for an empty change
     void setKey(std::string_view key);

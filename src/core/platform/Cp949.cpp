@@ -98,6 +98,13 @@ std::string foldCase(std::string_view text) {
     return folded;
 }
 
+bool containsIgnoringCase(std::string_view text, std::string_view needle) {
+    if (needle.empty()) return true;
+    for (size_t at = 0; at + needle.size() <= text.size(); at += charWidth(text, at))
+        if (startsWithIgnoringCase(text.substr(at), needle)) return true;
+    return false;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && startsWithIgnoringCase(a, b);
 }

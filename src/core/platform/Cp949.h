@@ -27,5 +27,8 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // The text with its ASCII letters lowered the same way: two names are equal ignoring case
 // exactly when their folded forms are equal byte for byte.
 std::string foldCase(std::string_view text);
+// Whether `needle` occurs in `text` without regard to ASCII letter case, starting on a
+// character of its own: a search for "c" does not find the second byte of 똠.
+bool containsIgnoringCase(std::string_view text, std::string_view needle);
 
 }  // namespace quib::cp949

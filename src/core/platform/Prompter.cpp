@@ -55,4 +55,11 @@ std::optional<FontChoice> RecordingPrompter::chooseFont(QObject*, const FontChoi
     return takeFront(fonts, std::optional<FontChoice>());
 }
 
+std::optional<QString> RecordingPrompter::askText(QObject*, const std::string& title,
+                                                  const std::string& label,
+                                                  const QString& initial) {
+    textQuestions.push_back({title, label, initial});
+    return takeFront(texts, std::optional<QString>());
+}
+
 }  // namespace quib

@@ -37,10 +37,13 @@ public:
     virtual std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,
                                                   const QString& startPath) = 0;
     virtual std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) = 0;
+    // One line of text, the field starting with `initial`; nothing when cancelled.
+    virtual std::optional<QString> askText(QObject* owner, const std::string& title,
+                                           const std::string& label, const QString& initial) = 0;
 };
 
 // For tests: records what was asked; answers from the queues (defaults when they run dry:
-// Ok / Yes, no folder, no file, no font).
+// Ok / Yes, no folder, no file, no font, no text).
 class RecordingPrompter : public Prompter {
 public:
     struct Asked {
@@ -61,7 +64,14 @@ public:
     std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,
                                           const QString& startPath) override;
     std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
+    std::optional<QString> askText(QObject* owner, const std::string& title,
+                                   const std::string& label, const QString& initial) override;
 
+    struct TextQuestion {
+        std::string title;
+        std::string label;
+        QString initial;
+    };
     std::vector<Asked> messages;
     std::vector<Asked> notices;  // every notice box, in order
     std::vector<std::function<void()>> openNotices;
@@ -72,6 +82,8 @@ public:
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<FontChoice>> fonts;
+    std::vector<TextQuestion> textQuestions;   // every text input, in order
+    std::deque<std::optional<QString>> texts;  // their answers; none: cancelled
 };
 
 }  // namespace quib

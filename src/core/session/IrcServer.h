@@ -27,6 +27,8 @@ public:
     virtual const std::string& OwnNick() const = 0;
     // Adds a DCC record of kind "SSND" or "SCHT" for the nick and starts it.
     virtual void StartDccOffer(const char* kind, const std::string& nick) = 0;
+    // The server has welcomed us on this connection: what is sent now is acted on.
+    virtual bool registered() const { return true; }
     // The local IPv4 address of the server connection (host order), 0 without a connection.
     virtual uint32_t localAddress() const = 0;
     // A line the user typed went out from the window talking to `windowTarget` (a channel, a

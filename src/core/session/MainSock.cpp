@@ -65,7 +65,8 @@ MainSock::MainSock(SessionContext context, QObject* parent)
                  [this] { onWelcome(); },
                  [this](std::string_view reason) {
                      if (endReason_.empty()) endReason_.assign(reason);
-                 }}),
+                 },
+                 context.channelList}),
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
                 {[this](std::string_view line) { dispatchCompleteLine(line); },
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {
@@ -513,7 +514,9 @@ void MainSock::SplitLines(const char* data, size_t length) {
     if (!data) return;
     const bool outermost = !splitter_.cutting();
     splitter_.feed(data, length);
-    if (outermost && resetPending_) ResetConnection();
+    if (!outermost) return;
+    handlers_.readDone();
+    if (resetPending_) ResetConnection();
 }
 
 void MainSock::dispatchCompleteLine(std::string_view received) {
@@ -529,7 +532,8 @@ void MainSock::dispatchCompleteLine(std::string_view received) {
         line = lineBuffer_.data();
         length = kept;
     }
-    context_.statusLog.appendRaw(std::string_view(line, length));
+    if (!handlers_.isOwnListingLine(std::string_view(line, length)))
+        context_.statusLog.appendRaw(std::string_view(line, length));
     noteErrorLine(std::string_view(line, length));
     try {
         DispatchLine(line, length);

@@ -27,6 +27,7 @@
 namespace quib {
 
 class AppPaths;
+class ChannelListModel;
 class ChannelView;
 class DccOfferHandler;
 class JoinedChannelModel;
@@ -49,6 +50,8 @@ struct SessionContext {
     ChannelWindowFactory& windowFactory;
     // Private conversation windows; without it messages to us are left to the status log.
     PrivateWindowFactory* privateWindowFactory = nullptr;
+    // The channel list a LIST of ours fills; without it listings are left to the status log.
+    ChannelListModel* channelList = nullptr;
 };
 
 class MainSock : public QObject, public IrcServer {
@@ -77,7 +80,7 @@ public:
     void CancelConnectExecute();  // close, reset
     ConnectionState state() const { return state_; }
     // The server welcomed us on this connection (001).
-    bool registered() const { return registered_; }
+    bool registered() const override { return registered_; }
     // Seconds until the next attempt while the state is ReconnectWait.
     int reconnectSecondsLeft() const { return waitLeft_; }
     // The clock of the reconnection wait; nullptr: a QTimer once a second.

@@ -12,6 +12,7 @@
 #include "core/channel/Mention.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/dcc/DccOfferHandler.h"
+#include "core/lists/ChannelListModel.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
 #include "core/platform/Prompter.h"
@@ -143,6 +144,24 @@ void applyChannelModes(ChannelState& channel, std::string_view modes) {
 }  // namespace
 
 ServerHandlers::ServerHandlers(Context context) : context_(std::move(context)) {}
+
+void ServerHandlers::reset() {
+    namesFresh_ = true;
+    if (context_.channelList) context_.channelList->abandon();
+}
+
+void ServerHandlers::readDone() {
+    if (context_.channelList && context_.channelList->arriving()) context_.channelList->flush();
+}
+
+bool ServerHandlers::isOwnListingLine(std::string_view line) const {
+    if (!context_.channelList || !context_.channelList->arriving()) return false;
+    if (line.empty() || line.front() != ':') return false;
+    const size_t afterPrefix = line.find(' ');
+    if (afterPrefix == std::string_view::npos) return false;
+    const std::string_view command = line.substr(afterPrefix + 1, 4);
+    return command == "321 " || command == "322 " || command == "323 ";
+}
 
 // ---- dispatch ----
 
@@ -614,6 +633,10 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
         OnNamesReply(line.Params);
         return;
     }
+    if ((numeric >= 321 && numeric <= 323) || numeric == 263) {
+        OnChannelListReply(numeric, line.Params);
+        return;
+    }
     std::string_view afterChannel;
     const std::string_view channel = nextToken(line.Params, afterChannel);
     if (numeric == 366) namesFresh_ = true;
@@ -677,6 +700,31 @@ void ServerHandlers::OnKill(std::string_view victim, std::string_view killer,
     const std::string_view words = withoutColon(withoutLineEnd(rest));
     if (!words.empty()) reason.append(": ").append(words);
     context_.endingReason(reason);
+}
+
+// 321 starts a listing, 322 "#chan 5 :topic" is one channel of it, 323 ends it; 263 "LIST
+// :try again later" is the server refusing it.
+void ServerHandlers::OnChannelListReply(int64_t numeric, std::string_view params) {
+    ChannelListModel* list = context_.channelList;
+    if (!list) return;
+    switch (numeric) {
+        case 321:
+            list->listStart();
+            break;
+        case 322:
+            list->addReply(params);
+            break;
+        case 323:
+            list->listEnd();
+            break;
+        case 263: {
+            std::string_view unused;
+            if (nextToken(params, unused) == "LIST") list->abandon();
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 // "= #chan :@alice +bob carol": kind, channel, names.

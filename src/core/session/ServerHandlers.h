@@ -15,6 +15,7 @@
 namespace quib {
 
 struct Channel;
+class ChannelListModel;
 class ChannelWindowList;
 class DccOfferHandler;
 class IrcServer;
@@ -48,14 +49,23 @@ public:
         std::function<bool(std::string_view nick, std::string_view reason)> nickRefused;
         std::function<void()> welcomed;
         std::function<void(std::string_view reason)> endingReason;
+        // The server's channel listing for a LIST of ours; null: listings stay in the log.
+        ChannelListModel* channelList = nullptr;
     };
 
     explicit ServerHandlers(Context context);
 
     // A parsed line to its handler; lines no handler takes are left to the status log.
     void dispatch(const ParsedLine& line);
-    // A new connection: the next names reply starts a fresh member list.
-    void reset() { namesFresh_ = true; }
+    // A new connection: the next names reply starts a fresh member list, and a listing of
+    // the last one will never end.
+    void reset();
+    // The reading of one chunk of the stream is done: what it listed becomes visible at once.
+    void readDone();
+    // A received line (CR LF included) that belongs to a listing we asked for: it fills the
+    // channel list and is kept out of the status log, which would otherwise grow by every
+    // channel of the network.
+    bool isOwnListingLine(std::string_view line) const;
 
     // The display line goes to the channel of exactly that name; nothing when there is none.
     void ShowLine(std::string_view channel, const char* format, va_list args);
@@ -87,6 +97,7 @@ private:
     void OnKick(const ParsedLine& line);
     void OnServerLine(const ParsedLine& line);
     void OnNamesReply(std::string_view params);
+    void OnChannelListReply(int64_t numeric, std::string_view params);
     void OnKill(std::string_view victim, std::string_view killer, std::string_view rest);
 
     // Formats and shows a line in one channel (variadic front of ShowLine).

@@ -35,6 +35,7 @@
 #include "ui/dialogs/TAboutForm.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
+#include "ui/lists/TChannelListForm.h"
 #include "ui/setup/TIrcConnectForm.h"
 
 namespace quib {
@@ -45,6 +46,8 @@ constexpr int kDefaultWindowWidth = 300;
 constexpr int kDefaultWindowHeight = 400;
 constexpr int kFavoriteBytesRole = Qt::UserRole;
 constexpr int kNotStored = std::numeric_limits<int>::min();
+// "프로그램을 시작할때 자동으로 접속시작", beside the other program options.
+constexpr const char* kAutoConnectKey = "AutoConnect";
 
 QFrame* panel(const char* name, QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -120,8 +123,8 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
     setMinimumHeight(100);
     resize(342, 522);
 
-    mainSock_ = std::make_unique<MainSock>(
-        SessionContext{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this, this});
+    mainSock_ = std::make_unique<MainSock>(SessionContext{
+        profile_, paths_, prompter_, statusLog_, joinedChannels_, *this, this, &channelList_});
     connect(mainSock_.get(), &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
     connect(mainSock_.get(), &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
@@ -333,7 +336,8 @@ void TIrcMainForm::buildMenus() {
         DebugStatus->raise();
         DebugStatus->activateWindow();
     });
-    addItem(tools, "N1", QStringLiteral("개설된 모든 채널목록보기(&R)"));
+    QAction* N1 = addItem(tools, "N1", QStringLiteral("개설된 모든 채널목록보기(&R)"));
+    connect(N1, &QAction::triggered, this, &TIrcMainForm::N1Click);
 
     QMenu* commands = bar->addMenu(QStringLiteral("명령(&C)"));
     QAction* CmdJoin = addItem(commands, "CmdJoin", QStringLiteral("새로운 채널에 입장(&Join)"));
@@ -378,7 +382,8 @@ void TIrcMainForm::buildMenus() {
     TrayPopup->addSeparator();
     QAction* N10 = addItem(TrayPopup, "N10", QStringLiteral("새로운 채널에 입장하기"));
     connect(N10, &QAction::triggered, this, &TIrcMainForm::CmdJoinClick);
-    addItem(TrayPopup, "N11", QStringLiteral("채널리스트 보기"));
+    QAction* N11 = addItem(TrayPopup, "N11", QStringLiteral("채널리스트 보기"));
+    connect(N11, &QAction::triggered, this, &TIrcMainForm::N1Click);
     TrayPopup->addSeparator();
     addItem(TrayPopup, "DCC1", QStringLiteral("DCC 파일전송"));
     addItem(TrayPopup, "DCC111", QStringLiteral("DCC 1:1 채팅"));
@@ -414,6 +419,22 @@ void TIrcMainForm::InitSockExecute() {
     DebugStatus->setPrivateWindows(mainSock_->privateWindows());
     DebugStatus->show();
     mainSock_->CreateSocket();
+
+    CheckBox1->setChecked(IniFile(paths_.settingsIni()).readBool("MyInfo", kAutoConnectKey, false));
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        IniFile(paths_.settingsIni()).writeBool("MyInfo", kAutoConnectKey, on);
+    });
+    // Once the window is up, so a box about a failed connect has a window to belong to.
+    if (CheckBox1->isChecked())
+        QMetaObject::invokeMethod(this, &TIrcMainForm::autoConnect, Qt::QueuedConnection);
+}
+
+void TIrcMainForm::autoConnect() {
+    if (!mainSock_ || mainSock_->state() != ConnectionState::Idle) return;
+    if (IrcConnectForm->connectWithSavedProfile()) return;
+    statusLog_.appendRaw(
+        cp949::fromUtf8("자동 접속: 저장된 접속설정이 없어 접속하지 않았습니다. "
+                        "\"접속설정\"에서 서버와 닉네임을 정하고 \"접속시작\"을 눌러 주세요.\r\n"));
 }
 
 void TIrcMainForm::restoreLayout() {
@@ -452,6 +473,7 @@ void TIrcMainForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     DccNickChooser.reset();
+    ChannelListForm.reset();
     releaseDcc();
     // The channel windows store their layout while the connection takes them down.
     mainSock_.reset();
@@ -572,6 +594,19 @@ void TIrcMainForm::N8Click() {
         return;
     }
     mainSock_->StartConnect(profile_.serverAddress, profile_.serverPort);
+}
+
+void TIrcMainForm::N1Click() {
+    if (!mainSock_) return;
+    if (!ChannelListForm)
+        ChannelListForm = std::make_unique<TChannelListForm>(
+            channelList_, *mainSock_, [this](const std::string& channel) { joinOrShow(channel); });
+    const bool wasOpen = ChannelListForm->isVisible();
+    ChannelListForm->showNormal();
+    ChannelListForm->raise();
+    ChannelListForm->activateWindow();
+    // Brought up again, it asks for a fresh list, unless one is on its way.
+    if (!wasOpen && !channelList_.arriving()) ChannelListForm->RefreshClick();
 }
 
 void TIrcMainForm::restoreFromTray() {

@@ -12,6 +12,7 @@
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/channel/PrivateView.h"
+#include "core/lists/ChannelListModel.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "ui/dcc/TDCCNickList.h"
@@ -37,6 +38,7 @@ class Prompter;
 class TDebugStatus;
 class TIrcConnectForm;
 class TJoinForm;
+class TChannelListForm;
 class TNickChanger;
 
 class TIrcMainForm : public QMainWindow, public ChannelWindowFactory, public PrivateWindowFactory {
@@ -57,6 +59,9 @@ public:
     // The DCC partner chooser last opened from the tools menu (null before the first).
     TDCCNickList* dccNickChooser() const { return DccNickChooser.get(); }
     bool exitRequested() const { return exitRequested_; }
+    ChannelListModel& channelList() { return channelList_; }
+    // The channel list window once it has been opened (null before).
+    TChannelListForm* channelListForm() const { return ChannelListForm.get(); }
 
     // The exit commands: the window closes and the program ends.
     void Action1Execute();
@@ -90,6 +95,9 @@ private:
     // StaticText2: the nickname in force; StaticText1: the server and the connection state.
     void showConnectionStatus();
     void N8Click();  // the tray's "다시 접속하기"
+    void N1Click();  // "개설된 모든 채널목록보기(&R)" and the tray's "채널리스트 보기"
+    // "프로그램을 시작할때 자동으로 접속시작": the connect dialog's "접속시작" with what it saved.
+    void autoConnect();
 
     void ToServerExecute();
     void ToTrayExecute();
@@ -128,6 +136,7 @@ private:
     ConnectionProfile profile_;
     LineStore statusLog_;
     JoinedChannelModel joinedChannels_;
+    ChannelListModel channelList_;
     std::unique_ptr<MainSock> mainSock_;
     std::unique_ptr<DccWindows> dccWindows_;
     std::unique_ptr<DccOffers> dccOffers_;
@@ -141,6 +150,7 @@ private:
     std::unique_ptr<TNickChanger> NickChanger;
     std::unique_ptr<TDebugStatus> DebugStatus;
     std::unique_ptr<TDCCNickList> DccNickChooser;
+    std::unique_ptr<TChannelListForm> ChannelListForm;
     // Dialogs owned by this window.
     TIrcConnectForm* IrcConnectForm = nullptr;
     TJoinForm* JoinForm = nullptr;

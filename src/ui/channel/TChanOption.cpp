@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
@@ -41,6 +42,13 @@ QPushButton* textButton(QWidget* parent, const QString& name, const QString& cap
     font.setBold(true);
     button->setFont(font);
     return button;
+}
+
+constexpr int kMaskBytesRole = Qt::UserRole;
+
+std::string maskOf(const QTreeWidgetItem* item) {
+    const QByteArray bytes = item->data(1, kMaskBytesRole).toByteArray();
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 }  // namespace
@@ -112,7 +120,7 @@ TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const
     List->setUniformRowHeights(true);
     List->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // The two list buttons have nothing to do yet; they show that the list is complete.
+    List->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Button1 = new QPushButton(QStringLiteral("지우기"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("편집"), this);
@@ -158,6 +166,8 @@ TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const
     layout->addWidget(windowGroup);
     layout->addLayout(bottom);
 
+    connect(Button1, &QPushButton::clicked, this, &TChanOption::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TChanOption::Button2Click);
     connect(ChangeFont, &QPushButton::clicked, this, &TChanOption::ChangeFontClick);
     connect(Save, &QPushButton::clicked, this, &TChanOption::SaveClick);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -196,10 +206,15 @@ void TChanOption::showBans() {
     const auto& bans = channel_.bans();
     if (size_t(List->topLevelItemCount()) > bans.size()) List->clear();
     QList<QTreeWidgetItem*> added;
-    for (size_t i = size_t(List->topLevelItemCount()); i < bans.size(); ++i)
-        added.push_back(
+    for (size_t i = size_t(List->topLevelItemCount()); i < bans.size(); ++i) {
+        auto* item =
             new QTreeWidgetItem({cp949::toUnicode(bans[i].setter), cp949::toUnicode(bans[i].mask),
-                                 cp949::toUnicode(bans[i].when)}));
+                                 cp949::toUnicode(bans[i].when)});
+        // The mask goes back to the server byte for byte, whatever the codec makes of it.
+        item->setData(1, kMaskBytesRole,
+                      QByteArray(bans[i].mask.data(), qsizetype(bans[i].mask.size())));
+        added.push_back(item);
+    }
     List->addTopLevelItems(added);
     const bool arriving = channel_.banListArriving();
     Button1->setEnabled(!arriving);
@@ -239,6 +254,43 @@ void TChanOption::ChangeFontClick() {
     chosenFamily_ = chosen->family;
     chosenPointSize_ = chosen->pointSize;
     showFontCaption(chosenFamily_, chosenPointSize_);
+}
+
+void TChanOption::Button1Click() {
+    // Top to bottom, whatever order they were selected in.
+    bool any = false;
+    for (int row = 0; row < List->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = List->topLevelItem(row);
+        if (!item->isSelected()) continue;
+        commands_.unban(maskOf(item));
+        any = true;
+    }
+    if (any) refreshBans();
+}
+
+void TChanOption::Button2Click() {
+    const QList<QTreeWidgetItem*> selected = List->selectedItems();
+    if (selected.isEmpty()) return;
+    const QTreeWidgetItem* item = List->currentItem() && List->currentItem()->isSelected()
+                                      ? List->currentItem()
+                                      : selected.front();
+    const std::string oldMask = maskOf(item);
+    // The question runs an event loop: the dialog may go with its channel window meanwhile.
+    const QPointer<TChanOption> alive(this);
+    const std::optional<QString> typed = prompter_.askText(
+        this, cp949::fromUtf8("강퇴 마스크 편집"),
+        cp949::fromUtf8("새 마스크 (닉네임!이메일@IP주소):"), cp949::toUnicode(oldMask));
+    if (!alive || !typed) return;
+    const std::string newMask = cp949::fromUnicode(typed->trimmed());
+    if (newMask.empty() || newMask == oldMask) return;
+    commands_.replaceBan(oldMask, newMask);
+    refreshBans();
+}
+
+void TChanOption::refreshBans() {
+    channel_.clearBans();
+    showBans();
+    commands_.requestBanList();
 }
 
 ChannelModeChoice TChanOption::chosenModes() const {

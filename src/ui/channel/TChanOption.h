@@ -37,6 +37,10 @@ public:
 
     void SaveClick();
     void ChangeFontClick();
+    // The ban list: lift the selected bans; put another mask in place of the selected one.
+    // Either asks for the list again, so it shows what the server keeps.
+    void Button1Click();
+    void Button2Click();
 
 signals:
     // Save stored "채널에 조인할때 이창을 활성화 하지 않기"; the channel window follows it.
@@ -49,6 +53,7 @@ protected:
 private:
     void showFontCaption(const QString& family, int pointSize);
     ChannelModeChoice chosenModes() const;
+    void refreshBans();
 
     ChannelState& channel_;
     ChannelCommands& commands_;

@@ -2,8 +2,10 @@
 
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <algorithm>
 
 #include "core/platform/Cp949.h"
 
@@ -129,6 +131,21 @@ std::optional<FontChoice> WidgetPrompter::chooseFont(QObject* owner, const FontC
     delete dialog.data();
     if (result != QDialog::Accepted) return std::nullopt;
     return FontChoice{font.family(), font.pointSize() > 0 ? font.pointSize() : initial.pointSize};
+}
+
+std::optional<QString> WidgetPrompter::askText(QObject* owner, const std::string& title,
+                                               const std::string& label, const QString& initial) {
+    QPointer<QInputDialog> dialog = new QInputDialog(ownerWidget(owner));
+    dialog->setWindowTitle(cp949::toUnicode(title));
+    dialog->setLabelText(cp949::toUnicode(label));
+    dialog->setTextValue(initial);
+    dialog->resize(std::max(dialog->sizeHint().width(), 360), dialog->sizeHint().height());
+    const int result = dialog->exec();
+    if (!dialog) return std::nullopt;
+    const QString text = dialog->textValue();
+    delete dialog.data();
+    if (result != QDialog::Accepted) return std::nullopt;
+    return text;
 }
 
 }  // namespace quib

@@ -15,6 +15,8 @@ public:
     std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,
                                           const QString& startPath) override;
     std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
+    std::optional<QString> askText(QObject* owner, const std::string& title,
+                                   const std::string& label, const QString& initial) override;
 };
 
 }  // namespace quib

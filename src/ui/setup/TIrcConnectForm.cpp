@@ -262,6 +262,23 @@ void TIrcConnectForm::DoConnectActExecute() {
     accept();
 }
 
+bool TIrcConnectForm::connectWithSavedProfile() {
+    const IniFile settings(paths_.settingsIni());
+    // The dialog's Save writes the server and the nick together: both there means saved.
+    const std::string section = settings.readString(kMyInfo, "Server", "");
+    if (section.empty() || settings.readString(kMyInfo, "NickName", "").empty()) return false;
+    const quib::ServerList::Server server = quib::ServerList(paths_.serversIni()).read(section);
+    if (server.address.empty()) return false;
+    serverSection_ = section;
+    profile_.serverAddress = server.address;
+    profile_.serverPort = server.port;
+    profile_.serverPassword = server.password;
+    // The identity was loaded with the dialog and is what its fields show.
+    takeIdentityFromEdits();
+    if (startConnect_) startConnect_(profile_.serverAddress, profile_.serverPort);
+    return true;
+}
+
 void TIrcConnectForm::DoCloseActExecute() {
     if (ServerList->currentIndex() < 0) {
         prompter_.message(this, cp949::fromUtf8("서버를 선택해 주세요."), "Quib");

@@ -47,6 +47,9 @@ public slots:
     void NoSaveExitClick();
     void Button1Click();
     void AdvOptionClick();
+    // "접속시작" with the server and identity saved in settings.ini, without the dialog; false
+    // when nothing was saved (no server chosen, or the server is gone from servers.ini).
+    bool connectWithSavedProfile();
 
 private:
     void buildControls();

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "chanform_fixture.h"
 #include "core/platform/Cp949.h"
@@ -212,6 +214,81 @@ TEST_F(ChanFormOptionsTest, BanListFillsThenEnablesItsButtonsAndIsClearedOnOpeni
     EXPECT_TRUE(child<QPushButton>(dialog, "Button2")->isEnabled());
     insideDialog(child<QLabel>(form, "SetupChanModes"), dialog,
                  [&] { EXPECT_EQ(list->topLevelItemCount(), 0); });
+}
+
+// The server's ban list, as it answers the request of the dialog's opening.
+void listBans(ChanFormSession& session, const std::vector<std::string>& masks) {
+    auto feed = [&](const std::string& line) {
+        const std::string whole = line + "\r\n";
+        session.mainSock.DispatchLine(whole.data(), whole.size());
+    };
+    for (const std::string& mask : masks) feed(":irc.test 367 me #c " + mask + " op 1700000000");
+    feed(":irc.test 368 me #c :End of Channel Ban List");
+}
+
+const std::string kKoreanMask = cp949::fromUtf8("똠방각하!*@*");
+
+TEST_F(ChanFormOptionsTest, DeleteLiftsEverySelectedBanAndAsksForTheListAgain) {
+    TChanOption& dialog = form.optionDialog();
+    auto* list = child<QTreeWidget>(dialog, "List");
+    std::string sent;
+    insideDialog(child<QLabel>(form, "SetupChanModes"), dialog, [&] {
+        listBans(*session, {"*!*@bad.example", "troll!*@*", kKoreanMask});
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        const size_t mark = session->mark();
+        // Selected bottom first: the lines still go top to bottom.
+        list->topLevelItem(2)->setSelected(true);
+        list->topLevelItem(0)->setSelected(true);
+        child<QPushButton>(dialog, "Button1")->click();
+        sent = session->sentSince(mark);
+        EXPECT_EQ(list->topLevelItemCount(), 0) << "the old list waits for the server's new one";
+
+        // Nothing selected: nothing to lift.
+        listBans(*session, {"troll!*@*"});
+        const size_t again = session->mark();
+        child<QPushButton>(dialog, "Button1")->click();
+        EXPECT_EQ(session->sentSince(again), "");
+    });
+    EXPECT_EQ(sent,
+              "MODE #c -b *!*@bad.example\r\nMODE #c -b " + kKoreanMask + "\r\nMODE #c +b\r\n");
+}
+
+TEST_F(ChanFormOptionsTest, EditReplacesTheSelectedMaskInOneLine) {
+    struct Case {
+        const char* what;
+        std::optional<QString> typed;  // nothing: the question was cancelled
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {"a new mask", QStringLiteral("troll!*@*.example"),
+         "MODE #c -b+b " + kKoreanMask + " troll!*@*.example\r\nMODE #c +b\r\n"},
+        {"spaces around it", QStringLiteral("  *!*@new  "),
+         "MODE #c -b+b " + kKoreanMask + " *!*@new\r\nMODE #c +b\r\n"},
+        {"words after a space are no arguments", QStringLiteral("a!*@* +o me"),
+         "MODE #c -b+b " + kKoreanMask + " a!*@*\r\nMODE #c +b\r\n"},
+        {"cancelled", std::nullopt, ""},
+        {"emptied", QString(), ""},
+        {"left as it was", cp949::toUnicode(kKoreanMask), ""},
+    };
+    TChanOption& dialog = form.optionDialog();
+    auto* list = child<QTreeWidget>(dialog, "List");
+    for (const Case& c : cases) {
+        std::string sent;
+        insideDialog(child<QLabel>(form, "SetupChanModes"), dialog, [&] {
+            listBans(*session, {"*!*@bad.example", kKoreanMask});
+            list->topLevelItem(1)->setSelected(true);
+            list->setCurrentItem(list->topLevelItem(1));
+            session->prompter.texts.push_back(c.typed);
+            const size_t mark = session->mark();
+            child<QPushButton>(dialog, "Button2")->click();
+            sent = session->sentSince(mark);
+        });
+        EXPECT_EQ(sent, c.sent) << c.what;
+        ASSERT_FALSE(session->prompter.textQuestions.empty());
+        // The question starts from the mask as it stands, Korean included.
+        EXPECT_EQ(session->prompter.textQuestions.back().initial, cp949::toUnicode(kKoreanMask))
+            << c.what;
+    }
 }
 
 TEST_F(ChanFormOptionsTest, KeyDialogSetsAndRemovesTheKey) {
