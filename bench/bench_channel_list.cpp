@@ -67,25 +67,31 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     const std::string bytes = listing();
-    std::vector<double> total;
+    std::vector<double> total, dispatch;
     int reads = 0;
     for (int run = 0; run < kRepetitions; ++run) {
         list.request(sock);
         QElapsedTimer timer;
         timer.start();
         size_t at = 0;
+        qint64 dispatchNs = 0;
         reads = 0;
         while (at < bytes.size()) {
             const size_t chunk = std::min<size_t>(MainSock::kChunkSize, bytes.size() - at);
+            QElapsedTimer read;
+            read.start();
             sock.SplitLines(bytes.data() + at, chunk);
+            dispatchNs += read.nsecsElapsed();
             at += chunk;
             ++reads;
             QCoreApplication::processEvents();  // the window catches up and paints
         }
         QCoreApplication::processEvents();
         total.push_back(double(timer.nsecsElapsed()) / 1e6);
+        dispatch.push_back(double(dispatchNs) / 1e6);
     }
     std::sort(total.begin(), total.end());
+    std::sort(dispatch.begin(), dispatch.end());
     const QLabel* count = window.findChild<QLabel*>(QStringLiteral("CountLabel"));
     std::printf(
         "channel list: %d channels in %d reads, %d rows shown, label \"%s\", "
@@ -96,6 +102,10 @@ int main(int argc, char** argv) {
         "20,000 channels into the shown window, sorted and painted: best %.1f ms, "
         "median %.1f ms\n",
         total.front(), total[total.size() / 2]);
+    std::printf(
+        "of which cutting, parsing and the list store (no painting): best %.1f ms, median "
+        "%.1f ms\n",
+        dispatch.front(), dispatch[dispatch.size() / 2]);
     std::printf("resident memory %lld KiB\n", static_cast<long long>(bench::residentKiB()));
 
     // The filter over all of them, as a key press in the filter box does it.
