@@ -139,6 +139,8 @@ std::optional<QString> WidgetPrompter::askText(QObject* owner, const std::string
     dialog->setWindowTitle(cp949::toUnicode(title));
     dialog->setLabelText(cp949::toUnicode(label));
     dialog->setTextValue(initial);
+    dialog->setOkButtonText(QStringLiteral("확인"));
+    dialog->setCancelButtonText(QStringLiteral("취소"));
     dialog->resize(std::max(dialog->sizeHint().width(), 360), dialog->sizeHint().height());
     const int result = dialog->exec();
     if (!dialog) return std::nullopt;
