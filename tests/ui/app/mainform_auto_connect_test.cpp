@@ -1,6 +1,7 @@
 // "프로그램을 시작할때 자동으로 접속시작": kept in settings.ini as it is toggled, and at the next
 // start the program connects with the saved server and nick, without the connect dialog.
 #include <QCheckBox>
+#include <QCoreApplication>
 
 #include "core/platform/Cp949.h"
 #include "core/session/MainSock.h"
@@ -40,7 +41,8 @@ TEST_F(MainFormAutoConnect, CheckBoxIsKeptAcrossStartsAndWithoutASavedProfileOnl
     }
     auto form = startProgram();
     EXPECT_FALSE(child<QCheckBox>(*form, "CheckBox1")->isChecked());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // where a start-up connection would begin
+    EXPECT_EQ(form->mainSock()->state(), ConnectionState::Idle);
     EXPECT_FALSE(logContains(form->statusLog(), QStringLiteral("자동 접속")));
 }
 

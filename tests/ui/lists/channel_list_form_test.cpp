@@ -123,11 +123,18 @@ TEST_F(ChannelListWindow, OneWindowRaisedAgainAndRefreshedOnlyWhenAsked) {
     trigger(*form, "N11");
     EXPECT_EQ(window(), first);
     child<QPushButton>(*window(), "RefreshButton")->click();
-    ASSERT_TRUE(server.connection().waitForLine("LIST"));
+    EXPECT_TRUE(form->channelList().arriving());
     ASSERT_TRUE(server.connection().send(":irc.test 323 me :End of LIST\r\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->channelList().arriving(); }));
-    QTest::qWait(50);
-    EXPECT_FALSE(server.connection().takeLine("LIST")) << "a single LIST for a single refresh";
+    // Everything the program sent before its answer to this PING has arrived by then.
+    ASSERT_TRUE(server.connection().send("PING :sync\r\n"));
+    ASSERT_TRUE(server.connection().waitForLine("PONG :sync"));
+    const std::string& all = server.connection().received();
+    size_t lists = 0;
+    for (size_t at = all.find("LIST\r\n"); at != std::string::npos;
+         at = all.find("LIST\r\n", at + 1))
+        ++lists;
+    EXPECT_EQ(lists, 2u) << all;
 }
 
 TEST_F(ChannelListWindow, WithoutAConnectionItSaysSoAndSendsNothing) {
