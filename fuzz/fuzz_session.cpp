@@ -11,6 +11,7 @@
 #include "FuzzCheck.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/lists/ChannelListModel.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
@@ -43,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LineStore statusLog;
     JoinedChannelModel joined;
     test::FakeChannelWindowFactory windows;
-    MainSock sock({profile, paths, prompter, statusLog, joined, windows});
+    ChannelListModel channelList;
+    MainSock sock({profile, paths, prompter, statusLog, joined, windows, nullptr, &channelList});
 
     const std::string start = ":irc.test 001 me :Welcome\r\n:me!u@h JOIN :#c\r\n";
     sock.SplitLines(start.data(), start.size());
+    channelList.request(sock);  // a LIST of ours is open: listing replies fill the list
     // The first byte chooses how the rest arrives: in one read or in reads of that size.
     const char* bytes = reinterpret_cast<const char*>(data);
     const size_t chunk = size == 0 ? 1 : size_t(uint8_t(bytes[0])) + 1;
@@ -65,6 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int row = 0; row < members.size(); ++row)
             FUZZ_CHECK(members.find(members.nickAt(row)) == row || members.nickAt(row).empty());
     });
+    FUZZ_CHECK(channelList.total() <= ChannelListModel::kMaxEntries);
+    FUZZ_CHECK(size_t(channelList.rowCount()) <= channelList.total());
+    for (int row = 0; row < channelList.rowCount(); ++row) {
+        const ChannelListModel::Entry& entry = channelList.entryAt(row);
+        FUZZ_CHECK(!entry.name.empty() && entry.name.size() <= ChannelListModel::kMaxNameBytes);
+        FUZZ_CHECK(entry.topic.size() <= ChannelListModel::kMaxTopicBytes);
+        for (int column = 0; column < ChannelListModel::ColumnCount; ++column)
+            channelList.data(channelList.index(row, column), Qt::DisplayRole);
+    }
+    channelList.sort(ChannelListModel::TopicColumn, Qt::DescendingOrder);
     FUZZ_CHECK(prompter.messages.empty());
     return 0;
 }
