@@ -1,24 +1,15 @@
 #include "core/channel/NickListModel.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
 
+#include "core/platform/CollationKeys.h"
 #include "core/platform/Cp949.h"
 
 namespace quib {
 
 namespace {
-
-// The user's collation; under the bare C locale Qt would compare code points (so "Zack" before
-// "bart"), so that case takes the Korean collation this program's users expect.
-QCollator makeCollator() {
-    const QLocale system;
-    if (system.language() == QLocale::C) return QCollator(QLocale(QLocale::Korean));
-    return QCollator(system);
-}
 
 bool hasStatusPrefix(std::string_view caption) {
     return !caption.empty() && (caption[0] == '@' || caption[0] == '+');
@@ -44,23 +35,22 @@ Rank rankOfCaption(std::string_view caption) {
 
 struct NickListModel::Impl {
     struct Item {
-        Item(std::string caption, Rank rank, const QCollator& collator)
-            : entry{std::move(caption), rank},
-              key(collator.sortKey(cp949::toUnicode(entry.caption))) {}
+        Item(std::string caption, Rank rank, CollationKeys& keys)
+            : entry{std::move(caption), rank}, key(keys.keyOf(entry.caption)) {}
         Entry entry;
-        QCollatorSortKey key;
+        std::string key;
     };
     // Entries live behind pointers so that keeping the order moves pointers, never keys.
     using ItemPtr = std::unique_ptr<Item>;
 
-    QCollator collator = makeCollator();
+    mutable CollationKeys keys;
     std::vector<ItemPtr> items;
     // Every listed member by its key, so that a nick is never listed twice and is found
     // without a walk over the list.
     std::unordered_map<std::string, Item*> byKey;
 
     ItemPtr make(std::string caption, Rank rank) const {
-        return std::make_unique<Item>(std::move(caption), rank, collator);
+        return std::make_unique<Item>(std::move(caption), rank, keys);
     }
 
     // Collation first; the bytes break ties so that the order is total and stable.
@@ -213,6 +203,52 @@ void NickListModel::addMany(std::vector<Entry> entries) {
         readEnd = at;
         items[size_t(--write)] = std::move(batch[size_t(i)]);
     }
+    endResetModel();
+}
+
+void NickListModel::replaceAll(std::vector<Entry> entries) {
+    std::unordered_map<std::string, Impl::Item*> byKey;
+    byKey.reserve(entries.size());
+    std::vector<Impl::ItemPtr> items;
+    items.reserve(entries.size());
+    for (Entry& e : entries) {
+        std::string key = memberKey(e.caption);
+        auto [at, added] = byKey.try_emplace(std::move(key), nullptr);
+        if (!added) {
+            // A later mention of a nick: it replaces the earlier entry.
+            *at->second = Impl::Item(std::move(e.caption), e.rank, d->keys);
+            continue;
+        }
+        items.push_back(d->make(std::move(e.caption), e.rank));
+        at->second = items.back().get();
+    }
+    // Sorted through a compact copy of the keys, so that the comparisons stay in the cache
+    // instead of chasing two pointers each.
+    struct Sorting {
+        uint32_t offset;
+        uint32_t length;
+        uint32_t item;
+    };
+    std::string arena;
+    std::vector<Sorting> order;
+    order.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& key = items[i]->key;
+        order.push_back({uint32_t(arena.size()), uint32_t(key.size()), uint32_t(i)});
+        arena += key;
+    }
+    std::sort(order.begin(), order.end(), [&](const Sorting& a, const Sorting& b) {
+        const int byKey = std::string_view(arena.data() + a.offset, a.length)
+                              .compare(std::string_view(arena.data() + b.offset, b.length));
+        if (byKey != 0) return byKey < 0;
+        return items[a.item]->entry.caption < items[b.item]->entry.caption;
+    });
+    std::vector<Impl::ItemPtr> sorted;
+    sorted.reserve(items.size());
+    for (const Sorting& s : order) sorted.push_back(std::move(items[s.item]));
+    beginResetModel();
+    d->items = std::move(sorted);
+    d->byKey = std::move(byKey);
     endResetModel();
 }
 

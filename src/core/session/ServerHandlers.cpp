@@ -646,6 +646,8 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
             break;
         }
         case 366:
+            state.commitNames();
+            std::erase(namesQueuedFor_, state.name());
             view.membersChanged();
             break;
         case 367: {
@@ -697,19 +699,25 @@ void ServerHandlers::OnNamesReply(std::string_view params) {
     else
         firstName = afterChannel.substr(0, afterChannel.find(' '));
 
-    NickListModel& nicks = window->state.members();
-    if (namesFresh_) {
-        // The first reply of a listing replaces what the window had.
-        namesFresh_ = false;
-        nicks.clear();
-    }
     std::vector<NickListModel::Entry> entries;
     auto addName = [&entries](std::string_view name) {
         if (!name.empty()) entries.push_back({std::string(name), rankOfCaption(name)});
     };
     forEachWord(furtherNames, addName);
     addName(withoutColon(firstName));
-    nicks.addMany(std::move(entries));
+    // The first reply of a listing replaces what the window had.
+    ChannelState& state = window->state;
+    if (!state.namesQueued()) namesQueuedFor_.push_back(state.name());
+    state.queueNames(std::move(entries), namesFresh_);
+    namesFresh_ = false;
+}
+
+void ServerHandlers::commitQueuedNames() {
+    for (const std::string& name : namesQueuedFor_)
+        if (Channel* channel = context_.channels.findByName(name);
+            channel != nullptr && channel->state.commitNames())
+            channel->view->membersChanged();
+    namesQueuedFor_.clear();
 }
 
 // ---- display lines and nick-list operations ----
