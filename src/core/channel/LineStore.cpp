@@ -101,6 +101,7 @@ struct LineStore::Impl {
     int64_t count = 0;
     int64_t bytesHeld = 0;
     bool signalPending = false;
+    bool lastHighlighted = false;
 
     // A line read back: its header and bytes.
     struct Stored {
@@ -142,6 +143,7 @@ struct LineStore::Impl {
         std::memcpy(out, bytes.data(), bytes.size());
         chunk.used += needed;
         ++count;
+        lastHighlighted = flags & kHighlightBit;
     }
 
     Stored stored(int64_t line) const {
@@ -257,6 +259,8 @@ void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
 
 bool LineStore::highlighted(int64_t line) const {
     if (line < 0 || line >= d->count) return false;
+    // The window asks about each line as it arrives.
+    if (line == d->count - 1) return d->lastHighlighted;
     return d->stored(line).highlighted;
 }
 

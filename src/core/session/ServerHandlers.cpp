@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/channel/ChannelWindowList.h"
@@ -93,6 +94,25 @@ size_t formatDisplayLine(LineBuffer& buffer, const char* format, va_list args) {
     buffer[kept + 1] = '\n';
     buffer[kept + 2] = '\0';
     return kept + kLineEnd;
+}
+
+// The same line as formatting "%s%s..." with the parts, without the printf machinery: a
+// channel message is the commonest line of all.
+size_t joinDisplayLine(LineBuffer& buffer, std::initializer_list<std::string_view> parts) {
+    const size_t room = buffer.size() - 1;
+    size_t length = 0;
+    for (std::string_view part : parts) {
+        const size_t taken = std::min(part.size(), room - length);
+        std::memcpy(buffer.data() + length, part.data(), taken);
+        length += taken;
+        if (taken < part.size()) {
+            const size_t kept = fitOnCharBoundary({buffer.data(), room}, room - kLineEnd);
+            buffer[kept] = '\r';
+            buffer[kept + 1] = '\n';
+            return kept + kLineEnd;
+        }
+    }
+    return length;
 }
 
 // "+tnkl * 10": letters, then their arguments.
@@ -218,8 +238,14 @@ void ServerHandlers::OnPrivmsg(const ParsedLine& line) {
         // The whole name finds the window, however long the server let it be.
         const std::string_view channel = target;
         if (!ctcp) {
-            const FieldText<kMessageText> message(text);
-            show(channel, "%s<%s>%s %s\r\n", kBold, nick.c_str(), kBold, message.c_str());
+            if (Channel* window = context_.channels.findByName(channel)) {
+                // As "%s" would, the text ends at a NUL.
+                const std::string_view shown = text.substr(0, text.find('\0'));
+                LineBuffer buffer;
+                const size_t length = joinDisplayLine(
+                    buffer, {kBold, "<", nick.view(), ">", kBold, " ", shown, "\r\n"});
+                appendLine(*window, {buffer.data(), length});
+            }
             return;
         }
         // "\x01ACTION text\x01": the action is shown only when the closing byte is there.
