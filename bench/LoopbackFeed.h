@@ -7,6 +7,8 @@
 // median and spread.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,6 +48,51 @@ inline bool readUntil(int fd, std::string& received, std::string_view text) {
         received.append(buffer, size_t(n));
     }
     return true;
+}
+
+// The bytes a server sends after the join live in a file, made once by the parent process and
+// sent with sendfile: the process of the program under measurement never holds them, so its
+// peak memory is the program's own, and the server sends as fast as the kernel takes them.
+class PayloadFile {
+public:
+    // `make` hands the bytes to its `write` piece by piece.
+    explicit PayloadFile(const std::function<void(const std::function<void(std::string_view)>&)>& make) {
+        char name[] = "/tmp/quib-bench-payload-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0) return;
+        path_ = name;
+        make([&](std::string_view bytes) {
+            if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()))
+                size_ += bytes.size();
+        });
+        ::close(fd);
+    }
+    ~PayloadFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    PayloadFile(const PayloadFile&) = delete;
+    PayloadFile& operator=(const PayloadFile&) = delete;
+    const std::string& path() const { return path_; }
+    size_t size() const { return size_; }
+
+private:
+    std::string path_;
+    size_t size_ = 0;
+};
+
+// Sends the whole file; false when the client is gone or the file cannot be read.
+inline bool sendFile(int fd, const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    off_t offset = 0;
+    struct stat info {};
+    bool ok = ::fstat(file, &info) == 0;
+    while (ok && offset < info.st_size) {
+        const ssize_t n = ::sendfile(fd, file, &offset, size_t(info.st_size - offset));
+        ok = n > 0;
+    }
+    ::close(file);
+    return ok;
 }
 
 // With QUIB_PERF_CONTROL naming the control fifo of a profiler started with its events off
@@ -89,7 +137,7 @@ struct Listener {
 struct FeedServer {
     std::string nick = "bench";
     std::string channel = "#bench";
-    std::string payload;
+    std::string payloadPath;  // a PayloadFile's
     Listener listener;
     int connectionFd = -1;  // kept open until the client has been inspected
     std::atomic<bool> ok{false};
@@ -133,7 +181,7 @@ struct FeedServer {
         profilerControl("enable\n");
         firstByte = Clock::now();
         cpuAtFirstByte = processCpuSeconds();
-        if (!sendAll(fd, payload) || !sendAll(fd, "PING :feed-end\r\n") ||
+        if (!sendFile(fd, payloadPath) || !sendAll(fd, "PING :feed-end\r\n") ||
             !readUntil(fd, received, "PONG :feed-end\r\n"))
             failure = "no PONG after the payload";
         else
@@ -147,11 +195,11 @@ struct FeedServer {
 // The floor: the least a client must do for the same run.  It registers, answers the join with
 // the MODE request the server waits for, reads in chunks of `chunk` bytes, cuts lines and
 // answers PING.  Returns the seconds from the first payload byte to the PONG, or -1.
-inline double floorSeconds(const std::string& payload, const std::string& channel,
+inline double floorSeconds(const std::string& payloadPath, const std::string& channel,
                            size_t chunk = 8192) {
     FeedServer server;
     server.channel = channel;
-    server.payload = payload;
+    server.payloadPath = payloadPath;
     if (!server.listener.open()) return -1;
     std::thread serverThread([&] { server.run(); });
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -196,12 +244,14 @@ inline Spread spreadOf(std::vector<double> values) {
     return {values.front(), values[values.size() / 2], values.back()};
 }
 
-// One run of this program in a fresh process (`argv0 --once`, plus `extra`): its output is
+// One run of this program in a fresh process (`argv0 --once PAYLOAD`, plus `extra`): its output is
 // copied through when `echo` is set, and its "RESULT <seconds> <peak KiB> <cpu seconds>" line
 // read.  False when the run failed.
-inline bool runOnce(const char* argv0, const std::string& extra, bool echo, double& seconds,
+inline bool runOnce(const char* argv0, const std::string& payloadPath, const std::string& extra,
+                    bool echo, double& seconds,
                     double& peakKiB, double& cpuSeconds) {
-    const std::string command = std::string("'") + argv0 + "' --once " + extra;
+    const std::string command =
+        std::string("'") + argv0 + "' --once '" + payloadPath + "' " + extra;
     FILE* child = ::popen(command.c_str(), "r");
     if (!child) return false;
     char line[512];
@@ -218,19 +268,19 @@ inline bool runOnce(const char* argv0, const std::string& extra, bool echo, doub
 // `runs` fresh-process runs of the program interleaved with as many floor runs; prints both
 // lines and returns false when a program run failed.
 inline bool compareWithFloor(const char* argv0, const std::string& extra,
-                             const std::string& payload, const std::string& channel, int runs,
+                             const PayloadFile& payload, const std::string& channel, int runs,
                              double budgetSeconds) {
     std::vector<double> program, peaks, cpu, floor;
     for (int run = 0; run < runs; ++run) {
         double seconds = 0, peakKiB = 0, cpuSeconds = 0;
-        if (!runOnce(argv0, extra, run == 0, seconds, peakKiB, cpuSeconds)) {
+        if (!runOnce(argv0, payload.path(), extra, run == 0, seconds, peakKiB, cpuSeconds)) {
             std::printf("run %d of the program FAILED\n", run + 1);
             return false;
         }
         program.push_back(seconds);
         peaks.push_back(peakKiB / 1024.0);
         cpu.push_back(cpuSeconds);
-        floor.push_back(floorSeconds(payload, channel));
+        floor.push_back(floorSeconds(payload.path(), channel));
     }
     const Spread p = spreadOf(program), m = spreadOf(peaks), c = spreadOf(cpu),
                  f = spreadOf(floor);

@@ -53,7 +53,7 @@ std::string namesListing() {
     return out;
 }
 
-int runOnce(QApplication& app) {
+int runOnce(QApplication& app, const char* payloadPath) {
     QTemporaryDir folder;
     AppPaths paths(folder.path());
     RecordingPrompter prompter;
@@ -61,7 +61,7 @@ int runOnce(QApplication& app) {
     form.show();
     bench::FeedServer server;
     server.channel = kChannel;
-    server.payload = namesListing();
+    server.payloadPath = payloadPath;
     if (!server.listener.open() || !bench::feedMainWindow(app, form, server)) return 1;
 
     auto* window = bench::ChanFormFactory::formOf(form.mainSock()->Windows().findByName(kChannel));
@@ -81,11 +81,11 @@ int runOnce(QApplication& app) {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && std::strcmp(argv[1], "--once") == 0) {
+    if (argc > 2 && std::strcmp(argv[1], "--once") == 0) {
         QApplication app(argc, argv);
-        return runOnce(app);
+        return runOnce(app, argv[2]);
     }
-    const std::string payload = namesListing();
+    const bench::PayloadFile payload([](const auto& write) { write(namesListing()); });
     std::printf("names listing of %d members (%.0f KB) then PING, first byte to PONG\n", kMembers,
                 double(payload.size()) / 1e3);
     return bench::compareWithFloor(argv[0], "", payload, kChannel, 5, kBudgetSeconds) ? 0 : 1;

@@ -40,10 +40,10 @@ constexpr const char* kNick = "bench";
 constexpr double kTimeBudgetSeconds = 0.1;
 constexpr double kMemoryBudgetMiB = 55;
 
-std::string makeFlood(int lines) {
+// The flood, handed to `write` in pieces of about 64 KB.
+void makeFlood(int lines, const std::function<void(std::string_view)>& write) {
     const std::string korean = cp949::fromUtf8("안녕하세요 반갑습니다");
     std::string out;
-    out.reserve(size_t(lines) * 80);
     for (int i = 0; i < lines; ++i) {
         std::string line = ":nick" + std::to_string(i % 97) + "!u@10.0.0." +
                            std::to_string(i % 13) + " PRIVMSG " + kChannel + " :";
@@ -62,8 +62,12 @@ std::string makeFlood(int lines) {
         if (line.size() + 2 < total) line.append(total - 2 - line.size(), '.');
         out += line;
         out += "\r\n";
+        if (out.size() >= 64 * 1024) {
+            write(out);
+            out.clear();
+        }
     }
-    return out;
+    write(out);
 }
 
 // Counts the paints a pane's viewport receives, to show that the panes drew during the flood.
@@ -80,14 +84,14 @@ OutputView* paneOf(QWidget* window, const char* name) {
     return window ? window->findChild<OutputView*>(QString::fromLatin1(name)) : nullptr;
 }
 
-int runOnce(QApplication& app, int lines) {
+int runOnce(QApplication& app, const char* payloadPath, int lines) {
     QTemporaryDir dir;
     AppPaths paths(dir.path());
     RecordingPrompter prompter;
     bench::FeedServer server;
     server.channel = kChannel;
     server.nick = kNick;
-    server.payload = makeFlood(lines);
+    server.payloadPath = payloadPath;
     if (!server.listener.open()) {
         std::fprintf(stderr, "no loopback listener\n");
         return 1;
@@ -113,8 +117,11 @@ int runOnce(QApplication& app, int lines) {
     const int64_t channelLines = window ? window->channel().lines().lineCount() : 0;
     const int64_t statusLines = form->statusLog().lineCount();
     const bool shown = window && window->isVisible() && form->debugStatus()->isVisible();
-    std::printf("  peak memory %.1f MiB (VmHWM; %.1f MiB before connecting)\n",
-                double(hwmKiB) / 1024.0, double(hwmBeforeKiB) / 1024.0);
+    std::printf("  peak memory %.1f MiB (VmHWM; %.1f MiB before connecting); resident now: "
+                "%.1f MiB of the program's own, %.1f MiB of mapped files (libraries, fonts)\n",
+                double(hwmKiB) / 1024.0, double(hwmBeforeKiB) / 1024.0,
+                double(bench::statusKiB("RssAnon:")) / 1024.0,
+                double(bench::statusKiB("RssFile:")) / 1024.0);
     std::printf("  channel pane %lld lines, status log %lld lines, both windows shown: %s\n",
                 static_cast<long long>(channelLines), static_cast<long long>(statusLines),
                 shown ? "yes" : "no");
@@ -133,18 +140,17 @@ int runOnce(QApplication& app, int lines) {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const bool once = argc > 1 && std::strcmp(argv[1], "--once") == 0;
-    const int countArg = once ? 2 : 1;
-    const int lines = argc > countArg ? std::max(1, std::atoi(argv[countArg])) : 100000;
-    if (once) {
+    // bench_whole_path [lines] | bench_whole_path --once PAYLOAD lines
+    if (argc > 3 && std::strcmp(argv[1], "--once") == 0) {
         QApplication app(argc, argv);
-        return runOnce(app, lines);
+        return runOnce(app, argv[2], std::max(1, std::atoi(argv[3])));
     }
-    const std::string flood = makeFlood(lines);
+    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const bench::PayloadFile flood([lines](const auto& write) { makeFlood(lines, write); });
     std::printf("whole path, %d channel messages (%.1f MB) then PING, first byte to PONG\n", lines,
                 double(flood.size()) / 1e6);
-    const bool ran =
-        bench::compareWithFloor(argv[0], std::to_string(lines), flood, kChannel, 5, kTimeBudgetSeconds);
+    const bool ran = bench::compareWithFloor(argv[0], std::to_string(lines), flood, kChannel, 5,
+                                             kTimeBudgetSeconds);
     std::printf("  memory budget %.0f MiB\n", kMemoryBudgetMiB);
     return ran ? 0 : 1;
 }
