@@ -7,9 +7,6 @@
 //
 // Printed per count: the time to the PONG, the windows and joined-list rows made, the size of
 // settings.ini afterwards and the process's resident memory.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -30,59 +27,27 @@
 #include "ui/app/TIrcMainForm.h"
 
 #include "BenchSupport.h"
+#include "LoopbackFeed.h"
 
 namespace {
 
 using namespace quib;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::readUntil;
+using bench::sendAll;
 
 constexpr const char* kNick = "bench";
 
-bool sendAll(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Reads until the received bytes hold `text`; false on close, error or the socket's timeout.
-bool readUntil(int fd, std::string& received, const std::string& text) {
-    char buffer[4096];
-    while (received.find(text) == std::string::npos) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return false;
-        received.append(buffer, size_t(n));
-    }
-    return true;
-}
-
 struct JoinServer {
-    int listenFd = -1;
+    bench::Listener listener;
     int connectionFd = -1;
-    uint16_t port = 0;
     int joins = 0;
     std::atomic<bool> ok{false};
     Clock::time_point firstByte, pongRead;
     std::string failure;
 
-    bool listen() {
-        listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof sa;
-        if (::bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-            ::listen(listenFd, 1) != 0 ||
-            ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
-            return false;
-        port = ntohs(sa.sin_port);
-        return true;
-    }
-
     void run() {
-        const int fd = connectionFd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = connectionFd = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             failure = "accept failed";
             return;
@@ -126,7 +91,7 @@ bool runOnce(QApplication& app, int joins, Result& result) {
     RecordingPrompter prompter;
     JoinServer server;
     server.joins = joins;
-    if (!server.listen()) {
+    if (!server.listener.open()) {
         std::fprintf(stderr, "no loopback listener\n");
         return false;
     }
@@ -141,9 +106,9 @@ bool runOnce(QApplication& app, int joins, Result& result) {
         QMetaObject::invokeMethod(
             &app, [&app] { app.exit(0); }, Qt::QueuedConnection);
     });
-    if (!form->mainSock()->StartConnect("127.0.0.1", std::to_string(server.port))) {
+    if (!form->mainSock()->StartConnect("127.0.0.1", std::to_string(server.listener.port))) {
         std::fprintf(stderr, "connect could not start\n");
-        ::shutdown(server.listenFd, SHUT_RDWR);
+        server.listener.shutdown();
         serverThread.join();
         return false;
     }
@@ -161,7 +126,6 @@ bool runOnce(QApplication& app, int joins, Result& result) {
     result.settingsBytes = QFileInfo(paths.settingsIni()).size();
     form.reset();
     if (server.connectionFd >= 0) ::close(server.connectionFd);
-    ::close(server.listenFd);
     return true;
 }
 

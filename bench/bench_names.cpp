@@ -1,24 +1,25 @@
 // A names listing of 10,000 members (about 270 replies of up to 400 bytes, operators, voiced
-// and plain members mixed) and its end, through MainSock::DispatchLine into a shown channel
-// window.  Run with QT_QPA_PLATFORM=offscreen.
+// and plain members mixed, in no order) and its end, then a PING, from a loopback server to the
+// real main window with the channel window shown: the time from the first byte of the listing
+// to the PONG, median and spread of five fresh processes, beside the floor (a client that only
+// answers PING) fed the same bytes.  The in-process cost of the member model alone is
+// bench_names_model's.
+//
+//   bench_names            (QT_QPA_PLATFORM=offscreen unless set)
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "BenchSupport.h"
-#include "core/channel/JoinedChannelModel.h"
-#include "core/channel/LineStore.h"
+#include "LoopbackFeed.h"
+#include "MainWindowRun.h"
 #include "core/channel/NickListModel.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Prompter.h"
-#include "core/session/MainSock.h"
-#include "core/setup/ConnectionProfile.h"
 #include "ui/channel/TChanForm.h"
 
 namespace {
@@ -27,72 +28,65 @@ using namespace quib;
 
 constexpr int kMembers = 10000;
 constexpr size_t kReplyLimit = 400;
-constexpr int kRepetitions = 9;
+constexpr double kBudgetSeconds = 0.015;
+constexpr const char* kChannel = "#big";
 
-std::vector<std::string> namesListing() {
-    const std::string head = ":irc.example.net 353 me = #big :";
-    std::vector<std::string> lines;
+std::string namesListing() {
+    const std::string head = ":irc.example.net 353 bench = #big :";
+    std::string out;
     std::string line = head;
     for (int i = 0; i < kMembers; ++i) {
         // Scrambled so the replies do not arrive in sorted order.
         const int n = int((uint32_t(i) * 7919u) % uint32_t(kMembers));
         const char* prefix = n % 10 == 0 ? "@" : (n % 10 < 3 ? "+" : "");
-        std::string name(prefix);
-        name += "member";
-        name += std::to_string(n);
+        const std::string name = prefix + std::string("member") + std::to_string(n);
         if (line.size() + name.size() + 3 > kReplyLimit) {
             line.pop_back();  // the trailing space
-            lines.push_back(line + "\r\n");
+            out += line + "\r\n";
             line = head;
         }
         line += name + " ";
     }
     line.pop_back();
-    lines.push_back(line + "\r\n");
-    lines.push_back(":irc.example.net 366 me #big :End of /NAMES list.\r\n");
-    return lines;
+    out += line + "\r\n";
+    out += ":irc.example.net 366 bench #big :End of /NAMES list.\r\n";
+    return out;
+}
+
+int runOnce(QApplication& app, const char* payloadPath) {
+    QTemporaryDir folder;
+    AppPaths paths(folder.path());
+    RecordingPrompter prompter;
+    TIrcMainForm form(paths, prompter);
+    form.show();
+    bench::FeedServer server;
+    server.channel = kChannel;
+    server.payloadPath = payloadPath;
+    if (!server.listener.open() || !bench::feedMainWindow(app, form, server)) return 1;
+
+    auto* window = bench::ChanFormFactory::formOf(form.mainSock()->Windows().findByName(kChannel));
+    const int listed = window ? window->channel().members().size() : 0;
+    const QLabel* count = window ? window->findChild<QLabel*>(QStringLiteral("UserNumText")) : nullptr;
+    const QString shownCount = count ? count->text() : QString();
+    std::printf("  %d members listed, count shown \"%s\", channel window shown: %s\n", listed,
+                shownCount.toUtf8().constData(), window && window->isVisible() ? "yes" : "no");
+    const bool whole = listed == kMembers && shownCount.contains(QString::number(kMembers));
+    if (!whole) std::printf("  MEMBERS MISSING\n");
+    std::printf("RESULT %.6f %lld %.6f\n", server.seconds(),
+                static_cast<long long>(bench::statusKiB("VmHWM:")), server.cpuSeconds());
+    return whole ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    AppPaths paths(folder.path());
-    ConnectionProfile profile;
-    RecordingPrompter prompter;
-    LineStore statusLog;
-    JoinedChannelModel joined;
-    bench::ChanFormFactory factory(paths, prompter);
-    MainSock sock(SessionContext{profile, paths, prompter, statusLog, joined, factory});
-    factory.server = &sock;
-    sock.setOwnNick("me");
-
-    auto* form = bench::ChanFormFactory::formOf(sock.Windows().add("#big"));
-    form->restoreSettings();
-    form->joined();
-    QCoreApplication::processEvents();
-
-    const std::vector<std::string> lines = namesListing();
-    std::vector<double> times, dispatchTimes;
-    for (int run = 0; run < kRepetitions; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        for (const std::string& line : lines) sock.DispatchLine(line.data(), line.size());
-        dispatchTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();  // the view catches up with the model and paints
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    if (argc > 2 && std::strcmp(argv[1], "--once") == 0) {
+        QApplication app(argc, argv);
+        return runOnce(app, argv[2]);
     }
-    std::sort(times.begin(), times.end());
-    std::sort(dispatchTimes.begin(), dispatchTimes.end());
-    const QLabel* count = form->findChild<QLabel*>(QStringLiteral("UserNumText"));
-    std::printf("names: %zu replies, %d members listed, count shown %s\n", lines.size() - 1,
-                form->channel().members().size(), count ? count->text().toUtf8().constData() : "?");
-    std::printf(
-        "listing into a shown window: best %.2f ms, median %.2f ms (budget 20 ms); of "
-        "which dispatch and model: best %.2f ms, median %.2f ms\n",
-        times.front(), times[times.size() / 2], dispatchTimes.front(),
-        dispatchTimes[dispatchTimes.size() / 2]);
-    return 0;
+    const bench::PayloadFile payload([](const auto& write) { write(namesListing()); });
+    std::printf("names listing of %d members (%.0f KB) then PING, first byte to PONG\n", kMembers,
+                double(payload.size()) / 1e3);
+    return bench::compareWithFloor(argv[0], "", payload, kChannel, 5, kBudgetSeconds) ? 0 : 1;
 }

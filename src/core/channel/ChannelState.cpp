@@ -4,6 +4,32 @@ namespace quib {
 
 ChannelState::ChannelState(std::string name) : name_(std::move(name)) {}
 
+void ChannelState::queueNames(std::vector<NickListModel::Entry> entries, bool fresh) {
+    if (fresh) {
+        queuedNames_.clear();
+        replaceMembers_ = true;
+    }
+    if (queuedNames_.empty())
+        queuedNames_ = std::move(entries);
+    else
+        queuedNames_.insert(queuedNames_.end(), std::make_move_iterator(entries.begin()),
+                            std::make_move_iterator(entries.end()));
+    if (queuedNames_.size() >= kMaxQueuedNames) commitNames();
+}
+
+bool ChannelState::commitNames() {
+    if (!namesQueued()) return false;
+    std::vector<NickListModel::Entry> entries = std::move(queuedNames_);
+    queuedNames_.clear();
+    if (replaceMembers_) {
+        replaceMembers_ = false;
+        members_.replaceAll(std::move(entries));
+    } else {
+        members_.addMany(std::move(entries));
+    }
+    return true;
+}
+
 void ChannelState::setTopicSetter(std::string_view setter, int64_t time) {
     topicSetter_.assign(setter);
     topicTime_ = time;

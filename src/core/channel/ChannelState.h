@@ -30,8 +30,24 @@ public:
     const std::string& name() const { return name_; }
     LineStore& lines() { return lines_; }
     const LineStore& lines() const { return lines_; }
-    NickListModel& members() { return members_; }
+    // The members.  The replies of a names listing wait in a queue and join the list in one
+    // step, at the listing's end or as soon as anyone asks for the list, so that a big channel
+    // costs one sort and one view update instead of one per reply.
+    NickListModel& members() {
+        commitNames();
+        return members_;
+    }
+    // What the list shows: a listing still arriving is not in it yet.
     const NickListModel& members() const { return members_; }
+    // The entries of one names reply; `fresh`: the first reply of a listing, whose entries
+    // replace the list.
+    void queueNames(std::vector<NickListModel::Entry> entries, bool fresh);
+    bool namesQueued() const { return replaceMembers_ || !queuedNames_.empty(); }
+    // Puts the queued entries into the list; false when nothing was queued.
+    bool commitNames();
+    // Entries a queue holds at most before they go into the list anyway: a listing of a huge
+    // channel, or a server that never ends one, costs a few steps instead of unbounded memory.
+    static constexpr size_t kMaxQueuedNames = 32768;
 
     const std::string& topic() const { return topic_; }
     void setTopic(std::string_view topic) { topic_.assign(topic); }
@@ -78,6 +94,8 @@ private:
     std::string name_;
     LineStore lines_;
     NickListModel members_;
+    std::vector<NickListModel::Entry> queuedNames_;
+    bool replaceMembers_ = false;  // the queue starts a new listing
     std::string topic_;
     std::string topicSetter_;
     int64_t topicTime_ = 0;

@@ -13,25 +13,19 @@ namespace quib {
 
 namespace {
 
-// Text and runs live in large chunks, one line after the other, so a line costs its characters
-// plus a small record, and appending never moves what is already stored.
-constexpr size_t kChunkBytes = 256 * 1024;
-constexpr size_t kRecordsPerBlock = 4096;
-constexpr uint32_t kWideFlag = 0x80000000u;
-constexpr uint32_t kHighlightFlag = 0x40000000u;
-constexpr uint32_t kFlags = kWideFlag | kHighlightFlag;
+// Lines are kept as the bytes they arrived in, one after the other in chunks, each behind a
+// small header (its length and kind as a varint); they are decoded and their attributes walked
+// only when a view lays them out.  A line costs its bytes plus a byte or two, and appending is
+// a copy.  Chunks grow from small (a quiet window holds little) to kMaxChunkBytes; a line never
+// spans two chunks.  Every kIndexStride-th line's place is indexed.
+constexpr size_t kFirstChunkBytes = 4 * 1024;
+constexpr size_t kMaxChunkBytes = 1024 * 1024;
+constexpr int64_t kIndexStride = 32;
 
-struct LineRecord {
-    uint32_t chunk;
-    uint32_t offset;           // of the text within the chunk; runs follow, 4-aligned
-    uint32_t length;           // characters
-    uint32_t runCountAndWide;  // runs stored (0 = default style); kWideFlag = UTF-16 text;
-                               // kHighlightFlag = a line that names us
-};
-
-size_t alignUp(size_t value, size_t alignment) {
-    return (value + alignment - 1) & ~(alignment - 1);
-}
+// The header's two low bits.
+constexpr uint64_t kDisplayBit = 1;    // a display line (attributes walked); else raw
+constexpr uint64_t kHighlightBit = 2;  // a line that names us
+constexpr int kHeaderFlagBits = 2;
 
 std::string_view withoutLineEnd(std::string_view s) {
     if (s.size() >= 2 && s.substr(s.size() - 2) == "\r\n") return s.substr(0, s.size() - 2);
@@ -63,35 +57,118 @@ void showControlsAsPictures(QString& text) {
     }
 }
 
+size_t varintSize(uint64_t value) {
+    size_t size = 1;
+    while (value >= 0x80) {
+        value >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+char* putVarint(char* out, uint64_t value) {
+    while (value >= 0x80) {
+        *out++ = char(uint8_t(value) | 0x80);
+        value >>= 7;
+    }
+    *out++ = char(value);
+    return out;
+}
+
+const char* getVarint(const char* in, uint64_t& value) {
+    value = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t byte = uint8_t(*in++);
+        value |= uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) return in;
+    }
+}
+
 }  // namespace
 
 struct LineStore::Impl {
-    std::vector<std::unique_ptr<char[]>> chunks;
-    size_t chunkUsed = 0;
-    size_t chunkCapacity = 0;
-    std::vector<std::unique_ptr<LineRecord[]>> recordBlocks;
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+        size_t used = 0;
+    };
+    struct Place {
+        uint32_t chunk;
+        uint32_t offset;
+    };
+    std::vector<Chunk> chunks;
+    std::vector<Place> index;  // of lines 0, kIndexStride, 2 kIndexStride, ...
     int64_t count = 0;
     int64_t bytesHeld = 0;
     bool signalPending = false;
+    bool lastHighlighted = false;
 
-    // Reused for every display line.
+    // A line read back: its header and bytes.
+    struct Stored {
+        std::string_view bytes;
+        bool display = false;
+        bool highlighted = false;
+    };
+
+    // Reused for every line laid out.
     std::string visible;
     std::vector<StyleRun> byteRuns;
-    std::vector<TextRun> textRuns;
     std::string decodeScratch;
     // A stretch of text is decoded on its own: a character cut by attribute bytes becomes a
     // replacement character instead of swallowing the next stretch's first byte.
     QStringDecoder decoder{"windows-949", QStringConverter::Flag::Stateless};
-
     // The converter keeps a lead byte at the very end for a trail byte that never comes, and
     // drops it.  A line feed after it settles it (a replacement character) and is taken off.
     // A line of strictly valid UTF-8 is shown as UTF-8 (see DisplayEncoding); it holds no cut
     // characters, since attribute bytes never fall inside a UTF-8 sequence.
     QStringDecoder utf8Decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-    bool lineIsUtf8 = false;
 
-    QChar* decode(QChar* out, std::string_view bytes) {
-        if (lineIsUtf8)
+    void append(std::string_view bytes, uint64_t flags) {
+        const uint64_t header = (uint64_t(bytes.size()) << kHeaderFlagBits) | flags;
+        const size_t needed = varintSize(header) + bytes.size();
+        if (chunks.empty() || chunks.back().used + needed > chunks.back().capacity) {
+            const size_t grown = chunks.empty()
+                                     ? kFirstChunkBytes
+                                     : std::min(kMaxChunkBytes, chunks.back().capacity * 2);
+            Chunk chunk;
+            chunk.capacity = std::max(grown, needed);
+            chunk.bytes = std::make_unique_for_overwrite<char[]>(chunk.capacity);
+            bytesHeld += int64_t(chunk.capacity);
+            chunks.push_back(std::move(chunk));
+        }
+        Chunk& chunk = chunks.back();
+        if (count % kIndexStride == 0)
+            index.push_back(Place{uint32_t(chunks.size() - 1), uint32_t(chunk.used)});
+        char* out = putVarint(chunk.bytes.get() + chunk.used, header);
+        std::memcpy(out, bytes.data(), bytes.size());
+        chunk.used += needed;
+        ++count;
+        lastHighlighted = flags & kHighlightBit;
+    }
+
+    Stored stored(int64_t line) const {
+        Place at = index[size_t(line / kIndexStride)];
+        for (int64_t skip = line % kIndexStride;; --skip) {
+            // The next line begins the next chunk when this one has no more.
+            if (at.offset >= chunks[at.chunk].used) {
+                ++at.chunk;
+                at.offset = 0;
+            }
+            const Chunk& chunk = chunks[at.chunk];
+            uint64_t header = 0;
+            const char* begin = chunk.bytes.get() + at.offset;
+            const char* bytes = getVarint(begin, header);
+            const size_t length = size_t(header >> kHeaderFlagBits);
+            if (skip == 0)
+                return Stored{std::string_view(bytes, length), bool(header & kDisplayBit),
+                              bool(header & kHighlightBit)};
+            at.offset += uint32_t(size_t(bytes - begin) + length);
+        }
+    }
+
+    // Decodes into `out` (room for maxUnits of the bytes); returns the end.
+    QChar* decode(QChar* out, std::string_view bytes, bool utf8) {
+        if (utf8)
             return utf8Decoder.appendToBuffer(
                 out, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         if (bytes.empty() || static_cast<unsigned char>(bytes.back()) < 0x80)
@@ -109,87 +186,47 @@ struct LineStore::Impl {
                         size_t(utf8Decoder.requiredSpace(qsizetype(bytes))));
     }
 
-    // Room for `bytes` at the end of the current chunk, or a new chunk.
-    char* reserve(size_t bytes) {
-        if (chunks.empty() || alignUp(chunkUsed, 4) + bytes > chunkCapacity) {
-            chunkCapacity = std::max(kChunkBytes, bytes);
-            chunks.push_back(std::make_unique_for_overwrite<char[]>(chunkCapacity));
-            bytesHeld += int64_t(chunkCapacity);
-            chunkUsed = 0;
+    // The text as shown and, for a styled display line, its runs.
+    void read(int64_t line, QString* text, std::vector<TextRun>* runs) {
+        if (runs) runs->clear();
+        const Stored s = stored(line);
+        std::string_view shown = s.bytes;
+        bool styled = false;
+        if (s.display) {
+            walkAttributes(s.bytes, visible, byteRuns);
+            shown = visible;
+            styled = byteRuns.size() > 1 ||
+                     (byteRuns.size() == 1 && !isDefaultStyle(byteRuns.front()));
         }
-        chunkUsed = alignUp(chunkUsed, 4);
-        return chunks.back().get() + chunkUsed;
-    }
-
-    LineRecord& newRecord() {
-        size_t slot = size_t(count) % kRecordsPerBlock;
-        if (slot == 0) {
-            recordBlocks.push_back(std::make_unique_for_overwrite<LineRecord[]>(kRecordsPerBlock));
-            bytesHeld += int64_t(kRecordsPerBlock * sizeof(LineRecord));
-        }
-        ++count;
-        return recordBlocks.back()[slot];
-    }
-
-    LineRecord& record(int64_t line) {
-        return recordBlocks[size_t(line) / kRecordsPerBlock][size_t(line) % kRecordsPerBlock];
-    }
-    const LineRecord& record(int64_t line) const {
-        return recordBlocks[size_t(line) / kRecordsPerBlock][size_t(line) % kRecordsPerBlock];
-    }
-
-    const char* textOf(const LineRecord& r) const { return chunks[r.chunk].get() + r.offset; }
-
-    // Stores text (already in place at the chunk's end, `textBytes` long) and the runs after it.
-    void commit(uint32_t length, size_t textBytes, bool wide, const std::vector<TextRun>& runs) {
-        char* base = chunks.back().get();
-        size_t runsAt = alignUp(chunkUsed + textBytes, 4);
-        if (!runs.empty()) std::memcpy(base + runsAt, runs.data(), runs.size() * sizeof(TextRun));
-        LineRecord& r = newRecord();
-        r.chunk = uint32_t(chunks.size() - 1);
-        r.offset = uint32_t(chunkUsed);
-        r.length = length;
-        r.runCountAndWide = uint32_t(runs.size()) | (wide ? kWideFlag : 0);
-        chunkUsed = runsAt + runs.size() * sizeof(TextRun);
-    }
-
-    // Places the text of a line with the given byte runs (empty = one default stretch).
-    void store(std::string_view text, const std::vector<StyleRun>& runs, bool styled) {
-        textRuns.clear();
-        // Room for the runs and for aligning them.
-        const size_t runBytes = (styled ? runs.size() * sizeof(TextRun) : 0) + 4;
-        if (isAscii(text)) {
-            char* out = reserve(text.size() + runBytes);
-            std::memcpy(out, text.data(), text.size());
-            if (styled)
-                for (const StyleRun& s : runs)
-                    textRuns.push_back(TextRun{s.start, s.length, s.foreground, s.background,
-                                               s.bold, s.underline});
-            commit(uint32_t(text.size()), text.size(), false, textRuns);
-            return;
-        }
-        lineIsUtf8 = DisplayEncoding::showAsUtf8(text);
-        size_t units = 0;
-        if (!styled)
-            units = maxUnits(text.size());
-        else
-            for (const StyleRun& s : runs) units += maxUnits(size_t(s.length));
-        char* out = reserve(units * sizeof(char16_t) + runBytes);
-        QChar* begin = reinterpret_cast<QChar*>(out);
-        QChar* end = begin;
-        if (!styled) {
-            end = decode(end, text);
+        if (isAscii(shown)) {
+            if (text) *text = QString::fromLatin1(shown.data(), qsizetype(shown.size()));
+            if (runs && styled)
+                for (const StyleRun& r : byteRuns)
+                    runs->push_back(TextRun{r.start, r.length, r.foreground, r.background, r.bold,
+                                            r.underline});
         } else {
-            for (const StyleRun& s : runs) {
-                QChar* runBegin = end;
-                end = decode(end, text.substr(size_t(s.start), size_t(s.length)));
-                if (end == runBegin) continue;
-                textRuns.push_back(TextRun{int32_t(runBegin - begin), int32_t(end - runBegin),
-                                           s.foreground, s.background, s.bold, s.underline});
+            const bool utf8 = DisplayEncoding::showAsUtf8(shown);
+            QString decoded(qsizetype(styled ? 0 : maxUnits(shown.size())), Qt::Uninitialized);
+            if (!styled) {
+                decoded.truncate(decode(decoded.data(), shown, utf8) - decoded.constData());
+            } else {
+                size_t units = 0;
+                for (const StyleRun& r : byteRuns) units += maxUnits(size_t(r.length));
+                decoded.resize(qsizetype(units));
+                QChar* begin = decoded.data();
+                QChar* end = begin;
+                for (const StyleRun& r : byteRuns) {
+                    QChar* runBegin = end;
+                    end = decode(end, shown.substr(size_t(r.start), size_t(r.length)), utf8);
+                    if (end == runBegin || !runs) continue;
+                    runs->push_back(TextRun{int32_t(runBegin - begin), int32_t(end - runBegin),
+                                            r.foreground, r.background, r.bold, r.underline});
+                }
+                decoded.truncate(end - begin);
             }
+            if (text) *text = std::move(decoded);
         }
-        const size_t decoded = size_t(end - begin);
-        commit(uint32_t(decoded), decoded * sizeof(char16_t), true, textRuns);
+        if (text && !s.display) showControlsAsPictures(*text);
     }
 
     void noteAppended(LineStore* store) {
@@ -211,30 +248,25 @@ LineStore::~LineStore() {
 }
 
 void LineStore::appendRaw(std::string_view bytes) {
-    d->byteRuns.clear();
-    d->store(withoutLineEnd(bytes), d->byteRuns, false);
+    d->append(withoutLineEnd(bytes), 0);
     d->noteAppended(this);
 }
 
 void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
-    walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
-    bool styled =
-        d->byteRuns.size() > 1 || (d->byteRuns.size() == 1 && !isDefaultStyle(d->byteRuns.front()));
-    d->store(d->visible, d->byteRuns, styled);
-    if (highlighted) d->record(d->count - 1).runCountAndWide |= kHighlightFlag;
+    d->append(withoutLineEnd(line), kDisplayBit | (highlighted ? kHighlightBit : 0));
     d->noteAppended(this);
 }
 
 bool LineStore::highlighted(int64_t line) const {
     if (line < 0 || line >= d->count) return false;
-    return d->record(line).runCountAndWide & kHighlightFlag;
+    // The window asks about each line as it arrives.
+    if (line == d->count - 1) return d->lastHighlighted;
+    return d->stored(line).highlighted;
 }
 
 void LineStore::clear() {
     d->chunks.clear();
-    d->chunkUsed = 0;
-    d->chunkCapacity = 0;
-    d->recordBlocks.clear();
+    d->index.clear();
     d->count = 0;
     d->bytesHeld = 0;
     emit cleared();
@@ -245,33 +277,26 @@ int64_t LineStore::lineCount() const {
 }
 
 QString LineStore::text(int64_t line) const {
-    if (line < 0 || line >= d->count) return {};
-    const LineRecord& r = d->record(line);
-    const char* data = d->textOf(r);
-    QString text = (r.runCountAndWide & kWideFlag)
-                       ? QString(reinterpret_cast<const QChar*>(data), qsizetype(r.length))
-                       : QString::fromLatin1(data, qsizetype(r.length));
-    showControlsAsPictures(text);
+    QString text;
+    if (line >= 0 && line < d->count) d->read(line, &text, nullptr);
     return text;
 }
 
 std::vector<TextRun> LineStore::runs(int64_t line) const {
     std::vector<TextRun> out;
-    if (line < 0 || line >= d->count) return out;
-    const LineRecord& r = d->record(line);
-    const bool wide = r.runCountAndWide & kWideFlag;
-    const size_t runCount = r.runCountAndWide & ~kFlags;
-    if (runCount == 0) return out;
-    size_t textBytes = size_t(r.length) * (wide ? sizeof(char16_t) : 1);
-    const char* runsAt = d->chunks[r.chunk].get() + alignUp(r.offset + textBytes, 4);
-    out.resize(runCount);
-    std::memcpy(out.data(), runsAt, runCount * sizeof(TextRun));
+    if (line >= 0 && line < d->count) d->read(line, nullptr, &out);
     return out;
 }
 
+void LineStore::textAndRuns(int64_t line, QString& text, std::vector<TextRun>& runs) const {
+    text.clear();
+    runs.clear();
+    if (line >= 0 && line < d->count) d->read(line, &text, &runs);
+}
+
 int64_t LineStore::storageBytes() const {
-    return d->bytesHeld + int64_t(d->chunks.capacity() * sizeof(d->chunks[0]) +
-                                  d->recordBlocks.capacity() * sizeof(d->recordBlocks[0]));
+    return d->bytesHeld + int64_t(d->chunks.capacity() * sizeof(Impl::Chunk) +
+                                  d->index.capacity() * sizeof(Impl::Place));
 }
 
 }  // namespace quib

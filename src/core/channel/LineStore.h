@@ -1,7 +1,8 @@
 #pragma once
-// The lines of an output pane or of the status log, stored compactly and never trimmed.
-// Appending is O(1) and never touches stored lines; OutputView lays out and paints only the
-// lines in view.  Text is decoded from CP949 once per line, at append.
+// The lines of an output pane or of the status log, stored compactly and never trimmed: as the
+// bytes they arrived in, decoded and their attributes walked when a view lays them out.
+// Appending is a copy and never touches stored lines; OutputView lays out and paints only the
+// lines in view.
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -44,6 +45,8 @@ public:
     bool highlighted(int64_t line) const;
     // Runs of a display line (empty for a raw line: default style).
     std::vector<TextRun> runs(int64_t line) const;
+    // Both at once, into the caller's buffers (what a view laying out a line needs).
+    void textAndRuns(int64_t line, QString& text, std::vector<TextRun>& runs) const;
     // Bytes held for the lines (text and runs), for the memory figures.
     int64_t storageBytes() const;
 

@@ -1,14 +1,29 @@
 #include "core/channel/Mention.h"
 
+#include <array>
+
 #include "core/platform/Cp949.h"
 
 namespace quib {
 
 namespace {
 
+// Every line of a channel is looked at, so the nick characters are a table.
+constexpr std::array<bool, 256> kNickBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c) table[size_t(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) table[size_t(c)] = true;
+    for (int c = '0'; c <= '9'; ++c) table[size_t(c)] = true;
+    for (char c : std::string_view("[]\\`_^{|}-")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool isNickByte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("[]\\`_^{|}-").find(char(c)) != std::string_view::npos;
+    return kNickBytes[c];
+}
+
+unsigned char lowerAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
 bool isLeadByte(unsigned char c) {
@@ -20,10 +35,11 @@ bool isLeadByte(unsigned char c) {
 bool Mention::namesNick(std::string_view text, std::string_view nick) {
     if (nick.empty()) return false;
     bool afterNickByte = false;  // the character before `at` could end a nick
+    const unsigned char first = lowerAscii(static_cast<unsigned char>(nick[0]));
     for (size_t at = 0; at < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
         const size_t width = isLeadByte(c) && at + 1 < text.size() ? 2 : 1;
-        if (!afterNickByte && at + nick.size() <= text.size() &&
+        if (!afterNickByte && lowerAscii(c) == first && at + nick.size() <= text.size() &&
             cp949::equalsIgnoringCase(text.substr(at, nick.size()), nick)) {
             const size_t end = at + nick.size();
             if (end == text.size() || !isNickByte(static_cast<unsigned char>(text[end])))

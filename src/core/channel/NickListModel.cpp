@@ -1,24 +1,17 @@
 #include "core/channel/NickListModel.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
+#include "core/platform/CollationKeys.h"
 #include "core/platform/Cp949.h"
 
 namespace quib {
 
 namespace {
-
-// The user's collation; under the bare C locale Qt would compare code points (so "Zack" before
-// "bart"), so that case takes the Korean collation this program's users expect.
-QCollator makeCollator() {
-    const QLocale system;
-    if (system.language() == QLocale::C) return QCollator(QLocale(QLocale::Korean));
-    return QCollator(system);
-}
 
 bool hasStatusPrefix(std::string_view caption) {
     return !caption.empty() && (caption[0] == '@' || caption[0] == '+');
@@ -42,30 +35,119 @@ Rank rankOfCaption(std::string_view caption) {
     return Rank::Plain;
 }
 
+// Members by their folded nick: an open-addressing table with the keys in its slots, so that
+// a names listing of thousands costs no allocation per member and lookups no pointer chase.
+template <typename Value>
+class MemberIndex {
+public:
+    const Value* find(std::string_view key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t at = home(key);; at = next(at)) {
+            const Slot& slot = slots_[at];
+            if (!slot.used) return nullptr;
+            if (slot.key == key) return &slot.value;
+        }
+    }
+    // The value of the key, inserted as `value` when it was not there; true when inserted.
+    std::pair<Value*, bool> tryEmplace(std::string key, Value value) {
+        if ((count_ + 1) * 2 > slots_.size()) grow((count_ + 1) * 2);
+        size_t at = home(key);
+        for (; slots_[at].used; at = next(at))
+            if (slots_[at].key == key) return {&slots_[at].value, false};
+        slots_[at] = Slot{std::move(key), std::move(value), true};
+        ++count_;
+        return {&slots_[at].value, true};
+    }
+    Value& operator[](std::string key) { return *tryEmplace(std::move(key), Value{}).first; }
+    void erase(std::string_view key) {
+        if (slots_.empty()) return;
+        size_t hole = home(key);
+        for (;; hole = next(hole)) {
+            if (!slots_[hole].used) return;
+            if (slots_[hole].key == key) break;
+        }
+        // Backward shift: later entries of the run move into the hole when their home allows.
+        for (size_t at = next(hole);; at = next(at)) {
+            if (!slots_[at].used) break;
+            const size_t want = home(slots_[at].key);
+            const bool movable = hole <= at ? (want <= hole || want > at) : (want <= hole && want > at);
+            if (!movable) continue;
+            slots_[hole] = std::move(slots_[at]);
+            hole = at;
+        }
+        slots_[hole] = Slot{};
+        --count_;
+    }
+    void clear() {
+        slots_.clear();
+        count_ = 0;
+    }
+    void reserve(size_t count) {
+        if (count * 2 > slots_.size()) grow(count * 2);
+    }
+
+private:
+    struct Slot {
+        std::string key;
+        Value value{};
+        bool used = false;
+    };
+    size_t home(std::string_view key) const {
+        return std::hash<std::string_view>{}(key) & (slots_.size() - 1);
+    }
+    size_t next(size_t at) const { return (at + 1) & (slots_.size() - 1); }
+    void grow(size_t atLeast) {
+        size_t size = 16;
+        while (size < atLeast) size *= 2;
+        std::vector<Slot> old = std::move(slots_);
+        slots_.clear();
+        slots_.resize(size);
+        count_ = 0;
+        for (Slot& slot : old)
+            if (slot.used) tryEmplace(std::move(slot.key), std::move(slot.value));
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 struct NickListModel::Impl {
     struct Item {
-        Item(std::string caption, Rank rank, const QCollator& collator)
+        Item(std::string caption, Rank rank, CollationKeys& keys)
             : entry{std::move(caption), rank},
-              key(collator.sortKey(cp949::toUnicode(entry.caption))) {}
+              quick(keys.hasQuickKey(entry.caption)),
+              key(keys.keyOf(entry.caption)),
+              source(&keys) {}
         Entry entry;
-        QCollatorSortKey key;
+        bool quick;       // `key` is a quick key, comparable with quick keys only
+        std::string key;  // a quick key or the collation's
+        // A quick-keyed item's collation key, made the first time it meets the other kind.
+        mutable std::string lateKey;
+        CollationKeys* source;
+
+        const std::string& collationKey() const {
+            if (!quick) return key;
+            if (lateKey.empty()) lateKey = source->collationKeyOf(entry.caption);
+            return lateKey;
+        }
     };
     // Entries live behind pointers so that keeping the order moves pointers, never keys.
     using ItemPtr = std::unique_ptr<Item>;
 
-    QCollator collator = makeCollator();
+    mutable CollationKeys keys;
     std::vector<ItemPtr> items;
     // Every listed member by its key, so that a nick is never listed twice and is found
     // without a walk over the list.
-    std::unordered_map<std::string, Item*> byKey;
+    MemberIndex<Item*> byKey;
 
     ItemPtr make(std::string caption, Rank rank) const {
-        return std::make_unique<Item>(std::move(caption), rank, collator);
+        return std::make_unique<Item>(std::move(caption), rank, keys);
     }
 
     // Collation first; the bytes break ties so that the order is total and stable.
     static bool less(const Item& a, const Item& b) {
-        const int byKey = a.key.compare(b.key);
+        const int byKey = a.quick == b.quick ? a.key.compare(b.key)
+                                             : a.collationKey().compare(b.collationKey());
         if (byKey != 0) return byKey < 0;
         return a.entry.caption < b.entry.caption;
     }
@@ -87,8 +169,8 @@ struct NickListModel::Impl {
         return -1;
     }
     int rowOfKey(const std::string& key) const {
-        auto found = byKey.find(key);
-        return found == byKey.end() ? -1 : rowOf(found->second);
+        Item* const* found = byKey.find(key);
+        return found ? rowOf(*found) : -1;
     }
 
     // Row before which the item goes, after any equal ones.
@@ -148,7 +230,7 @@ void NickListModel::add(std::string caption, Rank rank) {
     Impl::ItemPtr item = d->make(std::move(caption), rank);
     const int row = d->insertionRow(*item);
     beginInsertRows({}, row, row);
-    d->byKey.emplace(std::move(key), item.get());
+    d->byKey.tryEmplace(std::move(key), item.get());
     d->items.insert(d->items.begin() + row, std::move(item));
     endInsertRows();
 }
@@ -176,7 +258,7 @@ void NickListModel::addMany(std::vector<Entry> entries) {
     batch.reserve(fresh.size());
     for (auto& [key, e] : fresh) {
         batch.push_back(d->make(std::move(e.caption), e.rank));
-        d->byKey.emplace(std::move(key), batch.back().get());
+        d->byKey.tryEmplace(std::move(key), batch.back().get());
     }
     std::stable_sort(batch.begin(), batch.end(), Impl::lessPtr);
 
@@ -213,6 +295,55 @@ void NickListModel::addMany(std::vector<Entry> entries) {
         readEnd = at;
         items[size_t(--write)] = std::move(batch[size_t(i)]);
     }
+    endResetModel();
+}
+
+void NickListModel::replaceAll(std::vector<Entry> entries) {
+    MemberIndex<Impl::Item*> byKey;
+    byKey.reserve(entries.size());
+    std::vector<Impl::ItemPtr> items;
+    items.reserve(entries.size());
+    for (Entry& e : entries) {
+        std::string key = memberKey(e.caption);
+        auto [at, added] = byKey.tryEmplace(std::move(key), nullptr);
+        if (!added) {
+            // A later mention of a nick: it replaces the earlier entry.
+            **at = Impl::Item(std::move(e.caption), e.rank, d->keys);
+            continue;
+        }
+        items.push_back(d->make(std::move(e.caption), e.rank));
+        *at = items.back().get();
+    }
+    // Sorted through a compact copy of the keys, so that the comparisons stay in the cache
+    // instead of chasing two pointers each.
+    struct Sorting {
+        uint32_t offset;
+        uint32_t length;
+        uint32_t item;
+    };
+    std::string arena;
+    std::vector<Sorting> order;
+    order.reserve(items.size());
+    // Quick keys when every nick has one (the usual case), else the collation's for all.
+    const bool allQuick =
+        std::all_of(items.begin(), items.end(), [](const Impl::ItemPtr& item) { return item->quick; });
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& key = allQuick ? items[i]->key : items[i]->collationKey();
+        order.push_back({uint32_t(arena.size()), uint32_t(key.size()), uint32_t(i)});
+        arena += key;
+    }
+    std::sort(order.begin(), order.end(), [&](const Sorting& a, const Sorting& b) {
+        const int byKey = std::string_view(arena.data() + a.offset, a.length)
+                              .compare(std::string_view(arena.data() + b.offset, b.length));
+        if (byKey != 0) return byKey < 0;
+        return items[a.item]->entry.caption < items[b.item]->entry.caption;
+    });
+    std::vector<Impl::ItemPtr> sorted;
+    sorted.reserve(items.size());
+    for (const Sorting& s : order) sorted.push_back(std::move(items[s.item]));
+    beginResetModel();
+    d->items = std::move(sorted);
+    d->byKey = std::move(byKey);
     endResetModel();
 }
 

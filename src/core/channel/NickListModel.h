@@ -40,6 +40,9 @@ public:
     void add(std::string caption, Rank rank);
     // Adds many (one names reply) with one merge.
     void addMany(std::vector<Entry> entries);
+    // The list becomes exactly these entries (a whole names listing): one sort, one reset.
+    // A nick named twice counts once, as its last mention says.
+    void replaceAll(std::vector<Entry> entries);
     // Row of the member's entry (@N, +N, N, case-insensitive), or -1.
     int find(std::string_view nick) const;
     bool remove(std::string_view nick);

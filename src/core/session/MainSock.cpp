@@ -72,6 +72,9 @@ MainSock::MainSock(SessionContext context, QObject* parent)
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {
     dccHandler_ = noDcc_.get();
     setTicker(nullptr);
+    namesTimer_.setSingleShot(true);
+    namesTimer_.setInterval(kNamesWaitMs);
+    connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
     pendingOutput_.reserve(kRecvBufferSize);
     ownNick_.reserve(kNickCapacity);
 }
@@ -500,6 +503,11 @@ void MainSock::OnReadable() {
         readDeferred_ = true;
         return;
     }
+    // What the kernel holds is taken chunk after chunk, for up to a slice of time: a burst (a
+    // names listing, a flood) costs one turn of the event loop instead of one per chunk, and a
+    // longer one still lets the windows paint between slices.
+    const auto sliceEnd = std::chrono::steady_clock::now() + kReadSlice;
+    bool more = false;
     do {
         readDeferred_ = false;
         if (!socket_ || resetPending_) return;
@@ -507,7 +515,8 @@ void MainSock::OnReadable() {
         // An error is dropped silently; an orderly close (0) is handled by the close event.
         if (received <= 0) return;
         SplitLines(recvChunk_.data(), size_t(received));
-    } while (readDeferred_);
+        more = received == kChunkSize && std::chrono::steady_clock::now() < sliceEnd;
+    } while (readDeferred_ || more);
 }
 
 void MainSock::SplitLines(const char* data, size_t length) {
@@ -516,6 +525,9 @@ void MainSock::SplitLines(const char* data, size_t length) {
     splitter_.feed(data, length);
     if (!outermost) return;
     handlers_.readDone();
+    // A names listing whose end reply is not here yet waits for the next read; one that never
+    // ends goes into its list a moment later anyway.
+    if (handlers_.namesQueued() && !namesTimer_.isActive()) namesTimer_.start();
     if (resetPending_) ResetConnection();
 }
 

@@ -4,6 +4,7 @@
 // handed to the server-line handlers (ServerHandlers).  Windows and DCC engines see it only as
 // an IrcServer.
 #include <QObject>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <cstdarg>
@@ -61,6 +62,9 @@ public:
     // (received or formatted to send); a nickname of at most 63.  The receive buffer and the
     // output queue start at its 65,535 bytes (the queue may grow, see kPendingOutputLimit).
     static constexpr int kChunkSize = 8192;
+    // Longest stretch of reading before the event loop gets a turn: below a frame of the
+    // screen, so the windows stay lively under a flood.  Our choice.
+    static constexpr std::chrono::milliseconds kReadSlice{10};
     static constexpr int kLineCapacity = 8192;
     static constexpr int kRecvBufferSize = 65535;
     static constexpr int kNickCapacity = 64;
@@ -207,6 +211,9 @@ private:
     std::optional<std::string> typedOrigin_;
     std::chrono::steady_clock::time_point typedAt_;
     ServerHandlers handlers_;
+    // Puts in a names listing that did not end within this long after its last read.
+    QTimer namesTimer_;
+    static constexpr int kNamesWaitMs = 250;
     LineSplitter splitter_;  // CR LF lines of at most kLineCapacity bytes; longer ones dropped
 };
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/channel/ChannelWindowList.h"
@@ -94,6 +95,25 @@ size_t formatDisplayLine(LineBuffer& buffer, const char* format, va_list args) {
     buffer[kept + 1] = '\n';
     buffer[kept + 2] = '\0';
     return kept + kLineEnd;
+}
+
+// The same line as formatting "%s%s..." with the parts, without the printf machinery: a
+// channel message is the commonest line of all.
+size_t joinDisplayLine(LineBuffer& buffer, std::initializer_list<std::string_view> parts) {
+    const size_t room = buffer.size() - 1;
+    size_t length = 0;
+    for (std::string_view part : parts) {
+        const size_t taken = std::min(part.size(), room - length);
+        std::memcpy(buffer.data() + length, part.data(), taken);
+        length += taken;
+        if (taken < part.size()) {
+            const size_t kept = fitOnCharBoundary({buffer.data(), room}, room - kLineEnd);
+            buffer[kept] = '\r';
+            buffer[kept + 1] = '\n';
+            return kept + kLineEnd;
+        }
+    }
+    return length;
 }
 
 // "+tnkl * 10": letters, then their arguments.
@@ -237,8 +257,14 @@ void ServerHandlers::OnPrivmsg(const ParsedLine& line) {
         // The whole name finds the window, however long the server let it be.
         const std::string_view channel = target;
         if (!ctcp) {
-            const FieldText<kMessageText> message(text);
-            show(channel, "%s<%s>%s %s\r\n", kBold, nick.c_str(), kBold, message.c_str());
+            if (Channel* window = context_.channels.findByName(channel)) {
+                // As "%s" would, the text ends at a NUL.
+                const std::string_view shown = text.substr(0, text.find('\0'));
+                LineBuffer buffer;
+                const size_t length = joinDisplayLine(
+                    buffer, {kBold, "<", nick.view(), ">", kBold, " ", shown, "\r\n"});
+                appendLine(*window, {buffer.data(), length});
+            }
             return;
         }
         // "\x01ACTION text\x01": the action is shown only when the closing byte is there.
@@ -669,6 +695,8 @@ void ServerHandlers::OnServerLine(const ParsedLine& line) {
             break;
         }
         case 366:
+            state.commitNames();
+            std::erase(namesQueuedFor_, state.name());
             view.membersChanged();
             break;
         case 367: {
@@ -745,19 +773,25 @@ void ServerHandlers::OnNamesReply(std::string_view params) {
     else
         firstName = afterChannel.substr(0, afterChannel.find(' '));
 
-    NickListModel& nicks = window->state.members();
-    if (namesFresh_) {
-        // The first reply of a listing replaces what the window had.
-        namesFresh_ = false;
-        nicks.clear();
-    }
     std::vector<NickListModel::Entry> entries;
     auto addName = [&entries](std::string_view name) {
         if (!name.empty()) entries.push_back({std::string(name), rankOfCaption(name)});
     };
     forEachWord(furtherNames, addName);
     addName(withoutColon(firstName));
-    nicks.addMany(std::move(entries));
+    // The first reply of a listing replaces what the window had.
+    ChannelState& state = window->state;
+    if (!state.namesQueued()) namesQueuedFor_.push_back(state.name());
+    state.queueNames(std::move(entries), namesFresh_);
+    namesFresh_ = false;
+}
+
+void ServerHandlers::commitQueuedNames() {
+    for (const std::string& name : namesQueuedFor_)
+        if (Channel* channel = context_.channels.findByName(name);
+            channel != nullptr && channel->state.commitNames())
+            channel->view->membersChanged();
+    namesQueuedFor_.clear();
 }
 
 // ---- display lines and nick-list operations ----

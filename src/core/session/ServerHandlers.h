@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/session/ParsedLine.h"
 
@@ -66,6 +67,10 @@ public:
     // channel list and is kept out of the status log, which would otherwise grow by every
     // channel of the network.
     bool isOwnListingLine(std::string_view line) const;
+    // Names replies wait in their channel until the listing's end reply; a listing that never
+    // ends is put in by this, which the connection calls a moment after the last read.
+    bool namesQueued() const { return !namesQueuedFor_.empty(); }
+    void commitQueuedNames();
 
     // The display line goes to the channel of exactly that name; nothing when there is none.
     void ShowLine(std::string_view channel, const char* format, va_list args);
@@ -110,6 +115,8 @@ private:
     Context context_;
     // True until the first names reply of a listing: that reply replaces the member list.
     bool namesFresh_ = true;
+    // Channels with names replies waiting (by name: a window may close meanwhile).
+    std::vector<std::string> namesQueuedFor_;
     // True while the Ping-Pong box is open; shared with the box's close handler, which may
     // run after these handlers are gone.
     std::shared_ptr<bool> pingPongBoxOpen_ = std::make_shared<bool>(false);

@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -517,6 +518,10 @@ void TIrcMainForm::closeEvent(QCloseEvent* event) {
 
 void TIrcMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!channelDrawingPrepared_) {
+        channelDrawingPrepared_ = true;
+        QTimer::singleShot(0, this, &TIrcMainForm::prepareChannelWindowDrawing);
+    }
     if (!alignToRightEdge_) return;
     alignToRightEdge_ = false;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -530,6 +535,15 @@ void TIrcMainForm::Action1Execute() {
 
 void TIrcMainForm::endSession() {
     Action1Execute();
+}
+
+// The first channel window draws with fonts, glyphs and style pieces nothing has drawn yet.  A
+// throwaway one drawn off screen, while the program waits for the user or the server, lets
+// the first real one appear as fast as any later one.
+void TIrcMainForm::prepareChannelWindowDrawing() {
+    ChannelState scratch("#");
+    TChanForm window(scratch, ChannelContext{*mainSock_, paths_, prompter_, {}});
+    window.grab();
 }
 
 std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(ChannelState& channel) {

@@ -79,6 +79,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void prepareChannelWindowDrawing();
 
 private:
     void buildPanes();
@@ -145,6 +146,7 @@ private:
     bool destroyed_ = false;
     // No stored left edge: once the frame is known, its right edge goes to the screen's.
     bool alignToRightEdge_ = false;
+    bool channelDrawingPrepared_ = false;
 
     // Windows that live as long as this one but are top-level of their own.
     std::unique_ptr<TNickChanger> NickChanger;

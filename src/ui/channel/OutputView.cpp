@@ -71,6 +71,8 @@ struct OutputView::Impl {
         uint64_t used = 0;
     };
     std::unordered_map<int64_t, CachedLayout> layouts;
+    QString lineText;                  // reused for each line laid out
+    std::vector<TextRun> lineRuns;
     uint64_t generation = 0;
     int layoutWidth = 0;
 
@@ -109,14 +111,15 @@ struct OutputView::Impl {
         entry.used = generation;
         if (entry.layout) return entry;
 
-        entry.layout = std::make_unique<QTextLayout>(store.text(line), view.font());
+        store.textAndRuns(line, lineText, lineRuns);
+        entry.layout = std::make_unique<QTextLayout>(lineText, view.font());
         QTextLayout& layout = *entry.layout;
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
         QList<QTextLayout::FormatRange> formats;
-        for (const TextRun& run : store.runs(line)) {
+        for (const TextRun& run : lineRuns) {
             QTextCharFormat format;
             if (run.bold) format.setFontWeight(QFont::Bold);
             if (run.underline) format.setFontUnderline(true);

@@ -171,7 +171,8 @@ TEST(NickListModel, StaysOrderedAndConsistentUnderRandomEdits) {
     QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::Korean) : QLocale());
     QRandomGenerator random(20240601);
     const char* names[] = {"amy",  "Bob",  "carol", "dan", "Eve",   "frank", "gus", "hana",
-                           "이나", "ivan", "Judy",  "kim", "[lee]", "mo_",   "nat", "Oz"};
+                           "이나", "ivan", "Judy",  "kim", "[lee]", "mo_",   "nat", "Oz",
+                           "_x",   "x|y",  "{z}",   "9lives", "`t", "^c",  "-d",  "가나"};
     const char* modes[] = {"+o", "-o", "+v", "-v"};
     auto anyName = [&] { return std::string(names[random.bounded(int(std::size(names)))]); };
     auto withPrefix = [&](std::string nick) {
@@ -228,6 +229,16 @@ TEST(NickListModel, StaysOrderedAndConsistentUnderRandomEdits) {
                 if (random.bounded(20) == 0) {
                     model.clear();
                     listed.clear();
+                } else if (random.bounded(6) == 0) {
+                    // A whole names listing replaces the list.
+                    std::vector<NickListModel::Entry> listing;
+                    listed.clear();
+                    for (int i = random.bounded(14); i > 0; --i) {
+                        std::string caption = cp949::fromUtf8(withPrefix(anyName()));
+                        listed.insert(keyOf(caption));
+                        listing.push_back({caption, rankOfCaption(caption)});
+                    }
+                    model.replaceAll(std::move(listing));
                 }
                 break;
         }

@@ -1,5 +1,7 @@
 // Numeric replies: modes, topic, names, ban list, and the own nick they carry.
+#include <QtTest/QTest>
 #include <algorithm>
+#include <utility>
 
 #include "support/MainSockHarness.h"
 
@@ -155,6 +157,55 @@ TEST_F(Numerics, ANamesListingSpansRepliesAndTheNextListingStartsAfresh) {
     EXPECT_EQ(entries(window("#big")->state.members()), "@op:1 late:3 newcomer:3");
     EXPECT_EQ(window("#big")->memberCount, 3);
     EXPECT_EQ(entries(window("#small")->state.members()), "a:3 b:3");
+}
+
+// A listing of a big channel reaches the member list in one step, however the bytes are cut
+// into reads: the view hears of it once and nothing is lost or doubled.
+TEST_F(Numerics, ANamesListingArrivesInOneStepWhereverTheReadsAreCut) {
+    joinAsMe({"#big"});
+    std::string listing;
+    constexpr int kMembers = 300;
+    for (int i = 0; i < kMembers; i += 60) {
+        listing += ":irc.test 353 me = #big :";
+        for (int n = i; n < i + 60; ++n) listing += (n % 7 == 0 ? "@u" : "u") + std::to_string(n) + " ";
+        listing.back() = '\r';
+        listing += "\n";
+    }
+    listing += ":irc.test 366 me #big :End of NAMES list\r\n";
+    const NickListModel& shown = std::as_const(window("#big")->state).members();
+    int steps = 0;
+    auto step = [&steps] { ++steps; };
+    QObject::connect(&shown, &QAbstractItemModel::modelReset, step);
+    QObject::connect(&shown, &QAbstractItemModel::rowsInserted, step);
+    for (size_t cut = 0; cut < listing.size(); cut += 7) {
+        steps = 0;
+        sock.SplitLines(listing.data(), cut);
+        // Until the end reply the window keeps what it had.
+        EXPECT_EQ(steps, 0) << "cut at " << cut;
+        sock.SplitLines(listing.data() + cut, listing.size() - cut);
+        ASSERT_EQ(steps, 1) << "cut at " << cut;
+        ASSERT_EQ(shown.size(), kMembers) << "cut at " << cut;
+        EXPECT_EQ(window("#big")->memberCount, kMembers);
+    }
+    EXPECT_EQ(shown.at(0).caption, "@u0");
+}
+
+// A listing whose end reply never comes still shows, a moment after the last read, and a
+// member event during a listing sees the members that arrived so far.
+TEST_F(Numerics, AListingWithoutItsEndIsShownAnyway) {
+    joinAsMe({"#a", "#b"});
+    const std::string replies =
+        ":irc.test 353 me = #a :alice bob carol\r\n:irc.test 353 me = #b :dave erin\r\n";
+    sock.SplitLines(replies.data(), replies.size());
+    EXPECT_EQ(std::as_const(window("#a")->state).members().size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(std::as_const(window("#a")->state).members().size(), 3, 2000);
+    EXPECT_EQ(window("#a")->memberCount, 3);
+    EXPECT_EQ(window("#b")->memberCount, 2);
+
+    feed(":irc.test 353 me = #b :frank");
+    feed(":bob!u@h QUIT :bye");  // not listed in #b, but its queued reply is looked at
+    feed(":frank!u@h PART #b");
+    EXPECT_EQ(entries(window("#b")->state.members()), "dave:3 erin:3");
 }
 
 TEST_F(Numerics, OnlyNumericRepliesCarryTheOwnNick) {
