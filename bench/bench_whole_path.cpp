@@ -2,7 +2,10 @@
 // channel window and status window shown) with channel messages, then sends a PING.  Measured:
 // from the first flood byte written to the PONG read back, and the process's peak memory.
 //
-//   bench_whole_path [lines]      (default 100000; QT_QPA_PLATFORM=offscreen)
+//   bench_whole_path [lines] [--log]   (default 100000; QT_QPA_PLATFORM=offscreen)
+//
+// --log (or QUIB_BENCH_LOG=1): the chat log on, every channel line also written to the
+// channel's file in the temporary installation's logs folder.
 //
 // Lines are 56 to 80 bytes with CR LF; every fourth carries colour, bold and underline codes,
 // and every fourth (another one) Korean text.  The server runs on its own thread with blocking
@@ -13,7 +16,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -23,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "core/channel/ChatLog.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/AppPaths.h"
@@ -163,7 +169,14 @@ OutputView* paneOf(QWidget* window, const char* name) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    int lines = 100000;
+    bool logging = qEnvironmentVariable("QUIB_BENCH_LOG") == "1";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--log")
+            logging = true;
+        else
+            lines = std::max(1, std::atoi(argv[i]));
+    }
 
     QTemporaryDir dir;
     AppPaths paths(dir.path());
@@ -180,6 +193,8 @@ int main(int argc, char** argv) {
     form->profile().nickName = kNick;
     form->profile().userId = "bench";
     form->profile().realName = "bench";
+    // After show(): the connect dialog's load has set it from settings.ini by then.
+    form->chatLog().setEnabled(logging);
     const int64_t hwmBeforeKiB = quib::bench::statusKiB("VmHWM:");
 
     // The channel window appears only with the JOIN; its pane is watched from then on.
@@ -238,6 +253,12 @@ int main(int argc, char** argv) {
                 double(form->statusLog().storageBytes()) / 1e6);
     std::printf("  paints          %8d of the channel pane, %d of the status log during the run\n",
                 channelPaints.paints, statusPaints.paints);
+    form->chatLog().flush();
+    qint64 logBytes = 0;
+    for (const QFileInfo& file : QDir(paths.logFolder()).entryInfoList(QDir::Files))
+        logBytes += file.size();
+    std::printf("  chat log        %8s   %.1f MB in %s\n", logging ? "on" : "off",
+                double(logBytes) / 1e6, qPrintable(paths.logFolder()));
     const bool everyLineKept = channelLines >= lines && statusLines >= lines && shown;
     if (!everyLineKept) std::printf("  LINES MISSING OR A WINDOW HIDDEN\n");
     form.reset();

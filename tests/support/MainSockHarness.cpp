@@ -10,7 +10,7 @@ namespace {
 
 SessionContext contextFor(MainSockHarness& h) {
     return {h.profile,        h.install.paths(), h.prompter,     h.statusLog,
-            h.joinedChannels, h.windows,         &h.privateForms};
+            h.joinedChannels, h.windows,         &h.privateForms, &h.chatLog};
 }
 
 }  // namespace

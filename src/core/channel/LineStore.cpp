@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/channel/DisplayEncoding.h"
+#include "core/channel/LineRecorder.h"
 
 namespace quib {
 
@@ -73,6 +74,7 @@ struct LineStore::Impl {
     int64_t count = 0;
     int64_t bytesHeld = 0;
     bool signalPending = false;
+    std::unique_ptr<LineRecorder> recorder;
 
     // Reused for every display line.
     std::string visible;
@@ -222,7 +224,12 @@ void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
         d->byteRuns.size() > 1 || (d->byteRuns.size() == 1 && !isDefaultStyle(d->byteRuns.front()));
     d->store(d->visible, d->byteRuns, styled);
     if (highlighted) d->record(d->count - 1).runCountAndWide |= kHighlightFlag;
+    if (d->recorder) d->recorder->record(d->visible);
     d->noteAppended(this);
+}
+
+void LineStore::setRecorder(std::unique_ptr<LineRecorder> recorder) {
+    d->recorder = std::move(recorder);
 }
 
 bool LineStore::highlighted(int64_t line) const {

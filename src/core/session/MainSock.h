@@ -26,6 +26,7 @@
 
 namespace quib {
 
+class ChatLog;
 class AppPaths;
 class ChannelView;
 class DccOfferHandler;
@@ -49,6 +50,8 @@ struct SessionContext {
     ChannelWindowFactory& windowFactory;
     // Private conversation windows; without it messages to us are left to the status log.
     PrivateWindowFactory* privateWindowFactory = nullptr;
+    // Where channel and private windows log their lines; null: nowhere.
+    ChatLog* chatLog = nullptr;
 };
 
 class MainSock : public QObject, public IrcServer {

@@ -31,9 +31,11 @@ class QTreeWidgetItem;
 namespace quib {
 
 class AppPaths;
+class ChatLog;
 class DccOffers;
 class DccWindows;
 class Prompter;
+class SettingsWriteAlarm;
 class TDebugStatus;
 class TIrcConnectForm;
 class TJoinForm;
@@ -50,6 +52,7 @@ public:
     MainSock* mainSock() const { return mainSock_.get(); }
     ConnectionProfile& profile() { return profile_; }
     LineStore& statusLog() { return statusLog_; }
+    ChatLog& chatLog() { return *chatLog_; }
     JoinedChannelModel& joinedChannels() { return joinedChannels_; }
     TDebugStatus* debugStatus() const { return DebugStatus.get(); }
     TNickChanger* nickChanger() const { return NickChanger.get(); }
@@ -127,6 +130,9 @@ private:
     Prompter& prompter_;
     ConnectionProfile profile_;
     LineStore statusLog_;
+    // Before the connection, which gives them its windows: they go after it.
+    std::unique_ptr<SettingsWriteAlarm> settingsAlarm_;
+    std::unique_ptr<ChatLog> chatLog_;
     JoinedChannelModel joinedChannels_;
     std::unique_ptr<MainSock> mainSock_;
     std::unique_ptr<DccWindows> dccWindows_;
