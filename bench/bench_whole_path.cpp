@@ -4,18 +4,25 @@
 // median and spread of five fresh processes, beside the floor (a client that only answers PING)
 // fed the same bytes.
 //
-//   bench_whole_path [lines]      (default 100000; QT_QPA_PLATFORM=offscreen unless set)
+//   bench_whole_path [lines] [--log]   (default 100000; QT_QPA_PLATFORM=offscreen unless set)
+//
+// --log (or QUIB_BENCH_LOG=1): the chat log on, every channel line also written to the
+// channel's file in the temporary installation's logs folder.
 //
 // Lines are 56 to 80 bytes with CR LF; every fourth carries colour, bold and underline codes,
 // and every fourth (another one) Korean text.  The server runs on its own thread with blocking
 // sockets, so the UI thread does nothing but what the program itself does.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/channel/ChatLog.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/AppPaths.h"
@@ -84,7 +91,7 @@ OutputView* paneOf(QWidget* window, const char* name) {
     return window ? window->findChild<OutputView*>(QString::fromLatin1(name)) : nullptr;
 }
 
-int runOnce(QApplication& app, const char* payloadPath, int lines) {
+int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging) {
     QTemporaryDir dir;
     AppPaths paths(dir.path());
     RecordingPrompter prompter;
@@ -99,6 +106,8 @@ int runOnce(QApplication& app, const char* payloadPath, int lines) {
 
     auto form = std::make_unique<TIrcMainForm>(paths, prompter);
     form->show();
+    // After show(): the connect dialog's load has set it from settings.ini by then.
+    form->chatLog().setEnabled(logging);
     const int64_t hwmBeforeKiB = quib::bench::statusKiB("VmHWM:");
 
     // The channel window appears only with the JOIN; its pane is watched from then on.
@@ -130,6 +139,11 @@ int runOnce(QApplication& app, const char* payloadPath, int lines) {
                 double(form->statusLog().storageBytes()) / 1e6);
     std::printf("  paints: %d of the channel pane, %d of the status log during the run\n",
                 channelPaints.paints, statusPaints.paints);
+    form->chatLog().flush();
+    qint64 logBytes = 0;
+    for (const QFileInfo& file : QDir(paths.logFolder()).entryInfoList(QDir::Files))
+        logBytes += file.size();
+    std::printf("  chat log %s, %.1f MB written\n", logging ? "on" : "off", double(logBytes) / 1e6);
     const bool everyLineKept = channelLines >= lines && statusLines >= lines && shown;
     if (!everyLineKept) std::printf("  LINES MISSING OR A WINDOW HIDDEN\n");
     std::printf("RESULT %.6f %lld %.6f\n", server.seconds(), static_cast<long long>(hwmKiB), server.cpuSeconds());
@@ -140,17 +154,25 @@ int runOnce(QApplication& app, const char* payloadPath, int lines) {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // bench_whole_path [lines] | bench_whole_path --once PAYLOAD lines
+    bool logging = qEnvironmentVariable("QUIB_BENCH_LOG") == "1";
+    // bench_whole_path --once PAYLOAD lines [--log]: one run, by the parent below
     if (argc > 3 && std::strcmp(argv[1], "--once") == 0) {
         QApplication app(argc, argv);
-        return runOnce(app, argv[2], std::max(1, std::atoi(argv[3])));
+        return runOnce(app, argv[2], std::max(1, std::atoi(argv[3])),
+                       logging || (argc > 4 && std::strcmp(argv[4], "--log") == 0));
     }
-    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    int lines = 100000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log") == 0)
+            logging = true;
+        else
+            lines = std::max(1, std::atoi(argv[i]));
+    }
     const bench::PayloadFile flood([lines](const auto& write) { makeFlood(lines, write); });
-    std::printf("whole path, %d channel messages (%.1f MB) then PING, first byte to PONG\n", lines,
-                double(flood.size()) / 1e6);
-    const bool ran = bench::compareWithFloor(argv[0], std::to_string(lines), flood, kChannel, 5,
-                                             kTimeBudgetSeconds);
+    std::printf("whole path, %d channel messages (%.1f MB) then PING, first byte to PONG%s\n",
+                lines, double(flood.size()) / 1e6, logging ? ", chat log on" : "");
+    const bool ran = bench::compareWithFloor(argv[0], std::to_string(lines) + (logging ? " --log" : ""),
+                                             flood, kChannel, 5, kTimeBudgetSeconds);
     std::printf("  memory budget %.0f MiB\n", kMemoryBudgetMiB);
     return ran ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/channel/LineStore.h"
 #include "core/channel/PrivateView.h"
 
 namespace quib::test {
@@ -14,14 +15,22 @@ public:
     explicit FakePrivateView(std::string nick) : nick_(std::move(nick)) {}
     const std::string& peerNick() const override { return nick_; }
     void setPeerNick(const std::string& nick) override { nick_ = nick; }
-    void appendLine(std::string_view line) override { lines.emplace_back(line); }
-    void appendOwnLine(std::string_view line) override { ownLines.emplace_back(line); }
+    LineStore& lineStore() override { return store; }
+    void appendLine(std::string_view line) override {
+        lines.emplace_back(line);
+        store.appendDisplayLine(line);
+    }
+    void appendOwnLine(std::string_view line) override {
+        ownLines.emplace_back(line);
+        store.appendDisplayLine(line);
+    }
     void showWindow() override { shown = true; }
     void showNormal() override { shown = true; }
 
     std::vector<std::string> lines;     // received
     std::vector<std::string> ownLines;  // our echo and notes
     bool shown = false;
+    LineStore store;
 
 private:
     std::string nick_;

@@ -10,7 +10,8 @@ namespace {
 
 SessionContext contextFor(MainSockHarness& h) {
     return {h.profile,        h.install.paths(), h.prompter,      h.statusLog,
-            h.joinedChannels, h.windows,         &h.privateForms, &h.channelList};
+            h.joinedChannels, h.windows,         &h.privateForms, &h.channelList,
+            &h.chatLog};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "TestApp.h"
 #include "core/channel/ChannelWindowList.h"
+#include "core/channel/ChatLog.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccOfferHandler.h"
@@ -120,6 +121,9 @@ public:
     RecordingDccHandler dcc;
     ChannelListModel channelList;  // what a LIST of ours fills
     ManualTicker ticker;           // the reconnection waits
+    // Off until a test switches it on; its clock reads `now` (ms since the epoch).
+    int64_t now = 1765530307000;  // 2025-12-12 09:05:07 UTC
+    ChatLog chatLog{install.paths().logFolder(), {}, [this] { return now; }};
     MainSock sock;
     std::vector<ConnectionState> states;  // every stateChanged, in order
 };

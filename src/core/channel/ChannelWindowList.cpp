@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "core/channel/ChatLog.h"
+
 namespace quib {
 
-ChannelWindowList::ChannelWindowList(ChannelWindowFactory& factory) : factory_(factory) {}
+ChannelWindowList::ChannelWindowList(ChannelWindowFactory& factory, ChatLog* chatLog)
+    : factory_(factory), chatLog_(chatLog) {}
 
 ChannelWindowList::~ChannelWindowList() {
     clear();
@@ -12,6 +15,7 @@ ChannelWindowList::~ChannelWindowList() {
 
 Channel* ChannelWindowList::add(const std::string& name) {
     auto channel = std::make_unique<Channel>(name);
+    if (chatLog_) chatLog_->attach(channel->state.lines(), name);
     channel->view = factory_.createChannelWindow(channel->state);
     channels_.push_back(std::move(channel));
     return channels_.back().get();

@@ -13,6 +13,8 @@
 
 namespace quib {
 
+class ChatLog;
+
 struct Channel {
     explicit Channel(std::string name) : state(std::move(name)) {}
     ChannelState state;
@@ -21,7 +23,8 @@ struct Channel {
 
 class ChannelWindowList {
 public:
-    explicit ChannelWindowList(ChannelWindowFactory& factory);
+    // chatLog: where every channel's lines are logged (null: nowhere).
+    explicit ChannelWindowList(ChannelWindowFactory& factory, ChatLog* chatLog = nullptr);
     ~ChannelWindowList();  // clear()
     ChannelWindowList(const ChannelWindowList&) = delete;
     ChannelWindowList& operator=(const ChannelWindowList&) = delete;
@@ -45,6 +48,7 @@ public:
 
 private:
     ChannelWindowFactory& factory_;
+    ChatLog* chatLog_;
     std::list<std::unique_ptr<Channel>> channels_;
 };
 

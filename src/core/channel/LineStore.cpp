@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/channel/DisplayEncoding.h"
+#include "core/channel/LineRecorder.h"
 
 namespace quib {
 
@@ -102,6 +103,7 @@ struct LineStore::Impl {
     int64_t bytesHeld = 0;
     bool signalPending = false;
     bool lastHighlighted = false;
+    std::unique_ptr<LineRecorder> recorder;
 
     // A line read back: its header and bytes.
     struct Stored {
@@ -254,7 +256,16 @@ void LineStore::appendRaw(std::string_view bytes) {
 
 void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
     d->append(withoutLineEnd(line), kDisplayBit | (highlighted ? kHighlightBit : 0));
+    if (d->recorder) {
+        // The log takes the text as shown, without the attribute bytes.
+        walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
+        d->recorder->record(d->visible);
+    }
     d->noteAppended(this);
+}
+
+void LineStore::setRecorder(std::unique_ptr<LineRecorder> recorder) {
+    d->recorder = std::move(recorder);
 }
 
 bool LineStore::highlighted(int64_t line) const {

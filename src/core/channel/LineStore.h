@@ -6,12 +6,15 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "core/channel/AttributeWalk.h"
 
 namespace quib {
+
+class LineRecorder;
 
 // A run over the decoded text (UTF-16 offsets).
 struct TextRun {
@@ -35,6 +38,9 @@ public:
     // A display line: attribute bytes rendered into runs; the trailing CR LF ends it.
     // `highlighted`: a line that names us, shown marked.
     void appendDisplayLine(std::string_view line, bool highlighted = false);
+    // Every display line appended from now on also goes to the recorder, which the store owns
+    // (null: none).  Raw lines are not recorded.
+    void setRecorder(std::unique_ptr<LineRecorder> recorder);
     // Forgets every line ("/clear"); views hear it through cleared() at once.
     void clear();
 

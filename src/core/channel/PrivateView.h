@@ -7,6 +7,8 @@
 
 namespace quib {
 
+class LineStore;
+
 class PrivateView {
 public:
     virtual ~PrivateView() = default;
@@ -15,6 +17,8 @@ public:
     virtual const std::string& peerNick() const = 0;
     // The peer changed nick: the window follows.
     virtual void setPeerNick(const std::string& nick) = 0;
+    // Where the window keeps its lines.
+    virtual LineStore& lineStore() = 0;
     // Appends a received display line; a window that is not active asks for attention.
     virtual void appendLine(std::string_view displayLine) = 0;
     // Appends the echo of something we sent to the peer.

@@ -1,5 +1,6 @@
 #include "core/channel/PrivateWindowList.h"
 
+#include "core/channel/ChatLog.h"
 #include "core/platform/Cp949.h"
 
 namespace quib {
@@ -13,17 +14,17 @@ PrivateView* PrivateWindowList::find(std::string_view nick) const {
 PrivateView& PrivateWindowList::open(const std::string& nick) {
     if (PrivateView* window = find(nick)) return *window;
     windows_.push_back(factory_.createPrivateWindow(nick));
+    if (chatLog_) chatLog_->attach(windows_.back()->lineStore(), nick);
     return *windows_.back();
 }
 
 void PrivateWindowList::rename(std::string_view oldNick, const std::string& newNick) {
-    if (cp949::equalsIgnoringCase(oldNick, newNick)) {
-        if (PrivateView* window = find(oldNick)) window->setPeerNick(newNick);
-        return;
-    }
+    PrivateView* window = find(oldNick);
     // A window already open for the new nick keeps its own talk.
-    if (find(newNick)) return;
-    if (PrivateView* window = find(oldNick)) window->setPeerNick(newNick);
+    if (!window || (!cp949::equalsIgnoringCase(oldNick, newNick) && find(newNick))) return;
+    window->setPeerNick(newNick);
+    // The talk goes on in the file of the nick it is with now.
+    if (chatLog_) chatLog_->attach(window->lineStore(), newNick);
 }
 
 }  // namespace quib

@@ -11,9 +11,13 @@
 
 namespace quib {
 
+class ChatLog;
+
 class PrivateWindowList {
 public:
-    explicit PrivateWindowList(PrivateWindowFactory& factory) : factory_(factory) {}
+    // chatLog: where every conversation's lines are logged (null: nowhere).
+    explicit PrivateWindowList(PrivateWindowFactory& factory, ChatLog* chatLog = nullptr)
+        : factory_(factory), chatLog_(chatLog) {}
     PrivateWindowList(const PrivateWindowList&) = delete;
     PrivateWindowList& operator=(const PrivateWindowList&) = delete;
 
@@ -26,6 +30,7 @@ public:
 
 private:
     PrivateWindowFactory& factory_;
+    ChatLog* chatLog_;
     std::vector<std::unique_ptr<PrivateView>> windows_;
 };
 

@@ -53,7 +53,7 @@ void DccIgnoreList::setIgnoredForever(const std::string& nick, bool ignored) {
     if (ignored) nicks.push_back(nick);
     std::string text;
     for (const auto& n : nicks) text += (text.empty() ? "" : " ") + n;
-    IniFile(paths_.settingsIni()).writeString(kMyInfo, kKey, text);
+    paths_.settings().writeString(kMyInfo, kKey, text);
 }
 
 void DccIgnoreList::ignoreForAMinute(const std::string& nick) {

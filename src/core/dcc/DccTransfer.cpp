@@ -167,7 +167,8 @@ bool DccTransfer::startReceive() {
     view_.stateChanged(TransferState::Waiting);
 
     const IniFile settings(context_.paths.settingsIni());
-    downloadDir_ = settings.readString(kMyInfo, "Download", context_.paths.folderWithSeparator());
+    downloadDir_ =
+        settings.readString(kMyInfo, "Download", context_.paths.downloadFolderWithSeparator());
     const std::string name = confinedFileName(offeredName_);
     targetPath_ = cp949::toUnicode(joinPath(downloadDir_, name));
     if (!QFileInfo(cp949::toUnicode(downloadDir_)).isDir()) {

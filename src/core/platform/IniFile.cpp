@@ -2,6 +2,7 @@
 
 #include "core/platform/Cp949.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -81,16 +82,38 @@ Contents load(const QString& path) {
     return contents;
 }
 
-bool save(const QString& path, const std::vector<Line>& lines) {
+// Why a save failed, in the user's words.  The file error tells a full disk; the rest is
+// found by looking at the folder and the file, which says more than the error text.
+std::string whySaveFailed(const QString& path, QFileDevice::FileError error,
+                          const QString& errorText) {
+    if (error == QFileDevice::ResourceError) return cp949::fromUtf8("디스크 공간이 부족합니다.");
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) return cp949::fromUtf8("파일이 들어갈 폴더가 없습니다.");
+    if (!folder.isWritable()) return cp949::fromUtf8("폴더에 쓰기 권한이 없습니다.");
+    if (file.exists() && !file.isWritable()) return cp949::fromUtf8("읽기 전용 파일입니다.");
+    return cp949::fromUtf8("파일을 쓸 수 없습니다. (") + cp949::fromUnicode(errorText) + ")";
+}
+
+// Empty when saved, else why not.
+std::string save(const QString& path, const std::vector<Line>& lines) {
     std::string bytes;
     for (const Line& line : lines) bytes += line.text + line.eol;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+    if (!file.open(QIODevice::WriteOnly))
+        return whySaveFailed(path, file.error(), file.errorString());
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
+        const QFileDevice::FileError error = file.error();
+        const QString text = file.errorString();
         file.cancelWriting();
-        return false;
+        return whySaveFailed(path, error, text);
     }
-    return file.commit();
+    return {};
+}
+
+std::string unreadableReason() {
+    // Rewriting a file we could not read would throw its contents away.
+    return cp949::fromUtf8("파일을 읽을 수 없어서 덮어쓰지 않았습니다.");
 }
 
 // New lines follow the file's own line breaks; a new file gets the Windows ones.
@@ -173,7 +196,15 @@ std::optional<int> leadingNumber(std::string_view text) {
 
 }  // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path, IniWriteWatcher* watcher)
+    : path_(std::move(path)), watcher_(watcher) {}
+
+bool IniFile::failed(std::string reason) {
+    writeFailure_ = std::move(reason);
+    if (writeFailure_.empty()) return true;
+    if (watcher_) watcher_->iniWriteFailed(path_, writeFailure_);
+    return false;
+}
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view fallback) const {
@@ -282,20 +313,19 @@ bool IniFile::boolIn(const std::vector<Entry>& entries, std::string_view key, bo
 
 bool IniFile::writeStrings(const std::vector<Setting>& settings) {
     Contents contents = load(path_);
-    // Rewriting a file we could not read would throw its contents away.
-    if (contents.unreadable) return false;
+    if (contents.unreadable) return failed(unreadableReason());
     std::vector<Line> lines = contents.lines;
     for (const Setting& setting : settings)
         store(lines, setting.section, setting.key, setting.value);
-    if (sameLines(lines, contents.lines)) return true;
-    return save(path_, lines);
+    if (sameLines(lines, contents.lines)) return failed({});
+    return failed(save(path_, lines));
 }
 
 bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     Contents contents = load(path_);
-    if (contents.unreadable) return false;
+    if (contents.unreadable) return failed(unreadableReason());
     store(contents.lines, section, key, value);
-    return save(path_, contents.lines);
+    return failed(save(path_, contents.lines));
 }
 
 bool IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
@@ -316,7 +346,7 @@ std::vector<std::string> IniFile::sections() const {
 
 bool IniFile::eraseSection(std::string_view section) {
     Contents contents = load(path_);
-    if (contents.unreadable) return false;
+    if (contents.unreadable) return failed(unreadableReason());
     std::vector<Line>& lines = contents.lines;
     const std::string name = oneLine(section);
     bool erased = false;
@@ -325,8 +355,8 @@ bool IniFile::eraseSection(std::string_view section) {
                     lines.begin() + std::ptrdiff_t(span->end));
         erased = true;
     }
-    if (!erased) return true;
-    return save(path_, lines);
+    if (!erased) return failed({});
+    return failed(save(path_, lines));
 }
 
 }  // namespace quib

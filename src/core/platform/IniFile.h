@@ -4,12 +4,21 @@
 // an existing value is replaced in place.  Every call opens the file, works and closes it;
 // writes go through a temporary file and a rename.  A missing or unreadable file reads as empty.
 // Values are single lines: a line break inside a value is stored as a space.
+// A write that fails returns false, leaves its reason in writeFailure() and tells the watcher
+// the file was opened with, so that a lost setting never goes unnoticed.
 #include <QString>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quib {
+
+class IniWriteWatcher {
+public:
+    virtual ~IniWriteWatcher() = default;
+    // reason: why, in Korean, CP949.
+    virtual void iniWriteFailed(const QString& path, const std::string& reason) = 0;
+};
 
 class IniFile {
 public:
@@ -23,8 +32,10 @@ public:
         std::string value;
     };
 
-    explicit IniFile(QString path);
+    explicit IniFile(QString path, IniWriteWatcher* watcher = nullptr);
     const QString& path() const { return path_; }
+    // Why the last write failed (Korean, CP949); empty after a write that succeeded.
+    const std::string& writeFailure() const { return writeFailure_; }
 
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view fallback) const;
@@ -54,7 +65,11 @@ public:
     bool eraseSection(std::string_view section);
 
 private:
+    bool failed(std::string reason);
+
     QString path_;
+    IniWriteWatcher* watcher_ = nullptr;
+    std::string writeFailure_;
 };
 
 }  // namespace quib

@@ -43,11 +43,12 @@ void printTo(std::string& out, const char* format, long long number) {
 MainSock::MainSock(SessionContext context, QObject* parent)
     : QObject(parent),
       context_(context),
-      windows_(context.windowFactory),
+      windows_(context.windowFactory, context.chatLog),
       noDcc_(std::make_unique<DccOfferHandler>()),
-      privateWindows_(context.privateWindowFactory
-                          ? std::make_unique<PrivateWindowList>(*context.privateWindowFactory)
-                          : nullptr),
+      privateWindows_(
+          context.privateWindowFactory
+              ? std::make_unique<PrivateWindowList>(*context.privateWindowFactory, context.chatLog)
+              : nullptr),
       handlers_({*this, windows_, context.joinedChannels, context.prompter, context.statusLog,
                  [this](std::string_view nick) { setOwnNick(nick); }, [this] { saveOwnNick(); },
                  [this]() -> DccOfferHandler& { return *dccHandler_; }, privateWindows_.get(),
@@ -405,7 +406,7 @@ void MainSock::setOwnNick(std::string_view nick) {
 }
 
 void MainSock::saveOwnNick() {
-    IniFile(context_.paths.settingsIni()).writeString("MyInfo", "NickName", ownNick_);
+    context_.paths.settings().writeString("MyInfo", "NickName", ownNick_);
 }
 
 void MainSock::setDccHandler(DccOfferHandler* handler) {

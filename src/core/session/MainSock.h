@@ -27,6 +27,7 @@
 
 namespace quib {
 
+class ChatLog;
 class AppPaths;
 class ChannelListModel;
 class ChannelView;
@@ -53,6 +54,8 @@ struct SessionContext {
     PrivateWindowFactory* privateWindowFactory = nullptr;
     // The channel list a LIST of ours fills; without it listings are left to the status log.
     ChannelListModel* channelList = nullptr;
+    // Where channel and private windows log their lines; null: nowhere.
+    ChatLog* chatLog = nullptr;
 };
 
 class MainSock : public QObject, public IrcServer {

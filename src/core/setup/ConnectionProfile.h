@@ -14,6 +14,8 @@ struct ConnectionProfile {
     std::string userId;
     std::string modeDigit = "0";  // "8" invisible, "0" visible
     std::string realName;
+    // Every channel's and conversation's lines to text files (the connect dialog's CheckBox2).
+    bool keepChatLog = false;
 };
 
 }  // namespace quib

@@ -38,7 +38,8 @@ constexpr int64_t kSectionNumberCeiling = 1'000'000'000'000'000'000LL;
 
 }  // namespace
 
-ServerList::ServerList(QString serversIniPath) : path_(std::move(serversIniPath)) {}
+ServerList::ServerList(QString serversIniPath, IniWriteWatcher* watcher)
+    : path_(std::move(serversIniPath)), watcher_(watcher) {}
 
 std::vector<std::string> ServerList::sectionsInFileOrder() const {
     std::vector<std::string> unique;
@@ -66,7 +67,7 @@ ServerList::Server ServerList::read(std::string_view section) const {
 }
 
 bool ServerList::write(const Server& server) {
-    IniFile ini(path_);
+    IniFile ini(path_, watcher_);
     auto value = [](std::string_view v) { return cutOnCharBoundary(v, kMaxValueBytes); };
     bool ok = ini.writeString(server.section, kAddr, value(server.address));
     ok = ini.writeString(server.section, kPort, value(server.port)) && ok;
@@ -76,7 +77,7 @@ bool ServerList::write(const Server& server) {
 }
 
 bool ServerList::erase(std::string_view section) {
-    return IniFile(path_).eraseSection(section);
+    return IniFile(path_, watcher_).eraseSection(section);
 }
 
 std::string ServerList::newSectionName() const {

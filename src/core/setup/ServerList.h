@@ -14,6 +14,8 @@
 
 namespace quib {
 
+class IniWriteWatcher;
+
 class ServerList {
 public:
     struct Server {
@@ -30,7 +32,8 @@ public:
     // An ADDR that no real section holds: reading it back as the default means "no such server".
     static constexpr std::string_view kFreeMarker = "okKooKKKKOooosoodoasodkkoasnds";
 
-    explicit ServerList(QString serversIniPath);
+    // watcher: hears of a write that failed (null: only the return value tells).
+    explicit ServerList(QString serversIniPath, IniWriteWatcher* watcher = nullptr);
 
     // Section names in file order; a name repeated in another letter case is the same section
     // and is listed once.
@@ -65,6 +68,7 @@ public:
 
 private:
     QString path_;
+    IniWriteWatcher* watcher_ = nullptr;
 };
 
 }  // namespace quib

@@ -23,11 +23,13 @@
 #include <limits>
 
 #include "core/channel/ChannelCommands.h"
+#include "core/channel/ChatLog.h"
 #include "core/channel/NickListModel.h"
 #include "core/dcc/DccOffers.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
+#include "core/platform/SettingsWriteAlarm.h"
 #include "core/session/ConnectionStatusText.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
@@ -124,8 +126,14 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
     setMinimumHeight(100);
     resize(342, 522);
 
-    mainSock_ = std::make_unique<MainSock>(SessionContext{
-        profile_, paths_, prompter_, statusLog_, joinedChannels_, *this, this, &channelList_});
+    auto statusNote = [this](std::string_view line) { statusLog_.appendDisplayLine(line); };
+    settingsAlarm_ = std::make_unique<SettingsWriteAlarm>(prompter_, statusNote);
+    paths_.reportIniFailuresTo(settingsAlarm_.get());
+    chatLog_ = std::make_unique<ChatLog>(paths_.logFolder(), statusNote);
+    SessionContext session{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this, this,
+                           &channelList_};
+    session.chatLog = chatLog_.get();
+    mainSock_ = std::make_unique<MainSock>(session);
     connect(mainSock_.get(), &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
     connect(mainSock_.get(), &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
@@ -147,6 +155,7 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
 
 TIrcMainForm::~TIrcMainForm() {
     FormDestroy();
+    if (paths_.iniWatcher() == settingsAlarm_.get()) paths_.reportIniFailuresTo(nullptr);
 }
 
 void TIrcMainForm::buildPanes() {
@@ -413,6 +422,10 @@ void TIrcMainForm::InitSockExecute() {
             return mainSock_ && mainSock_->StartConnect(host, port);
         },
         this);
+    // Loaded now, and again whenever the dialog may have saved another choice.
+    chatLog_->setEnabled(profile_.keepChatLog);
+    connect(IrcConnectForm, &QDialog::finished, this,
+            [this] { chatLog_->setEnabled(profile_.keepChatLog); });
     JoinForm = new TJoinForm(*mainSock_, this);
     restoreLayout();
     loadFavorites();
@@ -481,7 +494,7 @@ void TIrcMainForm::FormDestroy() {
     NickChanger.reset();
     DebugStatus.reset();
 
-    IniFile settings(paths_.settingsIni());
+    IniFile settings = paths_.settings();
     settings.writeInteger("MyInfo", "FavoritesWidth", Favorites->width());
     settings.writeInteger("MyInfo", "WindowPosX", y());
     settings.writeInteger("MyInfo", "WindowPosY", x());
@@ -490,7 +503,7 @@ void TIrcMainForm::FormDestroy() {
 
     // Last to first: of two entries for one channel, the one higher in the list is written
     // last and wins.
-    IniFile favorites(paths_.favoriteIni());
+    IniFile favorites = paths_.favorites();
     for (int i = FavoritesList->topLevelItemCount() - 1; i >= 0; --i) {
         const QTreeWidgetItem* item = FavoritesList->topLevelItem(i);
         favorites.writeBool(favoriteBytes(item), "AutoJoin", item->checkState(0) == Qt::Checked);
@@ -717,7 +730,7 @@ void TIrcMainForm::FavoritesDelClick() {
     if (!item) return;
     // Gone from favorite.ini at once, not only when the program ends.
     const std::string section = favoriteBytes(item);
-    IniFile(paths_.favoriteIni()).eraseSection(section);
+    paths_.favorites().eraseSection(section);
     delete item;
 }
 

@@ -32,9 +32,11 @@ class QTreeWidgetItem;
 namespace quib {
 
 class AppPaths;
+class ChatLog;
 class DccOffers;
 class DccWindows;
 class Prompter;
+class SettingsWriteAlarm;
 class TDebugStatus;
 class TIrcConnectForm;
 class TJoinForm;
@@ -52,6 +54,7 @@ public:
     MainSock* mainSock() const { return mainSock_.get(); }
     ConnectionProfile& profile() { return profile_; }
     LineStore& statusLog() { return statusLog_; }
+    ChatLog& chatLog() { return *chatLog_; }
     JoinedChannelModel& joinedChannels() { return joinedChannels_; }
     TDebugStatus* debugStatus() const { return DebugStatus.get(); }
     TNickChanger* nickChanger() const { return NickChanger.get(); }
@@ -136,6 +139,9 @@ private:
     Prompter& prompter_;
     ConnectionProfile profile_;
     LineStore statusLog_;
+    // Before the connection, which gives them its windows: they go after it.
+    std::unique_ptr<SettingsWriteAlarm> settingsAlarm_;
+    std::unique_ptr<ChatLog> chatLog_;
     JoinedChannelModel joinedChannels_;
     ChannelListModel channelList_;
     std::unique_ptr<MainSock> mainSock_;

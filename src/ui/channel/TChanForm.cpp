@@ -536,7 +536,7 @@ void TChanForm::joined() {
 }
 
 void TChanForm::restoreSettings() {
-    IniFile ini(context_.paths.settingsIni());
+    IniFile ini = context_.paths.settings();
     const ChannelSettings stored = ChannelSettings::read(ini, channel_.name());
     Bold->setChecked(stored.bold);
     Underline->setChecked(stored.underline);
@@ -665,7 +665,7 @@ void TChanForm::saveSettings() {
     current.commandHeight = commandHeight_;
     current.nickListWidth = nickListWidth_;
     current.autoShow = autoShow_;
-    IniFile ini(context_.paths.settingsIni());
+    IniFile ini = context_.paths.settings();
     current.write(ini, channel_.name(), stored_ ? &*stored_ : nullptr);
     stored_ = current;
 }
@@ -777,7 +777,7 @@ void TChanForm::SetupChanModesClick() {
     dialog.showBans();
     commands_.requestBanList();
 
-    IniFile ini(context_.paths.settingsIni());
+    IniFile ini = context_.paths.settings();
     outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channel_.name())));
     outputFont_.setPointSize(ChannelSettings::readFontSize(
         ini, channel_.name(), ChannelSettings::kDefaultFontSizeInDialog));

@@ -307,7 +307,7 @@ ChannelModeChoice TChanOption::chosenModes() const {
 
 void TChanOption::SaveClick() {
     const std::string& name = channel_.name();
-    IniFile ini(paths_.settingsIni());
+    IniFile ini = paths_.settings();
     if (fontChanged_) {
         static const std::string notice = cp949::fromUtf8(
             "\x03"

@@ -41,7 +41,7 @@ public:
     void openQuery(const std::string& nick) override;
     bool showInQuery(const std::string& nick, std::string_view displayLine) override;
 
-    LineStore& lineStore() { return store_; }
+    LineStore& lineStore() override { return store_; }
     int attentionRequests() const { return attentionRequests_; }
 
 protected:

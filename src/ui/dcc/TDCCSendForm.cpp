@@ -198,7 +198,7 @@ void TDCCSendForm::answerPrompt(int choice) {
         case Choice::Resume:
         case Choice::Overwrite:
             if (remember)
-                IniFile(context_.paths.settingsIni())
+                context_.paths.settings()
                     .writeInteger("MyInfo", "Resume", choice == int(Choice::Resume) ? 0 : 1);
             if (howTo_) howTo_->dismiss();
             if (choice == int(Choice::Resume))

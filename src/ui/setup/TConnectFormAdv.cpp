@@ -180,7 +180,7 @@ void TConnectFormAdv::DeleteServerClick() {
     if (answer != Answer::Yes) return;
     int index = ServerList->currentIndex();
     if (index < 0) return;
-    quib::ServerList(paths_.serversIni()).erase(selectedSection());
+    quib::ServerList(paths_.serversIni(), paths_.iniWatcher()).erase(selectedSection());
     ServerList->removeItem(index);
     // Nothing selected afterwards: a second click must not delete a neighbour unseen.
     ServerList->setCurrentIndex(-1);

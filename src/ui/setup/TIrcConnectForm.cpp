@@ -202,8 +202,11 @@ void TIrcConnectForm::OnCreateActExecute() {
     std::string realName =
         settings.readString(kMyInfo, "RealName", cp949::fromUtf8("이름을 써주세요."));
     std::string userId = settings.readString(kMyInfo, "EMailAddress", "quib");
-    downloadFolder_ = settings.readString(kMyInfo, "Download", paths_.folderWithSeparator());
+    downloadFolder_ =
+        settings.readString(kMyInfo, "Download", paths_.downloadFolderWithSeparator());
     bool invisible = settings.readBool(kMyInfo, "Mode", false);
+    profile_.keepChatLog = settings.readBool(kMyInfo, "ChatLog", false);
+    CheckBox2->setChecked(profile_.keepChatLog);
     FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
 
     // A chosen server that has gone from the file selects its neighbour in name order.
@@ -295,7 +298,8 @@ void TIrcConnectForm::NoSaveExitClick() {
 }
 
 void TIrcConnectForm::Save() {
-    IniFile settings(paths_.settingsIni());
+    profile_.keepChatLog = CheckBox2->isChecked();
+    IniFile settings = paths_.settings();
     settings.writeString(kMyInfo, "Server", serverSection_);
     settings.writeString(kMyInfo, "NickName", profile_.nickName);
     settings.writeString(kMyInfo, "AltNickName", profile_.altNickName);
@@ -305,6 +309,7 @@ void TIrcConnectForm::Save() {
     if (profile_.modeDigit == "8" || profile_.modeDigit == "0")
         settings.writeBool(kMyInfo, "Mode", profile_.modeDigit == "8");
     settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
+    settings.writeBool(kMyInfo, "ChatLog", profile_.keepChatLog);
 }
 
 void TIrcConnectForm::Button1Click() {

@@ -100,7 +100,7 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithThem) {
               QStringLiteral("닉네임이 이미있을때 사용."));
     EXPECT_EQ(child<QLineEdit>("ConnectEditName")->text(), QStringLiteral("이름을 써주세요."));
     EXPECT_EQ(child<QComboBox>("FileResume")->currentText(), QStringLiteral("자동으로 이어받기"));
-    EXPECT_EQ(form.downloadFolder(), install.paths().folderWithSeparator());
+    EXPECT_EQ(form.downloadFolder(), install.paths().downloadFolderWithSeparator());
     EXPECT_EQ(child<QLabel>("Download")->text(), cp949::toUnicode(form.downloadFolder()));
     EXPECT_EQ(serverList()->currentText(), "irc.example.org");
     EXPECT_EQ(profile.userId, "quib");
@@ -125,7 +125,7 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithThem) {
     EXPECT_EQ(setting("Server"), "SERVER0");
     EXPECT_EQ(setting("NickName"), k("닉네임을써주세요."));
     EXPECT_EQ(setting("EMailAddress"), "quib");
-    EXPECT_EQ(setting("Download"), install.paths().folderWithSeparator());
+    EXPECT_EQ(setting("Download"), install.paths().downloadFolderWithSeparator());
     EXPECT_EQ(setting("Mode"), "0");
     EXPECT_EQ(setting("Resume"), "0");
 }
@@ -297,7 +297,7 @@ TEST_F(SetupConnectForm, ChoosesTheDownloadFolderForALaterSave) {
     prompter.folders.push_back(std::nullopt);
     prompter.folders.push_back(QStringLiteral("/data/받은파일/"));
     child<QPushButton>("Button1")->click();
-    EXPECT_EQ(form.downloadFolder(), install.paths().folderWithSeparator());
+    EXPECT_EQ(form.downloadFolder(), install.paths().downloadFolderWithSeparator());
     child<QPushButton>("Button1")->click();
     ASSERT_EQ(prompter.chooserTitles.size(), 2u);
     EXPECT_EQ(prompter.chooserTitles[0], k("다운로드 받은 파일들을 저장할 폴더를 선택하세요"));
@@ -358,6 +358,40 @@ TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack)
     EXPECT_EQ(setting("EMailAddress"), "mixedcasea");
     EXPECT_EQ(setting("Mode"), "1");
     EXPECT_EQ(setting("Server"), "SERVER11");
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+TEST_F(SetupConnectForm, TheChatLogChoiceIsLoadedAndSavedWithTheOtherOptions) {
+    install.writeFile("servers.ini", twelveServers());
+    struct Case {
+        const char* stored;  // settings.ini's [MyInfo]
+        bool loaded;
+    };
+    for (const Case& c : {Case{"", false}, Case{"ChatLog=1\r\n", true}, Case{"ChatLog=0\r\n", false},
+                          Case{"ChatLog=yes\r\n", false}}) {
+        SCOPED_TRACE(c.stored);
+        install.writeFile("settings.ini", std::string("[MyInfo]\r\n") + c.stored);
+        makeForm();
+        EXPECT_EQ(child<QCheckBox>("CheckBox2")->isChecked(), c.loaded);
+        EXPECT_EQ(profile.keepChatLog, c.loaded);
+    }
+
+    // Cancelled: neither the file nor the profile changes.
+    child<QCheckBox>("CheckBox2")->setChecked(true);
+    child<QPushButton>("NoSaveExit")->click();
+    EXPECT_FALSE(profile.keepChatLog);
+    EXPECT_EQ(setting("ChatLog"), "yes");
+
+    child<QPushButton>("SaveAndExit")->click();
+    EXPECT_TRUE(profile.keepChatLog);
+    EXPECT_EQ(setting("ChatLog"), "1");
+    // In the same section as the dialog's other options.
+    EXPECT_EQ(setting("Resume"), "0");
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// Hears every display line a LineStore takes, as the text shown (attribute bytes walked off,
+// no line break): the one place the chat log listens at.
+#include <string_view>
+
+namespace quib {
+
+class LineRecorder {
+public:
+    virtual ~LineRecorder() = default;
+    virtual void record(std::string_view shownText) = 0;
+};
+
+}  // namespace quib
