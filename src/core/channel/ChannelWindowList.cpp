@@ -17,16 +17,30 @@ Channel* ChannelWindowList::add(const std::string& name) {
     auto channel = std::make_unique<Channel>(name);
     if (chatLog_) chatLog_->attach(channel->state.lines(), name);
     channel->view = factory_.createChannelWindow(channel->state);
+    Channel* added = channel.get();
     channels_.push_back(std::move(channel));
-    return channels_.back().get();
+    // The first of two same-named channels stays the one found, as a walk would find it.
+    byName_.emplace(added->state.name(), added);
+    return added;
 }
 
 Channel* ChannelWindowList::findByName(std::string_view name) const {
     // No channel is called "", so an empty name must not reach a window that got one.
     if (name.empty()) return nullptr;
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
+}
+
+void ChannelWindowList::forgetName(const Channel& channel) {
+    const auto found = byName_.find(channel.state.name());
+    if (found == byName_.end() || found->second != &channel) return;
+    byName_.erase(found);
+    // A same-named channel further on (never made by the program, but possible) takes over.
     for (const auto& c : channels_)
-        if (c->state.name() == name) return c.get();
-    return nullptr;
+        if (c->state.name() == channel.state.name()) {
+            byName_.emplace(c->state.name(), c.get());
+            return;
+        }
 }
 
 Channel* ChannelWindowList::findByOutputPane(const QObject* pane) const {
@@ -44,6 +58,7 @@ bool ChannelWindowList::remove(Channel* channel) {
     // before destroying, because the close stores the window's layout.
     std::unique_ptr<Channel> owned = std::move(*it);
     channels_.erase(it);
+    forgetName(*owned);
     owned->view->closeWindow();
     return true;
 }
@@ -51,6 +66,7 @@ bool ChannelWindowList::remove(Channel* channel) {
 void ChannelWindowList::clear() {
     std::list<std::unique_ptr<Channel>> doomed;
     doomed.swap(channels_);
+    byName_.clear();
     for (auto& c : doomed) {
         c->view->closeWindow();
         c.reset();

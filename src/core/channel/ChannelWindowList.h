@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/channel/ChannelState.h"
 #include "core/channel/ChannelView.h"
@@ -47,9 +48,13 @@ public:
     }
 
 private:
+    void forgetName(const Channel& channel);
+
     ChannelWindowFactory& factory_;
     ChatLog* chatLog_;
     std::list<std::unique_ptr<Channel>> channels_;
+    // By exact name, so a line for one of many open channels finds its window at once.
+    std::unordered_map<std::string_view, Channel*> byName_;
 };
 
 }  // namespace quib

@@ -19,12 +19,14 @@ void LineSplitter::clear() {
     buffer_.clear();
     consumed_ = 0;
     cleared_ = cutting_;
+    stopped_ = false;
     discarding_ = false;
     discardedBytes_ = 0;
 }
 
 void LineSplitter::finish() {
     if (cutting_) return;
+    resume();  // whole lines that wait go first
     if (overlong_ == Overlong::Deliver && !buffer_.empty()) {
         const std::string tail = std::move(buffer_);
         clear();
@@ -36,8 +38,9 @@ void LineSplitter::finish() {
 
 void LineSplitter::feed(const char* data, size_t length) {
     if (!data) return;
-    if (cutting_) {
-        // Fed from inside a callback: the cut further up the stack takes these bytes.
+    if (cutting_ || stopped_) {
+        // Fed from inside a callback: the cut further up the stack takes these bytes.  Fed
+        // while stopped: they wait behind what waits already.
         buffer_.append(data, length);
         return;
     }
@@ -47,13 +50,31 @@ void LineSplitter::feed(const char* data, size_t length) {
         buffer_.append(data, piece);
         data += piece;
         length -= piece;
-        cutting_ = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{cutting_};
-        cutLines();
+        cutGuarded();
+        if (stopped_) {
+            buffer_.append(data, length);
+            return;
+        }
     }
+}
+
+void LineSplitter::stop() {
+    if (cutting_) stopped_ = true;
+}
+
+void LineSplitter::resume() {
+    if (cutting_ || !stopped_) return;
+    stopped_ = false;
+    cutGuarded();
+}
+
+void LineSplitter::cutGuarded() {
+    cutting_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{cutting_};
+    cutLines();
 }
 
 void LineSplitter::cutLines() {
@@ -81,6 +102,12 @@ void LineSplitter::cutLines() {
             // Cleared by the callback: what was fed since then starts at the beginning.
             cleared_ = false;
             consumed_ = 0;
+        }
+        if (stopped_) {
+            // What follows may hold whole lines: it waits as it is, tail rules untried.
+            buffer_.erase(0, consumed_);
+            consumed_ = 0;
+            return;
         }
     }
     keepUnfinishedTail();

@@ -8,7 +8,9 @@
 // or handed on in pieces of whole CP949 characters (a chat: a person's text is never lost).
 //
 // A callback may feed more bytes (a nested event loop that reads again); they join the
-// buffer and the outer cut takes them in order.  It may also clear() the splitter.
+// buffer and the outer cut takes them in order.  It may also clear() the splitter, or stop()
+// the cut after its line: the rest waits, uncut, for resume() (a reader that gives the event
+// loop a turn in the middle of a long read).
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -37,12 +39,20 @@ public:
     // without a line end (a chat peer that closes after text without LF loses nothing);
     // Overlong::Drop forgets it.  Not from inside a callback.
     void finish();
-    // Bytes of an unfinished line held for the next read.
+    // From a callback: no line after this one is handed on until resume(); bytes fed
+    // meanwhile wait behind them.
+    void stop();
+    // Goes on cutting where stop() left off.  Not from inside a callback.
+    void resume();
+    // Stopped with bytes (whole lines, perhaps) waiting to be cut.
+    bool stopped() const { return stopped_; }
+    // Bytes held for the next read or for resume().
     size_t pendingBytes() const { return buffer_.size() - consumed_; }
     bool cutting() const { return cutting_; }
 
 private:
     void cutLines();
+    void cutGuarded();  // cutLines() with cutting_ set for its duration
     size_t findLineEnd(size_t from) const;  // index of the ending LF, or npos
     // Overlong::Deliver: a complete line longer than the capacity, in pieces of whole
     // characters.
@@ -57,6 +67,7 @@ private:
     size_t consumed_ = 0;
     bool cutting_ = false;
     bool cleared_ = false;       // clear() was called by a callback during the cut
+    bool stopped_ = false;       // stop(): the cut waits for resume()
     bool discarding_ = false;    // dropping an overlong line up to its end
     size_t discardedBytes_ = 0;  // of that line so far
 };

@@ -2,6 +2,8 @@
 // cutting the received stream into lines.
 #include "core/session/MainSock.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +26,18 @@
 #include "core/setup/ConnectionProfile.h"
 
 namespace quib {
+
+namespace {
+
+// A clock read after every received line: the coarse one costs a few nanoseconds and ticks
+// often enough for a slice of milliseconds.
+int64_t coarseNowNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
 
 namespace {
 
@@ -69,13 +83,19 @@ MainSock::MainSock(SessionContext context, QObject* parent)
                  },
                  context.channelList}),
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
-                {[this](std::string_view line) { dispatchCompleteLine(line); },
+                {[this](std::string_view line) {
+                     dispatchCompleteLine(line);
+                     if (sliceEndNs_ != 0 && coarseNowNs() >= sliceEndNs_) splitter_.stop();
+                 },
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {
     dccHandler_ = noDcc_.get();
     setTicker(nullptr);
     namesTimer_.setSingleShot(true);
     namesTimer_.setInterval(kNamesWaitMs);
     connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
+    heldLinesTimer_.setSingleShot(true);
+    heldLinesTimer_.setInterval(0);
+    connect(&heldLinesTimer_, &QTimer::timeout, this, [this] { OnReadable(); });
     pendingOutput_.reserve(kRecvBufferSize);
     ownNick_.reserve(kNickCapacity);
 }
@@ -104,6 +124,7 @@ bool MainSock::CreateSocket() {
     if (dccSessions_.empty()) dccCount_ = 0;
     handlers_.reset();
     splitter_.clear();
+    heldLinesTimer_.stop();
     pendingOutput_.clear();
     readDeferred_ = false;
     ++connectionSerial_;
@@ -169,13 +190,19 @@ void MainSock::onSocketEvent(int event, int error) {
                 else if (state_ != ConnectionState::Connected)
                     onConnected();
                 break;
-            case FD_CLOSE:
+            case FD_CLOSE: {
+                // Lines read before the close are handled first (an ERROR with the reason);
+                // one of them may have ended the connection already.
+                const uint64_t serial = connectionSerial_;
+                cutHeldLines();
+                if (serial != connectionSerial_) break;
                 // A reset ends the connection just as an orderly close does.
                 if (endReason_.empty())
                     endReason_ = cp949::fromUtf8(error == 0 ? "서버가 접속을 닫았습니다"
                                                             : "접속이 리셋되었습니다");
                 ResetConnection();
                 break;
+            }
             default:
                 break;
         }
@@ -506,30 +533,50 @@ void MainSock::OnReadable() {
     }
     // What the kernel holds is taken chunk after chunk, for up to a slice of time: a burst (a
     // names listing, a flood) costs one turn of the event loop instead of one per chunk, and a
-    // longer one still lets the windows paint between slices.
-    const auto sliceEnd = std::chrono::steady_clock::now() + kReadSlice;
-    bool more = false;
-    do {
+    // longer one still lets the windows paint between slices.  A slice spent in the middle of
+    // a chunk leaves its remaining lines in the splitter for the next turn.
+    sliceEndNs_ = coarseNowNs() + std::chrono::nanoseconds(readSlice_).count();
+    struct SliceDone {
+        int64_t& end;
+        ~SliceDone() { end = 0; }
+    } sliceDone{sliceEndNs_};
+    if (splitter_.stopped()) {
+        splitter_.resume();
+        afterCut();
+    }
+    for (bool more = true; more || readDeferred_;) {
+        if (splitter_.stopped()) break;
         readDeferred_ = false;
         if (!socket_ || resetPending_) return;
         int64_t received = socket_->recv(recvChunk_.data(), kChunkSize);
         // An error is dropped silently; an orderly close (0) is handled by the close event.
-        if (received <= 0) return;
+        if (received <= 0) break;
         SplitLines(recvChunk_.data(), size_t(received));
-        more = received == kChunkSize && std::chrono::steady_clock::now() < sliceEnd;
-    } while (readDeferred_ || more);
+        more = received == kChunkSize && coarseNowNs() < sliceEndNs_;
+    }
+    if (splitter_.stopped()) heldLinesTimer_.start();
 }
 
 void MainSock::SplitLines(const char* data, size_t length) {
     if (!data) return;
     const bool outermost = !splitter_.cutting();
     splitter_.feed(data, length);
-    if (!outermost) return;
+    if (outermost) afterCut();
+}
+
+void MainSock::afterCut() {
     handlers_.readDone();
     // A names listing whose end reply is not here yet waits for the next read; one that never
     // ends goes into its list a moment later anyway.
     if (handlers_.namesQueued() && !namesTimer_.isActive()) namesTimer_.start();
     if (resetPending_) ResetConnection();
+}
+
+void MainSock::cutHeldLines() {
+    if (!splitter_.stopped() || splitter_.cutting()) return;
+    heldLinesTimer_.stop();
+    splitter_.resume();
+    afterCut();
 }
 
 void MainSock::dispatchCompleteLine(std::string_view received) {

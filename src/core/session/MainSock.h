@@ -92,6 +92,9 @@ public:
     int reconnectSecondsLeft() const { return waitLeft_; }
     // The clock of the reconnection wait; nullptr: a QTimer once a second.
     void setTicker(SecondTicker* ticker);
+    // How long one turn of reading may hand lines to the handlers (kReadSlice unless a test
+    // wants another; zero: one line a turn).
+    void setReadSlice(std::chrono::milliseconds slice) { readSlice_ = slice; }
 
     // ---- IrcServer ----
     // Writes the line, or queues what the socket refuses (Send formats into it).
@@ -143,6 +146,11 @@ private:
     void onSocketEvent(int event, int error);
     void Register();
     void OnReadable();
+    // After the splitter handed on lines: a names listing waits for its end, and a reset asked
+    // for by a handler happens now.
+    void afterCut();
+    // Every line a spent slice left waiting goes to its handler now (the connection ends).
+    void cutHeldLines();
     void FlushPending();
     void ResetConnection();
     void setState(ConnectionState state);
@@ -218,6 +226,12 @@ private:
     QTimer namesTimer_;
     static constexpr int kNamesWaitMs = 250;
     LineSplitter splitter_;  // CR LF lines of at most kLineCapacity bytes; longer ones dropped
+    // A read that brings more lines than a slice can handle (a thousand JOINs, each a window)
+    // stops the splitter when the slice is spent; the loop paints and handles its events, and
+    // this timer (or the next read) goes on with the waiting lines.
+    std::chrono::milliseconds readSlice_ = kReadSlice;
+    int64_t sliceEndNs_ = 0;  // on the coarse monotonic clock; 0 while no slice runs
+    QTimer heldLinesTimer_;
 };
 
 }  // namespace quib

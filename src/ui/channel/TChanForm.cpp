@@ -111,10 +111,6 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
     setFont(formFont);
     outputFont_ = formFont;
 
-    optionDialog_ =
-        std::make_unique<TChanOption>(channel_, commands_, context_.paths, context_.prompter);
-    connect(optionDialog_.get(), &TChanOption::autoShowChosen, this,
-            [this](bool on) { autoShow_ = on; });
     passwordDialog_ = new TChangePass(commands_, this);
 
     ChatWindow = new QFrame;
@@ -525,8 +521,20 @@ void TChanForm::modesChanged() {
     Limit3->setVisible(limited);
 }
 
+TChanOption& TChanForm::optionDialog() {
+    if (!optionDialog_) {
+        optionDialog_ =
+            std::make_unique<TChanOption>(channel_, commands_, context_.paths, context_.prompter);
+        connect(optionDialog_.get(), &TChanOption::autoShowChosen, this,
+                [this](bool on) { autoShow_ = on; });
+        optionDialog_->showBans();
+    }
+    return *optionDialog_;
+}
+
 void TChanForm::banListChanged() {
-    optionDialog_->showBans();
+    // A dialog made later reads the list as it then stands.
+    if (optionDialog_) optionDialog_->showBans();
 }
 
 void TChanForm::joined() {
@@ -772,7 +780,7 @@ void TChanForm::PartClick() {
 }
 
 void TChanForm::SetupChanModesClick() {
-    TChanOption& dialog = *optionDialog_;
+    TChanOption& dialog = optionDialog();
     channel_.clearBans();
     dialog.showBans();
     commands_.requestBanList();

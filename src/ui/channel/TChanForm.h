@@ -76,7 +76,8 @@ public:
     void setAutoShow(bool on) { autoShow_ = on; }
     const QFont& outputFont() const { return outputFont_; }
     ChannelState& channel() { return channel_; }
-    TChanOption& optionDialog() { return *optionDialog_; }
+    // Made when first wanted: most channel windows never open their settings.
+    TChanOption& optionDialog();
     TChangePass& passwordDialog() { return *passwordDialog_; }
     // Writes layout and options to the channel's section of settings.ini.
     void saveSettings();
@@ -170,8 +171,8 @@ private:
     QPushButton* Button4 = nullptr;
     QMenu* NickPopup = nullptr;
 
-    // The settings dialog is a window of its own (no owner), so the form keeps it alive; the key
-    // dialog is an ordinary child dialog.
+    // The settings dialog is a window of its own (no owner), so the form keeps it alive once
+    // made; the key dialog is an ordinary child dialog.
     std::unique_ptr<TChanOption> optionDialog_;
     TChangePass* passwordDialog_ = nullptr;
     QPointer<TQuery> queryDialog_;  // while the one-off message dialog is open

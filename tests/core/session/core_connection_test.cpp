@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "core/platform/Cp949.h"
+#include "core/channel/LineStore.h"
 #include "core/platform/IniFile.h"
 #include "support/LoopbackServer.h"
 #include "support/MainSockHarness.h"
@@ -77,6 +80,54 @@ TEST(MainSockConnection, ReceivedLinesReachTheStatusLogInOrder) {
     EXPECT_EQ(lines.front(), "PING :tok");
     for (int i = 0; i < 5000; ++i)
         ASSERT_EQ(lines[size_t(i) + 1], ":irc.test 372 quibtest :- line " + std::to_string(i));
+}
+
+// A read with more lines than one turn of the event loop may handle (here: one line a turn)
+// leaves the rest for the next turns, so the windows paint in between; none is lost or
+// reordered, not even when the server closes the connection while lines still wait.
+TEST(MainSockConnection, LinesBeyondTheReadSliceWaitForTheNextTurns) {
+    for (bool closeAfter : {false, true}) {
+        SCOPED_TRACE(closeAfter ? "the server closes after the lines" : "the connection stays");
+        MainSockHarness h;
+        LoopbackServer server;
+        h.sock.setReadSlice(std::chrono::milliseconds(0));
+        ASSERT_TRUE(h.sock.CreateSocket());
+        connect(h, server);
+        auto& peer = server.connection();
+        ASSERT_TRUE(peer.waitForLine("USER").has_value());
+
+        int turns = 0;
+        QTimer turnCounter;
+        QObject::connect(&turnCounter, &QTimer::timeout, [&] { ++turns; });
+        turnCounter.start(0);
+        std::vector<int> turnOfLine;
+        QObject::connect(&h.statusLog, &LineStore::linesAppended,
+                         [&] { turnOfLine.resize(size_t(h.statusLog.lineCount()), turns); });
+
+        constexpr int kLines = 40;
+        std::string burst;
+        for (int i = 0; i < kLines; ++i)
+            burst += ":irc.test 372 quibtest :- line " + std::to_string(i) + "\r\n";
+        if (closeAfter) burst += "ERROR :Closing link (bye)\r\n";
+        ASSERT_TRUE(peer.send(burst));
+        if (closeAfter) peer.close();
+        const int expected = kLines + (closeAfter ? 1 : 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.statusLog.lineCount() >= expected; }, 10000))
+            << h.statusLog.lineCount();
+        const std::vector<std::string> lines = h.statusLines();
+        for (int i = 0; i < kLines; ++i)
+            ASSERT_EQ(lines[size_t(i)], ":irc.test 372 quibtest :- line " + std::to_string(i));
+        if (closeAfter) {
+            EXPECT_EQ(lines[kLines], "ERROR :Closing link (bye)");
+            EXPECT_TRUE(h.waitForState(ConnectionState::Idle));
+        } else {
+            // One line a turn: the event loop ran between any two of them (the read and the
+            // first held line may share the turn the read came in).
+            for (int i = 2; i < kLines; ++i)
+                EXPECT_LT(turnOfLine[size_t(i) - 1], turnOfLine[size_t(i)])
+                    << "line " << i << " " << ::testing::PrintToString(turnOfLine);
+        }
+    }
 }
 
 TEST(MainSockConnection, RefusedOutputWaitsAndGoesOutInOrderOnce) {

@@ -109,5 +109,50 @@ TEST(SplitLines, AChatHandsOnEveryByteInBoundedPieces) {
     }
 }
 
+// A reader that stops the cut (its time slice spent) and resumes it later gets the very lines,
+// drops and pieces an uninterrupted cut gives, in the same order, whatever it is fed meanwhile.
+TEST(SplitLines, StoppingAndResumingLosesAndReordersNothing) {
+    const std::string korean = cp949::fromUtf8("가나다라마바사아자차");
+    const struct {
+        const char* name;
+        LineSplitter::LineEnd end;
+        LineSplitter::Overlong overlong;
+        std::string text;
+    } cases[] = {
+        {"server lines, one overlong", LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop,
+         "A\r\nB\r\n" + x(40) + "\r\nC\rD\r\n\r\nE\r\n" + x(50) + "tail"},
+        {"chat lines, long ones in pieces", LineSplitter::LineEnd::Lf,
+         LineSplitter::Overlong::Deliver, "a\n" + korean + korean + "\nb\r\nc\n" + korean},
+    };
+    for (const auto& c : cases) {
+        for (size_t read : {size_t(1), size_t(7), size_t(64)}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(read));
+            auto run = [&](bool stopping) {
+                std::vector<std::string> out;
+                LineSplitter* self = nullptr;
+                LineSplitter splitter(
+                    c.end, c.overlong, 16,
+                    {[&](std::string_view line) {
+                         out.emplace_back(line);
+                         if (stopping) self->stop();
+                     },
+                     [&](size_t bytes) { out.push_back("dropped " + std::to_string(bytes)); }});
+                self = &splitter;
+                for (size_t at = 0; at < c.text.size(); at += read) {
+                    splitter.feed(c.text.data() + at, std::min(read, c.text.size() - at));
+                    // Now and then the stopped reader gets a turn before the next read.
+                    if (at % (3 * read) == 0) splitter.resume();
+                }
+                while (splitter.stopped()) splitter.resume();
+                splitter.finish();
+                return out;
+            };
+            const std::vector<std::string> whole = run(false);
+            EXPECT_GT(whole.size(), 4u);
+            EXPECT_EQ(run(true), whole);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quib
