@@ -122,9 +122,11 @@ TEST(MainSockConnection, LinesBeyondTheReadSliceWaitForTheNextTurns) {
             EXPECT_TRUE(h.waitForState(ConnectionState::Idle));
         } else {
             // One line a turn: the event loop ran between any two of them (the read and the
-            // first held line may share the turn the read came in).
+            // first held line may share the turn the read came in).  The store tells of new
+            // lines a little later than it takes them.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return turnOfLine.size() >= size_t(kLines); }));
             for (int i = 2; i < kLines; ++i)
-                EXPECT_LT(turnOfLine[size_t(i) - 1], turnOfLine[size_t(i)])
+                EXPECT_LT(turnOfLine.at(size_t(i) - 1), turnOfLine.at(size_t(i)))
                     << "line " << i << " " << ::testing::PrintToString(turnOfLine);
         }
     }
