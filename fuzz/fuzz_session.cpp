@@ -1,12 +1,14 @@
 // Server bytes through the whole receiving side: line cutting, parsing and every handler, into
 // the channels' state with recording windows.  After each input: every window is a channel,
 // every joined-list row is one window, no member is listed twice, ban lists are bounded and no
-// box waits for the user.
+// box waits for the user.  Before that, the same bytes through the line cutter alone: stopped
+// and resumed (a read slice spent) it hands on exactly what an uninterrupted cut does.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "core/channel/JoinedChannelModel.h"
@@ -14,6 +16,7 @@
 #include "core/lists/ChannelListModel.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Prompter.h"
+#include "core/session/LineSplitter.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
@@ -31,6 +34,30 @@ QTemporaryDir& folder() {
 
 bool isChannelName(const std::string& name) {
     return !name.empty() && std::string("#&+!").find(name[0]) != std::string::npos;
+}
+
+// Every line and drop the cutter hands on, cutting `bytes` in reads of `chunk`; with `stopEvery`
+// it stops after every that many lines and resumes only before the next read (and at the end).
+std::vector<std::string> cut(quib::LineSplitter::LineEnd end, quib::LineSplitter::Overlong overlong,
+                             const char* bytes, size_t size, size_t chunk, size_t stopEvery) {
+    using quib::LineSplitter;
+    std::vector<std::string> out;
+    LineSplitter* self = nullptr;
+    size_t handed = 0;
+    LineSplitter splitter(end, overlong, 64,
+                          {[&](std::string_view line) {
+                               out.emplace_back(line);
+                               if (stopEvery != 0 && ++handed % stopEvery == 0) self->stop();
+                           },
+                           [&](size_t dropped) { out.push_back("<" + std::to_string(dropped)); }});
+    self = &splitter;
+    for (size_t at = 0; at < size; at += chunk) {
+        splitter.resume();
+        splitter.feed(bytes + at, std::min(chunk, size - at));
+    }
+    while (splitter.stopped()) splitter.resume();
+    splitter.finish();
+    return out;
 }
 
 }  // namespace
@@ -53,6 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte chooses how the rest arrives: in one read or in reads of that size.
     const char* bytes = reinterpret_cast<const char*>(data);
     const size_t chunk = size == 0 ? 1 : size_t(uint8_t(bytes[0])) + 1;
+    const size_t stopEvery = size < 2 ? 1 : size_t(uint8_t(bytes[1]) % 4) + 1;
+    for (auto [end, overlong] :
+         {std::pair{LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop},
+          std::pair{LineSplitter::LineEnd::Lf, LineSplitter::Overlong::Deliver}})
+        FUZZ_CHECK(cut(end, overlong, bytes, size, chunk, stopEvery) ==
+                   cut(end, overlong, bytes, size, chunk, 0));
     for (size_t at = 0; at < size; at += chunk)
         sock.SplitLines(bytes + at, std::min(chunk, size - at));
 

@@ -52,7 +52,7 @@ public:
 
 private:
     void cutLines();
-    void cutGuarded();  // cutLines() with cutting_ set for its duration
+    void cutGuarded();                      // cutLines() with cutting_ set for its duration
     size_t findLineEnd(size_t from) const;  // index of the ending LF, or npos
     // Overlong::Deliver: a complete line longer than the capacity, in pieces of whole
     // characters.

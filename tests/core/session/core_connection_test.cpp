@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/Cp949.h"
 #include "core/channel/LineStore.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "support/LoopbackServer.h"
 #include "support/MainSockHarness.h"
