@@ -95,7 +95,8 @@ MainSock::MainSock(SessionContext context, QObject* parent)
     connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
     heldLinesTimer_.setSingleShot(true);
     heldLinesTimer_.setInterval(0);
-    connect(&heldLinesTimer_, &QTimer::timeout, this, [this] { OnReadable(); });
+    // As a read event, so that whatever goes wrong is caught where a read's would be.
+    connect(&heldLinesTimer_, &QTimer::timeout, this, [this] { onSocketEvent(FD_READ, 0); });
     pendingOutput_.reserve(kRecvBufferSize);
     ownNick_.reserve(kNickCapacity);
 }
