@@ -111,7 +111,6 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
     setFont(formFont);
     outputFont_ = formFont;
 
-    passwordDialog_ = new TChangePass(commands_, this);
 
     ChatWindow = new QFrame;
     ChatWindow->setObjectName(QStringLiteral("ChatWindow"));
@@ -532,6 +531,11 @@ TChanOption& TChanForm::optionDialog() {
     return *optionDialog_;
 }
 
+TChangePass& TChanForm::passwordDialog() {
+    if (!passwordDialog_) passwordDialog_ = new TChangePass(commands_, this);
+    return *passwordDialog_;
+}
+
 void TChanForm::banListChanged() {
     // A dialog made later reads the list as it then stands.
     if (optionDialog_) optionDialog_->showBans();
@@ -796,13 +800,13 @@ void TChanForm::SetupChanModesClick() {
 }
 
 void TChanForm::SetPassClick() {
-    passwordDialog_->prepare(true);
-    showModal(*passwordDialog_);
+    passwordDialog().prepare(true);
+    showModal(passwordDialog());
 }
 
 void TChanForm::DelPassClick() {
-    passwordDialog_->prepare(false);
-    showModal(*passwordDialog_);
+    passwordDialog().prepare(false);
+    showModal(passwordDialog());
 }
 
 void TChanForm::showModal(QDialog& dialog) {

@@ -78,7 +78,7 @@ public:
     ChannelState& channel() { return channel_; }
     // Made when first wanted: most channel windows never open their settings.
     TChanOption& optionDialog();
-    TChangePass& passwordDialog() { return *passwordDialog_; }
+    TChangePass& passwordDialog();  // made when first wanted, as the settings dialog
     // Writes layout and options to the channel's section of settings.ini.
     void saveSettings();
     // How often the window asked for attention (taskbar entry) since it was made.
