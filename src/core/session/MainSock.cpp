@@ -37,10 +37,6 @@ int64_t coarseNowNs() {
     return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-}  // namespace
-
-namespace {
-
 // The port text as atoi would read it, cut to 16 bits.
 uint16_t portFromText(const std::string& text) {
     return uint16_t(leadingNumber(text));
