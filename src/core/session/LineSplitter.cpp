@@ -26,7 +26,7 @@ void LineSplitter::clear() {
 
 void LineSplitter::finish() {
     if (cutting_) return;
-    resume();  // whole lines that wait go first
+    while (stopped_) resume();  // whole lines that wait go first
     if (overlong_ == Overlong::Deliver && !buffer_.empty()) {
         const std::string tail = std::move(buffer_);
         clear();
