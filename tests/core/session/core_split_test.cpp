@@ -143,8 +143,7 @@ TEST(SplitLines, StoppingAndResumingLosesAndReordersNothing) {
                     // Now and then the stopped reader gets a turn before the next read.
                     if (at % (3 * read) == 0) splitter.resume();
                 }
-                while (splitter.stopped()) splitter.resume();
-                splitter.finish();
+                splitter.finish();  // takes what still waits, however often it stops
                 return out;
             };
             const std::vector<std::string> whole = run(false);
