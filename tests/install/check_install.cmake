@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and checks what a desktop needs from it: the
 # executable, the menu entry with its fields, and the icon in every size (each PNG really that
 # size).  Run by ctest: cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
+cmake_policy(SET CMP0007 NEW)  # a desktop entry's ";" lists keep their empty ends
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE installed OUTPUT_QUIET)
