@@ -144,8 +144,10 @@ void LineSplitter::keepUnfinishedTail() {
     buffer_.erase(0, consumed_);
     consumed_ = 0;
     if (overlong_ == Overlong::Deliver) {
-        // Hand on whole characters while the tail is too long to wait for its end.
-        while (buffer_.size() >= capacity_) {
+        // Hand on whole characters while the tail is too long to wait for its end.  Only a
+        // tail longer than a piece: the byte after the piece tells whether a lead byte at its
+        // end is a character of its own or the first half of one still arriving.
+        while (buffer_.size() > capacity_) {
             size_t piece = cp949::prefixLength(buffer_, capacity_);
             if (piece == 0) piece = capacity_;
             handlers_.line(std::string_view(buffer_.data(), piece));

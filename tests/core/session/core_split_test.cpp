@@ -90,6 +90,7 @@ TEST(SplitLines, AChatHandsOnEveryByteInBoundedPieces) {
         {"Korean in one read", korean + "\n", 64},
         {"Korean after one byte", "a" + korean + "\n" + korean, 3},
         {"no line end at all", x(30), 7},
+        {"a read ends in a lead byte at the capacity", "abcdefg" + korean + "\n", 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
