@@ -55,8 +55,7 @@ std::vector<std::string> cut(quib::LineSplitter::LineEnd end, quib::LineSplitter
         splitter.resume();
         splitter.feed(bytes + at, std::min(chunk, size - at));
     }
-    while (splitter.stopped()) splitter.resume();
-    splitter.finish();
+    splitter.finish();  // takes what still waits, however often it stops
     return out;
 }
 

@@ -191,7 +191,7 @@ void MainSock::onSocketEvent(int event, int error) {
                 // Lines read before the close are handled first (an ERROR with the reason);
                 // one of them may have ended the connection already.
                 const uint64_t serial = connectionSerial_;
-                cutHeldLines();
+                resumeHeldLines();  // no slice runs here: every one of them
                 if (serial != connectionSerial_) break;
                 // A reset ends the connection just as an orderly close does.
                 if (endReason_.empty())
@@ -537,10 +537,7 @@ void MainSock::OnReadable() {
         int64_t& end;
         ~SliceDone() { end = 0; }
     } sliceDone{sliceEndNs_};
-    if (splitter_.stopped()) {
-        splitter_.resume();
-        afterCut();
-    }
+    resumeHeldLines();
     for (bool more = true; more || readDeferred_;) {
         if (splitter_.stopped()) break;
         readDeferred_ = false;
@@ -569,7 +566,7 @@ void MainSock::afterCut() {
     if (resetPending_) ResetConnection();
 }
 
-void MainSock::cutHeldLines() {
+void MainSock::resumeHeldLines() {
     if (!splitter_.stopped() || splitter_.cutting()) return;
     heldLinesTimer_.stop();
     splitter_.resume();

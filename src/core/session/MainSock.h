@@ -149,8 +149,9 @@ private:
     // After the splitter handed on lines: a names listing waits for its end, and a reset asked
     // for by a handler happens now.
     void afterCut();
-    // Every line a spent slice left waiting goes to its handler now (the connection ends).
-    void cutHeldLines();
+    // The lines a spent slice left waiting go on to their handlers (all of them when no slice
+    // runs, as when the connection ends).
+    void resumeHeldLines();
     void FlushPending();
     void ResetConnection();
     void setState(ConnectionState state);

@@ -111,7 +111,6 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
     setFont(formFont);
     outputFont_ = formFont;
 
-
     ChatWindow = new QFrame;
     ChatWindow->setObjectName(QStringLiteral("ChatWindow"));
     IRCScreen = new OutputView(channel_.lines(), ChatWindow);
