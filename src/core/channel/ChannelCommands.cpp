@@ -68,48 +68,48 @@ std::string ChannelCommands::refuseOffline() {
 
 void ChannelCommands::sendRaw(std::string_view line) {
     const std::string text(line);
-    server_.Send("%s\r\n", text.c_str());
+    fromWindow().Send("%s\r\n", text.c_str());
 }
 
 void ChannelCommands::part() {
-    server_.Send("PART %s\r\n", channel_.name().c_str());
+    fromWindow().Send("PART %s\r\n", channel_.name().c_str());
 }
 
 void ChannelCommands::requestBanList() {
     channel_.openBanListing();
-    server_.Send("MODE %s +b\r\n", channel_.name().c_str());
+    fromWindow().Send("MODE %s +b\r\n", channel_.name().c_str());
 }
 
 void ChannelCommands::whois(std::string_view nick) {
     const std::string who(nick);
-    server_.Send("WHOIS %s\r\n", who.c_str());
+    fromWindow().Send("WHOIS %s\r\n", who.c_str());
 }
 
 void ChannelCommands::setMemberMode(const char* mode, const std::vector<std::string>& nicks) {
     if (nicks.empty()) return;
     const char* name = channel_.name().c_str();
     if (nicks.size() == 1) {
-        server_.Send("MODE %s %s %s\r\n", name, mode, nicks.front().c_str());
+        fromWindow().Send("MODE %s %s %s\r\n", name, mode, nicks.front().c_str());
         return;
     }
     std::string change;
     for (const std::string& nick : nicks) change += std::string(mode) + ' ' + nick + ' ';
-    server_.Send("MODE %s %s\r\n", name, change.c_str());
+    fromWindow().Send("MODE %s %s\r\n", name, change.c_str());
 }
 
 void ChannelCommands::kick(std::string_view nick) {
     const std::string who(nick);
-    server_.Send("KICK %s %s %s\r\n", channel_.name().c_str(), who.c_str(), who.c_str());
+    fromWindow().Send("KICK %s %s %s\r\n", channel_.name().c_str(), who.c_str(), who.c_str());
 }
 
 void ChannelCommands::ban(std::string_view nick) {
     const std::string who(nick);
-    server_.Send("MODE %s +b %s \r\n", channel_.name().c_str(), who.c_str());
+    fromWindow().Send("MODE %s +b %s \r\n", channel_.name().c_str(), who.c_str());
 }
 
 void ChannelCommands::kickBan(std::string_view nick) {
     const std::string who(nick);
-    server_.Send("MODE %s -o %s \r\n", channel_.name().c_str(), who.c_str());
+    fromWindow().Send("MODE %s -o %s \r\n", channel_.name().c_str(), who.c_str());
     ban(nick);
     kick(nick);
 }
@@ -126,35 +126,41 @@ std::string oneWord(std::string_view mask) {
 void ChannelCommands::unban(std::string_view mask) {
     const std::string word = oneWord(mask);
     if (word.empty()) return;
-    server_.Send("MODE %s -b %s\r\n", channel_.name().c_str(), word.c_str());
+    fromWindow().Send("MODE %s -b %s\r\n", channel_.name().c_str(), word.c_str());
 }
 
 void ChannelCommands::replaceBan(std::string_view oldMask, std::string_view newMask) {
     const std::string was = oneWord(oldMask);
     const std::string now = oneWord(newMask);
     if (was.empty() || now.empty() || was == now) return;
-    server_.Send("MODE %s -b+b %s %s\r\n", channel_.name().c_str(), was.c_str(), now.c_str());
+    fromWindow().Send("MODE %s -b+b %s %s\r\n", channel_.name().c_str(), was.c_str(), now.c_str());
 }
 
 void ChannelCommands::setTopic(std::string_view topic) {
     const std::string text(topic);
-    server_.Send("TOPIC %s :%s\r\n", channel_.name().c_str(), text.c_str());
+    fromWindow().Send("TOPIC %s :%s\r\n", channel_.name().c_str(), text.c_str());
 }
 
 void ChannelCommands::changeModes(std::string_view change) {
     if (change.empty()) return;
     const std::string text(change);
-    server_.Send("MODE %s %s\r\n", channel_.name().c_str(), text.c_str());
+    fromWindow().Send("MODE %s %s\r\n", channel_.name().c_str(), text.c_str());
 }
 
 void ChannelCommands::setKey(std::string_view key) {
     const std::string text(key);
-    server_.Send("MODE %s +k %s\r\n", channel_.name().c_str(), text.c_str());
+    fromWindow().Send("MODE %s +k %s\r\n", channel_.name().c_str(), text.c_str());
 }
 
 void ChannelCommands::removeKey(std::string_view key) {
     const std::string text(key);
-    server_.Send("MODE %s -k %s\r\n", channel_.name().c_str(), text.c_str());
+    fromWindow().Send("MODE %s -k %s\r\n", channel_.name().c_str(), text.c_str());
+}
+
+IrcServer& ChannelCommands::fromWindow() {
+    // Whatever the server refuses of it (not operator, no such nick) is said in this window.
+    server_.typedLineSent(channel_.name());
+    return server_;
 }
 
 }  // namespace quib

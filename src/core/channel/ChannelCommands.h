@@ -63,6 +63,9 @@ public:
     void removeKey(std::string_view key);
 
 private:
+    // The server, told first that the line comes from this channel's window.
+    IrcServer& fromWindow();
+
     IrcServer& server_;
     ChannelState& channel_;
 };

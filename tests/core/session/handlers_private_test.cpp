@@ -1,4 +1,5 @@
 // Messages to us, notices, CTCP requests and error replies to what the user typed.
+#include "core/channel/ChannelCommands.h"
 #include "support/MainSockHarness.h"
 #include "support/TextCodes.h"
 
@@ -95,6 +96,26 @@ TEST_F(PrivateTalk, ErrorRepliesShowWhereTheUserTyped) {
             ASSERT_FALSE(privateWindow(typedIn)->ownLines.empty());
             EXPECT_EQ(privateWindow(typedIn)->ownLines.back(), c.shown);
         }
+    }
+}
+
+// What a channel window sends for the user (a key, a topic, a kick from the member list) is
+// refused in that window, not only in the status log.
+TEST_F(PrivateTalk, RefusalsOfAChannelWindowsActionsShowInIt) {
+    joinAsMe({"#c", "#d"});
+    ChannelCommands commands(sock, sock.Windows().findByName("#c")->state);
+    const std::function<void()> actions[] = {[&] { commands.setKey("sekrit"); },
+                                             [&] { commands.setTopic("new"); },
+                                             [&] { commands.kick("bob"); }};
+    for (const auto& act : actions) {
+        window("#c")->lines.clear();
+        sock.typedLineSent("#d");  // the user typed elsewhere before
+        act();
+        feed(":irc.test 482 me #c :You're not channel operator");
+        ASSERT_FALSE(window("#c")->lines.empty());
+        EXPECT_EQ(window("#c")->lines.back(),
+                  ircCodes("^C3*** #c: You're not channel operator\r\n"));
+        EXPECT_TRUE(window("#d")->lines.empty());
     }
 }
 
