@@ -37,7 +37,7 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "ui/dcc/TDCCSendForm.h"
 
 using namespace quib;

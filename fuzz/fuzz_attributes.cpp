@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "core/channel/AttributeWalk.h"
+#include "core/irc/AttributeWalk.h"
 #include "core/channel/LineStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

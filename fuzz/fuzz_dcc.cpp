@@ -7,7 +7,7 @@
 
 #include "FuzzCheck.h"
 #include "core/dcc/DccCtcp.h"
-#include "core/session/LineSplitter.h"
+#include "core/irc/LineSplitter.h"
 
 namespace {
 

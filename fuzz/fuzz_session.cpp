@@ -16,7 +16,7 @@
 #include "core/lists/ChannelListModel.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Prompter.h"
-#include "core/session/LineSplitter.h"
+#include "core/irc/LineSplitter.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"

@@ -111,3 +111,25 @@ TEST(IncludeRules, NoTwoUnitsIncludeEachOther) {
                 ADD_FAILURE() << from.toStdString() << " and " << to.toStdString()
                               << " include each other";
 }
+
+// Inside the core the folders are layers, bottom to top; an include may only reach the same
+// layer or one below.  The three middle folders are one layer and keep out of each other.
+TEST(IncludeRules, CoreFoldersIncludeOnlyDownward) {
+    const std::map<QString, int> rank = {{"platform", 0}, {"irc", 1},  {"channel", 2},
+                                         {"lists", 2},    {"setup", 2}, {"dcc", 3},
+                                         {"session", 4},  {"app", 5}};
+    const auto folderOf = [](const QString& path) { return path.section('/', 1, 1); };
+    for (const auto& [file, includes] : includesByFile("core")) {
+        const QString from = folderOf(file);
+        ASSERT_TRUE(rank.count(from)) << file.toStdString() << " is in no known layer";
+        for (const Include& inc : includes) {
+            if (!inc.quoted || !inc.target.startsWith("core/")) continue;
+            const QString to = folderOf(inc.target);
+            ASSERT_TRUE(rank.count(to)) << inc.target.toStdString() << " is in no known layer";
+            const bool down = rank.at(to) < rank.at(from);
+            EXPECT_TRUE(down || to == from)
+                << file.toStdString() << " includes " << inc.target.toStdString()
+                << ", a layer that is not below it";
+        }
+    }
+}

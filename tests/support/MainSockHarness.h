@@ -13,7 +13,7 @@
 #include "core/channel/ChatLog.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "core/dcc/DccOfferHandler.h"
+#include "core/irc/DccOfferHandler.h"
 #include "core/lists/ChannelListModel.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"

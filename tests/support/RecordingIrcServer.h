@@ -2,7 +2,7 @@
 // A server that only records what is sent to it.
 #include <string>
 
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib::test {
 

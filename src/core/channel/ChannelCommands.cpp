@@ -4,7 +4,7 @@
 #include "core/channel/OutgoingMessage.h"
 #include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/channel/AttributeWalk.h"
+#include "core/irc/AttributeWalk.h"
 
 namespace quib {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/platform/Cp949.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib {
 

@@ -4,8 +4,8 @@
 #include "core/channel/CommandLineWindow.h"
 #include "core/channel/OutgoingMessage.h"
 #include "core/platform/Cp949.h"
-#include "core/session/EventTexts.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/TextAttributes.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib {
 

@@ -3,7 +3,7 @@
 #include "core/platform/HostLookup.h"
 #include "core/platform/Number.h"
 #include "core/platform/Socket.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib {
 

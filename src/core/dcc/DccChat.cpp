@@ -9,8 +9,8 @@
 #include "core/dcc/DccSocketErrors.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Socket.h"
-#include "core/session/FieldText.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/FieldText.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/channel/LineStore.h"
-#include "core/session/LineSplitter.h"
+#include "core/irc/LineSplitter.h"
 
 namespace quib {
 

@@ -6,8 +6,8 @@
 
 #include "core/dcc/DccAddress.h"
 #include "core/platform/HostLookup.h"
-#include "core/session/FieldText.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/FieldText.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib {
 

@@ -5,7 +5,7 @@
 #include "core/dcc/DccCtcp.h"
 #include "core/dcc/DccWindowOpener.h"
 #include "core/platform/Cp949.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/dcc/DccOfferHandler.h"
+#include "core/irc/DccOfferHandler.h"
 
 namespace quib {
 

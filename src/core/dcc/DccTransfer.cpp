@@ -19,7 +19,7 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 
 namespace quib {
 

@@ -4,8 +4,8 @@
 
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
-#include "core/session/IrcServer.h"
-#include "core/session/ParsedLine.h"
+#include "core/irc/IrcServer.h"
+#include "core/irc/ParsedLine.h"
 
 namespace quib {
 

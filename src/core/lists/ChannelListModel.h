@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/channel/AttributeWalk.h"
+#include "core/irc/AttributeWalk.h"
+#include "core/irc/ChannelListing.h"
 
 namespace quib {
 
 class IrcServer;
 
-class ChannelListModel : public QAbstractTableModel {
+class ChannelListModel : public QAbstractTableModel, public ChannelListing {
     Q_OBJECT
 public:
     enum Column { NameColumn, UsersColumn, TopicColumn, ColumnCount };
@@ -45,15 +46,15 @@ public:
     // arriving starts over with the answer to the newer one.
     void request(IrcServer& server);
     // A LIST of ours is unanswered: the listing replies belong to it (and not to the log).
-    bool arriving() const { return requests_ > 0; }
-    void listStart();  // 321
+    bool arriving() const override { return requests_ > 0; }
+    void listStart() override;  // 321
     // 322, "<channel> <users> :<topic>" after our nick.
-    void addReply(std::string_view params);
-    void listEnd();  // 323
+    void addReply(std::string_view params) override;
+    void listEnd() override;  // 323
     // The connection ended or the server refused: the rows so far stay.
-    void abandon();
+    void abandon() override;
     // Entries received since the last call become rows, with one insertion.
-    void flush();
+    void flush() override;
 
     // Entries kept (rows and those still waiting for the next flush); entries beyond the cap.
     size_t total() const { return entries_.size(); }

@@ -4,19 +4,9 @@
 // first "%s" of each takes the line's colour code.
 #include <string>
 
-namespace quib {
+#include "core/irc/TextAttributes.h"
 
-// Leading codes of display lines.
-inline constexpr const char* kBold = "\x02";
-inline constexpr const char* kEventColour =
-    "\x03"
-    "3";
-inline constexpr const char* kQuitColour =
-    "\x03"
-    "2";
-inline constexpr const char* kActionColour =
-    "\x03"
-    "6";
+namespace quib {
 
 class EventTexts {
 public:

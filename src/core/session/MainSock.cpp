@@ -12,7 +12,7 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "core/dcc/DccOfferHandler.h"
+#include "core/irc/DccOfferHandler.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"

@@ -17,10 +17,10 @@
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/dcc/DccConnectionList.h"
-#include "core/session/IrcServer.h"
-#include "core/session/LineSplitter.h"
+#include "core/irc/IrcServer.h"
+#include "core/irc/LineSplitter.h"
 #include "core/session/NickRetry.h"
-#include "core/session/ParsedLine.h"
+#include "core/irc/ParsedLine.h"
 #include "core/session/ReconnectBackoff.h"
 #include "core/session/SecondTicker.h"
 #include "core/session/ServerHandlers.h"
@@ -29,7 +29,7 @@ namespace quib {
 
 class ChatLog;
 class AppPaths;
-class ChannelListModel;
+class ChannelListing;
 class ChannelView;
 class DccOfferHandler;
 class JoinedChannelModel;
@@ -53,7 +53,7 @@ struct SessionContext {
     // Private conversation windows; without it messages to us are left to the status log.
     PrivateWindowFactory* privateWindowFactory = nullptr;
     // The channel list a LIST of ours fills; without it listings are left to the status log.
-    ChannelListModel* channelList = nullptr;
+    ChannelListing* channelList = nullptr;
     // Where channel and private windows log their lines; null: nowhere.
     ChatLog* chatLog = nullptr;
 };

@@ -12,14 +12,14 @@
 #include "core/channel/LineStore.h"
 #include "core/channel/Mention.h"
 #include "core/channel/PrivateWindowList.h"
-#include "core/dcc/DccOfferHandler.h"
-#include "core/lists/ChannelListModel.h"
+#include "core/irc/DccOfferHandler.h"
+#include "core/irc/ChannelListing.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
 #include "core/platform/Prompter.h"
 #include "core/session/EventTexts.h"
-#include "core/session/FieldText.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/FieldText.h"
+#include "core/irc/IrcServer.h"
 #include "core/session/TimeText.h"
 
 namespace quib {
@@ -733,7 +733,7 @@ void ServerHandlers::OnKill(std::string_view victim, std::string_view killer,
 // 321 starts a listing, 322 "#chan 5 :topic" is one channel of it, 323 ends it; 263 "LIST
 // :try again later" is the server refusing it.
 void ServerHandlers::OnChannelListReply(int64_t numeric, std::string_view params) {
-    ChannelListModel* list = context_.channelList;
+    ChannelListing* list = context_.channelList;
     if (!list) return;
     switch (numeric) {
         case 321:

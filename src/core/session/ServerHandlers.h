@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/session/ParsedLine.h"
+#include "core/irc/ParsedLine.h"
 
 namespace quib {
 
 struct Channel;
-class ChannelListModel;
+class ChannelListing;
 class ChannelWindowList;
 class DccOfferHandler;
 class IrcServer;
@@ -51,7 +51,7 @@ public:
         std::function<void()> welcomed;
         std::function<void(std::string_view reason)> endingReason;
         // The server's channel listing for a LIST of ours; null: listings stay in the log.
-        ChannelListModel* channelList = nullptr;
+        ChannelListing* channelList = nullptr;
     };
 
     explicit ServerHandlers(Context context);

@@ -30,7 +30,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"

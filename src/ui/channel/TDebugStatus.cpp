@@ -12,7 +12,7 @@
 #include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "ui/channel/OutputView.h"
 
 namespace quib {

@@ -9,7 +9,7 @@
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/OutputView.h"
 

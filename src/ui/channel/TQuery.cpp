@@ -10,7 +10,7 @@
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
 #include "core/platform/Cp949.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {

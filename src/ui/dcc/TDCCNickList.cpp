@@ -13,7 +13,7 @@
 
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform/Cp949.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {

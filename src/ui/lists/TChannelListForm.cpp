@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/lists/ChannelListModel.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {

@@ -11,7 +11,7 @@
 #include "core/dcc/DccChatView.h"
 #include "core/dcc/DccCtcp.h"
 #include "core/platform/Cp949.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "support/LoopbackServer.h"
 #include "support/PosixStream.h"
 #include "support/TestApp.h"

@@ -20,7 +20,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 #include "support/TestApp.h"
 
 namespace quib::test {

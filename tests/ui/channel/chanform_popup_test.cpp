@@ -6,7 +6,7 @@
 
 #include "chanform_fixture.h"
 #include "core/dcc/DCCSock.h"
-#include "core/dcc/DccOfferHandler.h"
+#include "core/irc/DccOfferHandler.h"
 #include "ui/channel/TQuery.h"
 
 namespace quib::test {

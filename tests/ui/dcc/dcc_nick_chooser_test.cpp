@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "core/dcc/DCCSock.h"
-#include "core/dcc/DccOfferHandler.h"
+#include "core/irc/DccOfferHandler.h"
 #include "core/platform/Cp949.h"
 #include "support/MainSockHarness.h"
 #include "ui/app/TIrcMainForm.h"

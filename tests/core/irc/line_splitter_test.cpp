@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/platform/Cp949.h"
-#include "core/session/LineSplitter.h"
+#include "core/irc/LineSplitter.h"
 #include "support/MainSockHarness.h"
 
 namespace quib {

@@ -1,4 +1,4 @@
-#include "core/session/IrcServer.h"
+#include "core/irc/IrcServer.h"
 
 #include <array>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "core/channel/AttributeWalk.h"
+#include "core/irc/AttributeWalk.h"
 
 namespace quib {
 

@@ -1,4 +1,4 @@
-#include "core/session/LineSplitter.h"
+#include "core/irc/LineSplitter.h"
 
 #include <algorithm>
 #include <cstring>

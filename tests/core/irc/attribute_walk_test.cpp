@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/channel/AttributeWalk.h"
+#include "core/irc/AttributeWalk.h"
 #include "core/platform/Cp949.h"
 #include "support/TextCodes.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "core/session/ParsedLine.h"
+#include "core/irc/ParsedLine.h"
 
 namespace quib {
 namespace {

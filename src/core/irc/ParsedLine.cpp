@@ -1,4 +1,4 @@
-#include "core/session/ParsedLine.h"
+#include "core/irc/ParsedLine.h"
 
 #include <algorithm>
 #include <cstring>
