@@ -203,7 +203,9 @@ TEST(WholeProgramWithNgircd, JoinDialogTalkMembershipEventsKickAndNickChange) {
         const int64_t line = waitForLine(pane, step.shows, mark);
         ASSERT_GE(line, 0);
         EXPECT_TRUE(allInColour(pane, line, step.colour));
-        EXPECT_EQ(memberCount(window), step.count);
+        // The count is drawn when the turn that brought the line ends.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return memberCount(window) == step.count; }, 2000))
+            << memberCount(window).toStdString();
         EXPECT_EQ(window.channel().members().size(), step.count.toInt());
         if (!step.present.empty()) {
             EXPECT_TRUE(listed(window, step.present));

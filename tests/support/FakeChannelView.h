@@ -8,18 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "core/channel/ChannelObserver.h"
 #include "core/channel/ChannelState.h"
 #include "core/channel/ChannelView.h"
 
 namespace quib::test {
 
-class FakeChannelView : public ChannelView {
+class FakeChannelView : public ChannelView, public ChannelObserver {
 public:
     // everyLine, when given, also receives every line this window shows.
     FakeChannelView(ChannelState& channel, std::vector<std::string>& journal,
                     std::vector<std::string>* everyLine = nullptr)
-        : state(channel), journal_(journal), everyLine_(everyLine) {}
-    ~FakeChannelView() override { journal_.push_back("destroy " + state.name()); }
+        : state(channel), journal_(journal), everyLine_(everyLine) {
+        state.setObserver(this);
+    }
+    ~FakeChannelView() override {
+        state.setObserver(nullptr);
+        journal_.push_back("destroy " + state.name());
+    }
 
     void lineShown(std::string_view line) override {
         lines.emplace_back(line);

@@ -1,5 +1,6 @@
 #include "MainSockHarness.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <cstdlib>
 #include <ctime>
@@ -51,6 +52,12 @@ bool MainSockHarness::waitForState(ConnectionState state, int timeoutMs) {
 void MainSockHarness::feed(const std::string& line) {
     const std::string whole = line + "\r\n";
     sock.DispatchLine(whole.data(), whole.size());
+    endTurn();
+}
+
+void MainSockHarness::endTurn() {
+    // What the channels tell their windows at the end of a turn of the event loop.
+    QCoreApplication::sendPostedEvents();
 }
 
 std::string MainSockHarness::sent() {

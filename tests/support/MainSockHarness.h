@@ -88,7 +88,12 @@ public:
     void feed(const std::string& line);
     // Feeds bytes as one read from the socket brings them: cut into lines, echoed to the status
     // log, dispatched, and the read finished.
-    void read(const std::string& bytes) { sock.SplitLines(bytes.data(), bytes.size()); }
+    void read(const std::string& bytes) {
+        sock.SplitLines(bytes.data(), bytes.size());
+        endTurn();
+    }
+    // The end of a turn of the event loop: channels tell their windows what changed.
+    void endTurn();
     // What was sent (queued) since the last call.
     std::string sent();
 

@@ -4,6 +4,69 @@ namespace quib {
 
 ChannelState::ChannelState(std::string name) : name_(std::move(name)) {}
 
+void ChannelState::changed(uint8_t what) {
+    if (changes_ == 0)
+        QMetaObject::invokeMethod(this, &ChannelState::tellChanges, Qt::QueuedConnection);
+    changes_ |= what;
+}
+
+void ChannelState::tellChanges() {
+    const uint8_t what = changes_;
+    changes_ = 0;
+    if (observer_ == nullptr || what == 0) return;
+    if (what & TopicChange) observer_->topicChanged();
+    if (what & MembersChange) observer_->membersChanged();
+    if (what & ModesChange) observer_->modesChanged();
+    if (what & BansChange) observer_->banListChanged();
+}
+
+void ChannelState::showLine(std::string_view displayLine, bool highlighted) {
+    lines_.appendDisplayLine(displayLine, highlighted);
+    if (observer_) observer_->lineShown(displayLine);
+}
+
+void ChannelState::addMember(std::string nick, Rank rank) {
+    members().add(std::move(nick), rank);
+    changed(MembersChange);
+}
+
+bool ChannelState::removeMember(std::string_view nick) {
+    const bool listed = members().remove(nick);
+    if (listed) changed(MembersChange);
+    return listed;
+}
+
+bool ChannelState::renameMember(std::string_view oldNick, std::string_view newNick) {
+    const bool listed = members().rename(oldNick, newNick);
+    if (listed) changed(MembersChange);
+    return listed;
+}
+
+void ChannelState::applyMemberMode(std::string_view nick, std::string_view mode) {
+    if (members().applyMode(nick, mode)) changed(MembersChange);
+}
+
+void ChannelState::clearMembers() {
+    members().clear();
+    changed(MembersChange);
+}
+
+void ChannelState::setTopic(std::string_view topic) {
+    topic_.assign(topic);
+    changed(TopicChange);
+}
+
+void ChannelState::setKeySet(bool on) {
+    keySet_ = on;
+    changed(ModesChange);
+}
+
+void ChannelState::endBans() {
+    banListArriving_ = false;
+    banListingOpen_ = false;
+    changed(BansChange);
+}
+
 void ChannelState::queueNames(std::vector<NickListModel::Entry> entries, bool fresh) {
     if (fresh) {
         queuedNames_.clear();
@@ -27,6 +90,7 @@ bool ChannelState::commitNames() {
     } else {
         members_.addMany(std::move(entries));
     }
+    changed(MembersChange);
     return true;
 }
 
@@ -42,29 +106,35 @@ bool ChannelState::flag(char letter) const {
 
 void ChannelState::setFlag(char letter, bool on) {
     const size_t at = kFlagLetters.find(letter);
-    if (at != std::string_view::npos) flags_[at] = on;
+    if (at == std::string_view::npos) return;
+    flags_[at] = on;
+    changed(ModesChange);
 }
 
 void ChannelState::setLimit(bool on, std::string_view limit) {
     limited_ = on;
     if (on) limit_.assign(limit);
+    changed(ModesChange);
 }
 
 void ChannelState::clearModes() {
     flags_.fill(false);
     keySet_ = false;
     limited_ = false;
+    changed(ModesChange);
 }
 
 void ChannelState::clearBans() {
     bans_.clear();
     banListArriving_ = false;
     banListingOpen_ = false;
+    changed(BansChange);
 }
 
 void ChannelState::addBan(BanEntry entry) {
     if (bans_.size() < kMaxBans) bans_.push_back(std::move(entry));
     banListArriving_ = true;
+    changed(BansChange);
 }
 
 }  // namespace quib

@@ -1,19 +1,23 @@
 #pragma once
 // Everything the program knows of one joined channel: its lines, its members, its topic and
-// modes, and the ban list being listed.  The server-line handlers change it and then tell the
-// channel's window through ChannelView; the window draws from it and holds no copy of its own.
+// modes, and the ban list being listed.  The server-line handlers change it; it tells its
+// observer (the channel's window) what changed, once per turn of the event loop, and the window
+// draws from it and holds no copy of its own.
+#include <QObject>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/channel/ChannelObserver.h"
 #include "core/channel/LineStore.h"
 #include "core/channel/NickListModel.h"
 
 namespace quib {
 
-class ChannelState {
+class ChannelState : public QObject {
+    Q_OBJECT
 public:
     // The flag modes the window shows, in the order of its mode panel.
     static constexpr std::string_view kFlagLetters = "psmnti";
@@ -26,6 +30,14 @@ public:
 
     explicit ChannelState(std::string name);
 
+    // Who hears of changes (null: nobody).  The window sets itself and clears it when it goes.
+    void setObserver(ChannelObserver* observer) { observer_ = observer; }
+    // Changes not yet told are told now instead of at the end of the turn.
+    void tellChanges();
+
+    // A display line joins the lines (marked when it names us) and the observer hears of it.
+    void showLine(std::string_view displayLine, bool highlighted = false);
+
     // The channel's name exactly as the own JOIN gave it: the registry key and settings section.
     const std::string& name() const { return name_; }
     LineStore& lines() { return lines_; }
@@ -37,6 +49,12 @@ public:
         commitNames();
         return members_;
     }
+    // Member changes that the observer hears of; false when the nick was not listed.
+    void addMember(std::string nick, Rank rank);
+    bool removeMember(std::string_view nick);
+    bool renameMember(std::string_view oldNick, std::string_view newNick);
+    void applyMemberMode(std::string_view nick, std::string_view mode);
+    void clearMembers();
     // What the list shows: a listing still arriving is not in it yet.
     const NickListModel& members() const { return members_; }
     // The entries of one names reply; `fresh`: the first reply of a listing, whose entries
@@ -50,7 +68,7 @@ public:
     static constexpr size_t kMaxQueuedNames = 32768;
 
     const std::string& topic() const { return topic_; }
-    void setTopic(std::string_view topic) { topic_.assign(topic); }
+    void setTopic(std::string_view topic);
     const std::string& topicSetter() const { return topicSetter_; }
     int64_t topicTime() const { return topicTime_; }
     void setTopicSetter(std::string_view setter, int64_t time);
@@ -59,7 +77,7 @@ public:
     bool flag(char letter) const;
     void setFlag(char letter, bool on);
     bool keySet() const { return keySet_; }
-    void setKeySet(bool on) { keySet_ = on; }
+    void setKeySet(bool on);
     // The key as the last "+k" gave it (empty when the server hid it); the rejoin after a lost
     // connection sends it.
     const std::string& key() const { return key_; }
@@ -85,12 +103,15 @@ public:
     void openBanListing() { banListingOpen_ = true; }
     bool banListingOpen() const { return banListingOpen_; }
     void addBan(BanEntry entry);  // the listing is arriving until endBans()
-    void endBans() {
-        banListArriving_ = false;
-        banListingOpen_ = false;
-    }
+    void endBans();
 
 private:
+    enum Change : uint8_t { TopicChange = 1, MembersChange = 2, ModesChange = 4, BansChange = 8 };
+    // Marks what changed; the first mark of a turn asks for tellChanges at its end.
+    void changed(uint8_t what);
+
+    ChannelObserver* observer_ = nullptr;
+    uint8_t changes_ = 0;
     std::string name_;
     LineStore lines_;
     NickListModel members_;

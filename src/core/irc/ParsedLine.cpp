@@ -30,10 +30,34 @@ std::string_view makeWorkCopy(std::string_view line, char* work) {
     return {work, length};
 }
 
+// Cuts `text` into parameters after the ones already in `out`.
+void splitParams(std::string_view text, ParsedLine& out) {
+    while (out.paramCount < ParsedLine::kMaxParams) {
+        const size_t start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos) return;
+        text.remove_prefix(start);
+        if (text.front() == ':') {
+            out.params[out.paramCount++] = text.substr(1);
+            out.hasTrailing = true;
+            return;
+        }
+        if (out.paramCount + 1 == ParsedLine::kMaxParams) {
+            out.params[out.paramCount++] = text;
+            return;
+        }
+        const size_t end = text.find(' ');
+        out.params[out.paramCount++] = text.substr(0, end);
+        if (end == std::string_view::npos) return;
+        text.remove_prefix(end + 1);
+    }
+}
+
 void splitNoPrefix(std::string_view text, ParsedLine& out) {
     std::string_view rest;
     out.Command = capped(nextToken(text, rest), FieldCapacity::NoPrefixCommand);
     out.Rest = capped(rest, FieldCapacity::NoPrefixRest);
+    out.arguments = out.Rest;
+    splitParams(out.Rest, out);
 }
 
 void splitUserPrefix(std::string_view text, ParsedLine& out) {
@@ -45,6 +69,8 @@ void splitUserPrefix(std::string_view text, ParsedLine& out) {
     out.Host = capped(nextToken(rest, rest), FieldCapacity::Host);
     out.Command = capped(nextToken(rest, rest), FieldCapacity::UserCommand);
     out.Rest = capped(rest, FieldCapacity::UserRest);
+    out.arguments = out.Rest;
+    splitParams(out.Rest, out);
 }
 
 bool splitServerPrefix(std::string_view text, ParsedLine& out) {
@@ -57,33 +83,15 @@ bool splitServerPrefix(std::string_view text, ParsedLine& out) {
     out.Command = capped(nextToken(rest, rest), FieldCapacity::ServerCommand);
     out.Target = capped(nextToken(rest, rest), FieldCapacity::Target);
     out.Params = capped(rest, FieldCapacity::Params);
+    if (!out.Target.empty()) out.params[out.paramCount++] = out.Target;
+    out.arguments = out.Params;
+    splitParams(out.Params, out);
     return true;
 }
 
-}  // namespace
-
-std::string_view nextToken(std::string_view text, std::string_view& rest, char delimiter) {
-    size_t start = text.find_first_not_of(delimiter);
-    if (start == std::string_view::npos) {
-        rest = text.substr(text.size());
-        return rest;
-    }
-    size_t end = text.find(delimiter, start);
-    if (end == std::string_view::npos) {
-        rest = text.substr(text.size());
-        return text.substr(start);
-    }
-    std::string_view field = text.substr(start, end - start);
-    rest = text.substr(end + 1);
-    return field;
-}
-
-bool parseLine(std::string_view line, char* work, ParsedLine& out) {
-    out = ParsedLine{};
-    if (line.size() <= 1) return false;
-    std::string_view text = makeWorkCopy(line, work);
-
-    switch (line.front()) {
+bool parseUntagged(std::string_view text, ParsedLine& out) {
+    if (text.empty()) return false;
+    switch (text.front()) {
         case 'P':
             out.form = ParsedLine::Form::NoPrefix;
             splitNoPrefix(text, out);
@@ -109,5 +117,55 @@ bool parseLine(std::string_view line, char* work, ParsedLine& out) {
     out.form = ParsedLine::Form::ServerPrefix;
     return true;
 }
+
+}  // namespace
+
+std::string_view nextToken(std::string_view text, std::string_view& rest, char delimiter) {
+    size_t start = text.find_first_not_of(delimiter);
+    if (start == std::string_view::npos) {
+        rest = text.substr(text.size());
+        return rest;
+    }
+    size_t end = text.find(delimiter, start);
+    if (end == std::string_view::npos) {
+        rest = text.substr(text.size());
+        return text.substr(start);
+    }
+    std::string_view field = text.substr(start, end - start);
+    rest = text.substr(end + 1);
+    return field;
+}
+
+std::string_view ParsedLine::rawFrom(size_t index) const {
+    if (index >= paramCount) return {};
+    const std::string_view first = params[index];
+    const char* begin = first.data() - (isTrailing(index) ? 1 : 0);
+    // The server form's target lies before the arguments; it stands alone.
+    if (begin < arguments.data() || begin > arguments.data() + arguments.size()) return first;
+    return arguments.substr(size_t(begin - arguments.data()));
+}
+
+std::string_view ParsedLine::restFrom(size_t index) const {
+    std::string_view raw = rawFrom(index);
+    if (isTrailing(index)) raw.remove_prefix(1);
+    return raw;
+}
+
+bool parseLine(std::string_view line, char* work, ParsedLine& out) {
+    out = ParsedLine{};
+    if (line.size() <= 1) return false;
+    std::string_view text = makeWorkCopy(line, work);
+    std::string_view tags;
+    if (!text.empty() && text.front() == '@') {
+        std::string_view afterTags;
+        tags = nextToken(text.substr(1), afterTags);
+        text = afterTags.substr(std::min(afterTags.size(), afterTags.find_first_not_of(' ')));
+        if (text.empty()) return false;
+    }
+    const bool taken = parseUntagged(text, out);
+    if (taken) out.Tags = tags;
+    return taken;
+}
+
 
 }  // namespace quib

@@ -1,6 +1,10 @@
 #pragma once
-// The fields of one server line in its three forms.  Every field is a view into the parser's
-// work copy of the line (no allocation per line) and is cut to its capacity.
+// One server line, parsed once: the fields of its three forms, its parameters (middles and the
+// trailing one) and its message tags.  Every field is a view into the parser's work copy of the
+// line (no allocation per line) and is cut to its capacity; handlers read these and never cut
+// the raw text again.
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace quib {
@@ -20,6 +24,28 @@ struct ParsedLine {
     std::string_view Server;
     std::string_view Target;
     std::string_view Params;
+
+    // The message tags ("a=b;c" of "@a=b;c :nick!u@h PRIVMSG ..."), raw; empty without any.
+    std::string_view Tags;
+
+    // The parameters after the command: the server form's target is the first.  Runs of spaces
+    // separate them; one that starts with ':' is the trailing parameter and takes the rest of
+    // the line (without its colon).  A fifteenth parameter takes the rest as well.
+    static constexpr size_t kMaxParams = 15;
+    std::array<std::string_view, kMaxParams> params{};
+    size_t paramCount = 0;
+    bool hasTrailing = false;  // the last parameter was marked by ':'
+
+    std::string_view param(size_t index) const {
+        return index < paramCount ? params[index] : std::string_view();
+    }
+    bool isTrailing(size_t index) const { return hasTrailing && index + 1 == paramCount; }
+    // The text from parameter `index` to the end of the line as the server wrote it: the
+    // colon of a trailing parameter kept (rawFrom) or left out (restFrom).  Empty past the last.
+    std::string_view rawFrom(size_t index) const;
+    std::string_view restFrom(size_t index) const;
+    // The parameter text the list was cut from.
+    std::string_view arguments;
 };
 
 // Field capacities in bytes, terminating NUL included (a field holds at most capacity - 1).

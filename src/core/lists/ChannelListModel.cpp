@@ -55,26 +55,33 @@ void ChannelListModel::listStart() {
 }
 
 void ChannelListModel::addReply(std::string_view params) {
+    std::string_view rest;
+    const std::string_view name = nextToken(params, rest);
+    if (name.empty() || name.front() == ':') return;  // no channel in it
+    // "#chan 5 :topic"; some servers leave out the count or the topic.
+    std::string_view topic = rest;
+    std::optional<std::string_view> users;
+    if (!rest.empty() && rest.front() != ':') users = nextToken(rest, topic);
+    if (!topic.empty() && topic.front() == ':') topic.remove_prefix(1);
+    addEntry(name, users, topic);
+}
+
+void ChannelListModel::addEntry(std::string_view name, std::optional<std::string_view> users,
+                                std::string_view topic) {
     if (requests_ != 1) return;  // nobody asked, or an older listing still running out
     if (entries_.size() >= kMaxEntries) {
         ++dropped_;
         return;
     }
-    std::string_view rest;
-    const std::string_view name = nextToken(params, rest);
-    if (name.empty() || name.front() == ':') return;  // no channel in it
+    if (name.empty()) return;
     Entry entry;
     entry.name.assign(cut(name, kMaxNameBytes));
-    // "#chan 5 :topic"; some servers leave out the count or the topic.
-    std::string_view topic = rest;
-    if (!rest.empty() && rest.front() != ':') {
-        const std::string_view users = nextToken(rest, topic);
-        if (!users.empty() && std::all_of(users.begin(), users.end(), isDigit))
-            entry.users = std::min<int64_t>(leadingNumber(users), INT32_MAX);
+    if (users) {
+        if (!users->empty() && std::all_of(users->begin(), users->end(), isDigit))
+            entry.users = std::min<int64_t>(leadingNumber(*users), INT32_MAX);
         else
-            entry.usersText.assign(cut(users, 16));
+            entry.usersText.assign(cut(*users, 16));
     }
-    if (!topic.empty() && topic.front() == ':') topic.remove_prefix(1);
     while (!topic.empty() && (topic.back() == '\r' || topic.back() == '\n')) topic.remove_suffix(1);
     walkAttributes(cut(topic, kMaxTopicBytes), visibleTopic_, runs_);
     entry.topic = visibleTopic_;

@@ -49,7 +49,9 @@ public:
     bool arriving() const override { return requests_ > 0; }
     void listStart() override;  // 321
     // 322, "<channel> <users> :<topic>" after our nick.
-    void addReply(std::string_view params) override;
+    void addReply(std::string_view params);
+    void addEntry(std::string_view name, std::optional<std::string_view> users,
+                  std::string_view topic) override;
     void listEnd() override;  // 323
     // The connection ended or the server refused: the rows so far stay.
     void abandon() override;

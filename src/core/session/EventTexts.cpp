@@ -1,31 +1,173 @@
 #include "core/session/EventTexts.h"
 
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/irc/FieldText.h"
 #include "core/platform/Cp949.h"
 
-namespace quib {
+namespace quib::eventText {
 
-EventTexts::EventTexts()
-    : ownNick(cp949::fromUtf8("%s*** 당신의 닉네임이 %s 에서 %s (으)로 변경되었습니다. ***\r\n")),
-      otherNick(cp949::fromUtf8("%s*** %s 님이 %s (으)로 닉네임을 변경하셨습니다. ***\r\n")),
-      ownJoin(cp949::fromUtf8("%s*** %s 채널에서 대화를시작합니다. ***\r\n")),
-      otherJoin(cp949::fromUtf8("%s*** %s 님이 입장하셨습니다. ***\r\n")),
-      partWithReason(cp949::fromUtf8("%s*** %s 님이 퇴장하셨습니다. (%s) ***\r\n")),
-      part(cp949::fromUtf8("%s*** %s 님이 퇴장하셨습니다. ***\r\n")),
-      quitWithMessage(cp949::fromUtf8("%s*** %s 님이 서버에서 접속을 끊으셨습니다. (%s) ***\r\n")),
-      quit(cp949::fromUtf8("%s*** %s 님이 서버에서 접속을 끊으셨습니다. ***\r\n")),
-      mode(cp949::fromUtf8("%s*** %s 님이 %s (을)를 설정하셨습니다. ***\r\n")),
-      topic(cp949::fromUtf8("%s*** %s 님이 방제를 '%s' 로 설정하셨습니다.\r\n")),
-      topicSetAt(cp949::fromUtf8("%s*** %s에 %s 님에 의해 방제가 설정되었습니다.\r\n")),
-      ownKickWithReason(
-          cp949::fromUtf8("%s*** %s 님이 당신을 강제로 퇴장시키셨습니다.(%s) ***\r\n")),
-      ownKick(cp949::fromUtf8("%s*** %s 님이 당신을 강제로 퇴장시키셨습니다. ***\r\n")),
-      otherKickWithReason(
-          cp949::fromUtf8("%s*** %s 님이 %s 님을 강제로 퇴장시키셨습니다.(%s) ***\r\n")),
-      otherKick(cp949::fromUtf8("%s*** %s 님이 %s 님을 강제로 퇴장시키셨습니다. ***\r\n")) {}
+namespace {
 
-const EventTexts& EventTexts::get() {
-    static const EventTexts built;
-    return built;
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The Korean words are written here as UTF-8 and become CP949 once.
+struct Words {
+    explicit Words(const char* utf8) : bytes(cp949::fromUtf8(utf8)) {}
+    operator std::string_view() const { return bytes; }
+    std::string bytes;
+};
+
+// Text fills a place up to its first NUL, as "%s" did.
+std::string_view upToNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
 }
 
-}  // namespace quib
+// The parts joined; a line longer than the display line's room is cut before the character
+// that would not fit whole and ends in CR LF all the same.
+std::string line(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    size_t total = 0;
+    for (std::string_view part : parts) total += part.size();
+    out.reserve(total);
+    for (std::string_view part : parts) out += part;
+    constexpr size_t kRoom = IrcServer::kLineCapacity - 1;
+    if (out.size() > kRoom) {
+        const size_t kept = cp949::prefixLength(out, kRoom - kLineEnd.size());
+        out.resize(kept);
+        out += kLineEnd;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string_view channelMessage(LineBuffer& buffer, std::string_view nick, std::string_view text) {
+    const size_t room = buffer.size() - 1;
+    size_t length = 0;
+    for (std::string_view part : {std::string_view(kBold), std::string_view("<"), nick,
+                                  std::string_view(">"), std::string_view(kBold),
+                                  std::string_view(" "), upToNul(text), kLineEnd}) {
+        const size_t taken = std::min(part.size(), room - length);
+        std::memcpy(buffer.data() + length, part.data(), taken);
+        length += taken;
+        if (taken < part.size()) {
+            const size_t kept = fitOnCharBoundary({buffer.data(), room}, room - kLineEnd.size());
+            std::memcpy(buffer.data() + kept, kLineEnd.data(), kLineEnd.size());
+            return {buffer.data(), kept + kLineEnd.size()};
+        }
+    }
+    return {buffer.data(), length};
+}
+
+std::string action(std::string_view nick, std::string_view text) {
+    return line({kActionColour, "* ", nick, " ", upToNul(text), kLineEnd});
+}
+
+std::string channelNotice(std::string_view nick, std::string_view text) {
+    return line({kBold, "-", nick, "-", kBold, " ", upToNul(text), kLineEnd});
+}
+
+std::string ownNickChange(std::string_view oldNick, std::string_view newNick) {
+    static const Words before("*** 당신의 닉네임이 "), middle(" 에서 "),
+        after(" (으)로 변경되었습니다. ***");
+    return line({kEventColour, before, oldNick, middle, newNick, after, kLineEnd});
+}
+
+std::string nickChange(std::string_view oldNick, std::string_view newNick) {
+    static const Words middle(" 님이 "), after(" (으)로 닉네임을 변경하셨습니다. ***");
+    return line({kEventColour, "*** ", oldNick, middle, newNick, after, kLineEnd});
+}
+
+std::string ownJoin(std::string_view channel) {
+    static const Words after(" 채널에서 대화를시작합니다. ***");
+    return line({kEventColour, "*** ", channel, after, kLineEnd});
+}
+
+std::string join(std::string_view nick) {
+    static const Words after(" 님이 입장하셨습니다. ***");
+    return line({kEventColour, "*** ", nick, after, kLineEnd});
+}
+
+std::string part(std::string_view nick, std::optional<std::string_view> reason) {
+    static const Words after(" 님이 퇴장하셨습니다.");
+    if (reason)
+        return line({kEventColour, "*** ", nick, after, " (", *reason, ") ***", kLineEnd});
+    return line({kEventColour, "*** ", nick, after, " ***", kLineEnd});
+}
+
+std::string quit(std::string_view nick, std::string_view message) {
+    static const Words after(" 님이 서버에서 접속을 끊으셨습니다.");
+    if (!message.empty())
+        return line({kQuitColour, "*** ", nick, after, " (", message, ") ***", kLineEnd});
+    return line({kQuitColour, "*** ", nick, after, " ***", kLineEnd});
+}
+
+std::string modeChange(std::string_view nick, std::string_view modes) {
+    static const Words middle(" 님이 "), after(" (을)를 설정하셨습니다. ***");
+    return line({kEventColour, "*** ", nick, middle, modes, after, kLineEnd});
+}
+
+std::string topicChange(std::string_view nick, std::string_view topic) {
+    static const Words middle(" 님이 방제를 '"), after("' 로 설정하셨습니다.");
+    return line({kEventColour, "*** ", nick, middle, topic, after, kLineEnd});
+}
+
+std::string topicSetAt(std::string_view whenText, std::string_view setter) {
+    static const Words middle("에 "), after(" 님에 의해 방제가 설정되었습니다.");
+    return line({kEventColour, "*** ", whenText, middle, setter, after, kLineEnd});
+}
+
+std::string ownKick(std::string_view kicker, std::optional<std::string_view> reason) {
+    static const Words after(" 님이 당신을 강제로 퇴장시키셨습니다.");
+    if (reason) return line({kEventColour, "*** ", kicker, after, "(", *reason, ") ***", kLineEnd});
+    return line({kEventColour, "*** ", kicker, after, " ***", kLineEnd});
+}
+
+std::string kick(std::string_view kicker, std::string_view victim,
+                 std::optional<std::string_view> reason) {
+    static const Words middle(" 님이 "), after(" 님을 강제로 퇴장시키셨습니다.");
+    if (reason)
+        return line(
+            {kEventColour, "*** ", kicker, middle, victim, after, "(", *reason, ") ***", kLineEnd});
+    return line({kEventColour, "*** ", kicker, middle, victim, after, " ***", kLineEnd});
+}
+
+std::string connectionLost(std::string_view reason) {
+    static const Words before("*** 서버와의 접속이 끊어졌습니다 (");
+    return line({kQuitColour, before, reason, ")", kLineEnd});
+}
+
+std::string privateMessage(std::string_view nick, std::string_view text) {
+    return line({kBold, "<", nick, ">", kBold, " ", text, kLineEnd});
+}
+
+std::string privateAction(std::string_view nick, std::string_view text) {
+    return line({kActionColour, "* ", nick, " ", text, kLineEnd});
+}
+
+std::string privateNotice(std::string_view nick, std::string_view text) {
+    return line({kBold, "-", nick, "-", kBold, " ", text, kLineEnd});
+}
+
+std::string ctcpRequest(std::string_view nick, std::string_view request) {
+    static const Words middle(" 님의 CTCP "), after(" 요청 (응답하지 않습니다)");
+    return line({kEventColour, "*** ", nick, middle, request, after, kLineEnd});
+}
+
+std::string ctcpReply(std::string_view nick, std::string_view reply) {
+    static const Words middle(" 님의 CTCP 응답: ");
+    return line({kEventColour, "*** ", nick, middle, reply, kLineEnd});
+}
+
+std::string serverNotice(std::string_view server, std::string_view text) {
+    return line({"-", server, "- ", text, kLineEnd});
+}
+
+std::string typedError(std::string_view readable) {
+    return line({kEventColour, "*** ", readable, kLineEnd});
+}
+
+}  // namespace quib::eventText

@@ -1,36 +1,52 @@
 #pragma once
-// The formats of the event lines shown in channel windows, as CP949 bytes.  They are printf
-// formats: received text (nicks, channels, reasons) only ever fills their "%s" places.  The
-// first "%s" of each takes the line's colour code.
+// What the user reads of each server event: pure functions from the event's typed parts to the
+// display line's bytes (CP949, attribute codes included, CR LF at the end).  Received text (nicks,
+// channels, reasons) only ever fills a place; no format string is interpreted at run time.  A
+// line longer than a display line may be is cut before the character that would not fit whole
+// and still ends in CR LF.
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/irc/IrcServer.h"
 #include "core/irc/TextAttributes.h"
 
-namespace quib {
+namespace quib::eventText {
 
-class EventTexts {
-public:
-    // Built once from the UTF-8 literals.
-    static const EventTexts& get();
+using LineBuffer = std::array<char, IrcServer::kLineCapacity>;
 
-    std::string ownNick;              // colour, old nick, new nick
-    std::string otherNick;            // colour, old nick, new nick
-    std::string ownJoin;              // colour, channel
-    std::string otherJoin;            // colour, nick
-    std::string partWithReason;       // colour, nick, reason
-    std::string part;                 // colour, nick
-    std::string quitWithMessage;      // colour, nick, message
-    std::string quit;                 // colour, nick
-    std::string mode;                 // colour, nick, mode text
-    std::string topic;                // colour, nick, topic
-    std::string topicSetAt;           // colour, time text, setter
-    std::string ownKickWithReason;    // colour, kicker, reason
-    std::string ownKick;              // colour, kicker
-    std::string otherKickWithReason;  // colour, kicker, victim, reason
-    std::string otherKick;            // colour, kicker, victim
+// ---- channel windows ----
+// "<nick> text" with the nick in bold, built in the caller's buffer: the commonest line of all
+// costs no allocation.  The text ends at a NUL, as received text always does.
+std::string_view channelMessage(LineBuffer& buffer, std::string_view nick, std::string_view text);
+std::string action(std::string_view nick, std::string_view text);
+std::string channelNotice(std::string_view nick, std::string_view text);
+std::string ownNickChange(std::string_view oldNick, std::string_view newNick);
+std::string nickChange(std::string_view oldNick, std::string_view newNick);
+std::string ownJoin(std::string_view channel);
+std::string join(std::string_view nick);
+// The reason as received (its colon included); nothing: the part gave none.
+std::string part(std::string_view nick, std::optional<std::string_view> reason);
+std::string quit(std::string_view nick, std::string_view message);  // empty: no message
+std::string modeChange(std::string_view nick, std::string_view modes);
+std::string topicChange(std::string_view nick, std::string_view topic);
+std::string topicSetAt(std::string_view whenText, std::string_view setter);
+std::string ownKick(std::string_view kicker, std::optional<std::string_view> reason);
+std::string kick(std::string_view kicker, std::string_view victim,
+                 std::optional<std::string_view> reason);
+std::string connectionLost(std::string_view reason);
 
-private:
-    EventTexts();
-};
+// ---- private windows ----
+std::string privateMessage(std::string_view nick, std::string_view text);
+std::string privateAction(std::string_view nick, std::string_view text);
+std::string privateNotice(std::string_view nick, std::string_view text);
 
-}  // namespace quib
+// ---- the status window ----
+std::string ctcpRequest(std::string_view nick, std::string_view request);
+std::string ctcpReply(std::string_view nick, std::string_view reply);
+std::string serverNotice(std::string_view server, std::string_view text);
+// An error reply to something typed: "*** bob: No such nick/channel".
+std::string typedError(std::string_view readable);
+
+}  // namespace quib::eventText

@@ -60,24 +60,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
               ? std::make_unique<PrivateWindowList>(*context.privateWindowFactory, context.chatLog)
               : nullptr),
       handlers_({*this, windows_, context.joinedChannels, context.prompter, context.statusLog,
-                 [this](std::string_view nick) { setOwnNick(nick); }, [this] { saveOwnNick(); },
-                 [this]() -> DccOfferHandler& { return *dccHandler_; }, privateWindows_.get(),
-                 [this](std::string_view line) { context_.statusLog.appendDisplayLine(line); },
-                 [this]() -> std::optional<std::string> {
-                     // An error reply comes at once; one long after was not to what was typed.
-                     constexpr auto kRecent = std::chrono::seconds(10);
-                     if (typedOrigin_ && std::chrono::steady_clock::now() - typedAt_ < kRecent)
-                         return typedOrigin_;
-                     return std::nullopt;
-                 },
-                 [this](std::string_view nick, std::string_view reason) {
-                     return onNickRefused(nick, reason);
-                 },
-                 [this] { onWelcome(); },
-                 [this](std::string_view reason) {
-                     if (endReason_.empty()) endReason_.assign(reason);
-                 },
-                 context.channelList}),
+                 *this, noDcc_.get(), privateWindows_.get(), context.channelList}),
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
                 {[this](std::string_view line) {
                      dispatchCompleteLine(line);
@@ -300,7 +283,22 @@ void MainSock::ResetConnection() {
 
 // ---- connection life ----
 
-bool MainSock::onNickRefused(std::string_view nick, std::string_view reason) {
+std::optional<std::string> MainSock::typedOrigin() const {
+    // An error reply comes at once; one long after was not to what was typed.
+    constexpr auto kRecent = std::chrono::seconds(10);
+    if (typedOrigin_ && std::chrono::steady_clock::now() - typedAt_ < kRecent) return typedOrigin_;
+    return std::nullopt;
+}
+
+void MainSock::statusNote(std::string_view displayLine) {
+    context_.statusLog.appendDisplayLine(displayLine);
+}
+
+void MainSock::endingReason(std::string_view reason) {
+    if (endReason_.empty()) endReason_.assign(reason);
+}
+
+bool MainSock::nickRefused(std::string_view nick, std::string_view reason) {
     if (registered_) return false;
     const std::string refused(nick);
     const std::string words(reason);
@@ -319,7 +317,7 @@ bool MainSock::onNickRefused(std::string_view nick, std::string_view reason) {
     return true;
 }
 
-void MainSock::onWelcome() {
+void MainSock::welcomeReceived() {
     registered_ = true;
     const bool rejoining = reconnecting_;
     reconnecting_ = false;
@@ -342,14 +340,13 @@ void MainSock::onWelcome() {
 void MainSock::keepWindowsAfterDrop() {
     std::string reason = endReason_;
     if (reason.empty()) reason = cp949::fromUtf8("접속이 끊어졌습니다");
-    const std::string format = cp949::fromUtf8("%s*** 서버와의 접속이 끊어졌습니다 (%s)\r\n");
+    const std::string shown = eventText::connectionLost(reason.substr(0, reason.find('\0')));
     windows_.forEach([&](Channel& channel) {
         // A failed attempt of the reconnection finds them already marked.
         if (channel.state.offline()) return;
         channel.state.setOffline(true);
-        channel.state.members().clear();
-        channel.view->membersChanged();
-        ShowLine(channel.state.name(), format.c_str(), kQuitColour, reason.c_str());
+        channel.state.clearMembers();
+        handlers_.ShowLine(channel.state.name(), shown);
     });
     // A failed attempt of the reconnection has its own line already.
     if (registered_) logFormatted("서버와의 접속이 끊어졌습니다 (%s).\r\n", reason.c_str());
@@ -435,6 +432,7 @@ void MainSock::saveOwnNick() {
 
 void MainSock::setDccHandler(DccOfferHandler* handler) {
     dccHandler_ = handler ? handler : noDcc_.get();
+    handlers_.setDccHandler(*dccHandler_);
 }
 
 // ---- sending ----

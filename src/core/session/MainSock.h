@@ -58,7 +58,7 @@ struct SessionContext {
     ChatLog* chatLog = nullptr;
 };
 
-class MainSock : public QObject, public IrcServer {
+class MainSock : public QObject, public IrcServer, private SessionEvents {
     Q_OBJECT
 public:
     // The description's buffers: one read of at most 8192 bytes; a line of at most 8191 bytes
@@ -109,8 +109,8 @@ public:
     // One complete line with its CR LF, parsed and handed to its handler.
     void DispatchLine(const char* line, size_t length);
 
-    void setOwnNick(std::string_view nick);  // cut to 63 bytes on a character boundary
-    void saveOwnNick();                      // to MyInfo/NickName of settings.ini
+    void setOwnNick(std::string_view nick) override;  // cut to 63 bytes on a character boundary
+    void saveOwnNick() override;                      // to MyInfo/NickName of settings.ini
     bool canSend() const { return canSend_; }
     // What the socket refused and still waits to go out, and what is written while no
     // connection exists (it goes out after the registration).
@@ -167,8 +167,12 @@ private:
     void showException(const char* what);
     // Connection life: the registration's nick retries, the kept windows of a lost connection
     // and the waits between attempts.
-    bool onNickRefused(std::string_view nick, std::string_view reason);
-    void onWelcome();
+    // ---- SessionEvents: what the handlers tell of the connection's life ----
+    bool nickRefused(std::string_view nick, std::string_view reason) override;
+    void welcomeReceived() override;
+    void endingReason(std::string_view reason) override;
+    std::optional<std::string> typedOrigin() const override;
+    void statusNote(std::string_view displayLine) override;
     void keepWindowsAfterDrop();
     void scheduleReconnect();
     void onReconnectTick();

@@ -1,8 +1,11 @@
 #pragma once
-// What the client does with each server line: the dispatch table by form and command, PING,
-// channel talk and CTCP, membership and state events, the numeric replies it cares about, and
-// the display-line and member operations that reach every joined channel.  Each handler changes
-// the channel's state and then tells its window through ChannelView.
+// What the client does with each server line: a table from command or numeric to its handler.
+// Handlers change state (the channels and their members, modes, topics and bans, the own nick,
+// the channel listing) and hand DCC offers on; what the user reads of an event comes from the
+// pure functions of EventTexts.  A channel's state tells its window of changes itself.
+//
+// The handlers are grouped by concern in their own files: talk and CTCP (MessageHandlers.cpp),
+// membership (MembershipHandlers.cpp), channel state replies and listings (ReplyHandlers.cpp).
 #include <cstdarg>
 #include <functional>
 #include <memory>
@@ -25,31 +28,40 @@ class LineStore;
 class PrivateWindowList;
 class Prompter;
 
+// What the handlers tell the session about the life of the connection.
+class SessionEvents {
+public:
+    virtual ~SessionEvents() = default;
+    // The server (or a numeric's target) names our nick.
+    virtual void setOwnNick(std::string_view nick) = 0;
+    // The own nick changed by our NICK: kept for the next start.
+    virtual void saveOwnNick() = 0;
+    // A refused nick (433, 432) with the server's words; true when the registration took it
+    // (it tries another).
+    virtual bool nickRefused(std::string_view nick, std::string_view reason) = 0;
+    virtual void welcomeReceived() = 0;  // 001
+    // The words of a KILL aimed at us: the reason the connection is ending.
+    virtual void endingReason(std::string_view reason) = 0;
+    // The window the user typed in just before, by its target ("" the status window); nothing
+    // when nothing was typed lately.
+    virtual std::optional<std::string> typedOrigin() const = 0;
+    // A readable display line for the status window (beside the raw log).
+    virtual void statusNote(std::string_view displayLine) = 0;
+};
+
 class ServerHandlers {
 public:
-    // What the handlers work with; the connection hands it over.
+    // What the handlers work with; the session hands it over.
     struct Context {
         IrcServer& server;  // replies, and the nick we are known by
         ChannelWindowList& channels;
         JoinedChannelModel& joinedChannels;
         Prompter& prompter;
         LineStore& statusLog;  // notes where a box is open already
-        std::function<void(std::string_view nick)> setOwnNick;
-        std::function<void()> saveOwnNick;  // the own nick to settings.ini
-        std::function<DccOfferHandler&()> dcc;
+        SessionEvents& events;
+        DccOfferHandler* dcc;  // never null
         // Private conversations; null: messages to us stay in the status log only.
         PrivateWindowList* privateWindows = nullptr;
-        // A readable display line for the status window (beside the raw log).
-        std::function<void(std::string_view displayLine)> statusNote;
-        // The window the user typed in just before, by its target ("" the status window);
-        // nothing when nothing was typed lately.
-        std::function<std::optional<std::string>()> typedOrigin;
-        // The life of the connection: a refused nick (433, 432) with the server's words,
-        // true when the registration took it (it tries another); the welcome (001); the
-        // words of a KILL aimed at us, the reason the connection is ending.
-        std::function<bool(std::string_view nick, std::string_view reason)> nickRefused;
-        std::function<void()> welcomed;
-        std::function<void(std::string_view reason)> endingReason;
         // The server's channel listing for a LIST of ours; null: listings stay in the log.
         ChannelListing* channelList = nullptr;
     };
@@ -71,11 +83,16 @@ public:
     // ends is put in by this, which the connection calls a moment after the last read.
     bool namesQueued() const { return !namesQueuedFor_.empty(); }
     void commitQueuedNames();
+    // Where DCC offers go from now on.
+    void setDccHandler(DccOfferHandler& dcc) { context_.dcc = &dcc; }
 
     // The display line goes to the channel of exactly that name; nothing when there is none.
+    void ShowLine(std::string_view channel, std::string_view displayLine);
     void ShowLine(std::string_view channel, const char* format, va_list args);
-    // "DELNICK" or "CHANGENICK" over every channel that lists oldNick; the formatted line is
-    // shown in those channels only; every window's count is refreshed.
+    // "DELNICK" or "CHANGENICK" over every channel that lists oldNick; the display line is
+    // shown in those channels only.
+    void ApplyToNick(std::string_view action, std::string_view newNick, std::string_view oldNick,
+                     std::string_view displayLine);
     void ApplyToNick(std::string_view action, std::string_view newNick, std::string_view oldNick,
                      const char* format, va_list args);
     void RemoveNickFromChannel(std::string_view nick, std::string_view channel);
@@ -83,33 +100,59 @@ public:
     void ApplyNickMode(std::string_view argument, std::string_view channel, std::string_view mode);
 
 private:
+    using Handler = void (ServerHandlers::*)(const ParsedLine& line);
+    struct CommandEntry {
+        std::string_view command;
+        Handler handler;
+    };
+    struct NumericEntry {
+        int numeric;
+        Handler handler;
+    };
+    static const CommandEntry kUserCommands[];
+    static const CommandEntry kServerCommands[];
+    static const NumericEntry kNumerics[];
+
+    void onNumeric(const ParsedLine& line, int numeric);
+
+    // Talk and CTCP (MessageHandlers.cpp).
     void OnPing(const ParsedLine& line);
     void OnPrivmsg(const ParsedLine& line);
     void OnNotice(const ParsedLine& line);
     void OnServerNotice(const ParsedLine& line);
-    // A message, action or notice to us: shown in the nick's private window.
+    void onPrivateCtcp(std::string_view nick, std::string_view text);
     void showPrivate(std::string_view nick, std::string_view displayLine);
-    // A readable line in the status window.
     void noteInStatus(std::string_view displayLine);
     // An error reply (400-599) to something typed: shown where it was typed.
     void showTypedError(const ParsedLine& line);
+
+    // Membership and nicks (MembershipHandlers.cpp).
     void OnNick(const ParsedLine& line);
     void OnJoin(const ParsedLine& line);
     void OnPart(const ParsedLine& line);
     void OnQuit(const ParsedLine& line);
+    void OnKick(const ParsedLine& line);
+    void OnKill(const ParsedLine& line);
+    void OnServerKill(const ParsedLine& line);
+    void killed(std::string_view victim, std::string_view killer, std::string_view words);
+
+    // Channel state replies, registration and listings (ReplyHandlers.cpp).
     void OnMode(const ParsedLine& line);
     void OnTopic(const ParsedLine& line);
-    void OnKick(const ParsedLine& line);
-    void OnServerLine(const ParsedLine& line);
-    void OnNamesReply(std::string_view params);
-    void OnChannelListReply(int64_t numeric, std::string_view params);
-    void OnKill(std::string_view victim, std::string_view killer, std::string_view rest);
+    void OnWelcome(const ParsedLine& line);
+    void OnNickRefused(const ParsedLine& line);
+    void OnChannelModes(const ParsedLine& line);
+    void OnTopicReply(const ParsedLine& line);
+    void OnTopicWhoTime(const ParsedLine& line);
+    void OnNamesReply(const ParsedLine& line);
+    void OnEndOfNames(const ParsedLine& line);
+    void OnBanEntry(const ParsedLine& line);
+    void OnEndOfBans(const ParsedLine& line);
+    void OnChannelListReply(const ParsedLine& line);
+    // The channel a numeric reply is about (its second parameter), when we have its window.
+    Channel* replyChannel(const ParsedLine& line) const;
 
-    // Formats and shows a line in one channel (variadic front of ShowLine).
-    void show(std::string_view channel, const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
-    void applyToNick(std::string_view action, std::string_view newNick, std::string_view oldNick,
-                     const char* format, ...) __attribute__((format(printf, 5, 6)));
+    // A display line into one channel: marked when someone else names us.
     void appendLine(Channel& channel, std::string_view displayLine);
 
     Context context_;

@@ -158,11 +158,13 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
     modesChanged();
     topicChanged();
     membersChanged();
+    channel_.setObserver(this);
     resize(596, 400);
     applyPanelSizes();
 }
 
 TChanForm::~TChanForm() {
+    channel_.setObserver(nullptr);
     // The children go before the members they may still refer to (the dialogs, the commands).
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);

@@ -1,8 +1,9 @@
 #pragma once
 // The window of one joined channel: topic and mode flags at the top, the conversation in the
 // middle, the members on the right, the command line at the bottom.  It draws the channel's
-// state (ChannelState: lines, members, topic, modes, bans), hears of changes through
-// ChannelView, and sends through ChannelCommands.  A top-level window of its
+// state (ChannelState: lines, members, topic, modes, bans), hears of its changes as the state's
+// observer, is asked to show itself and join through ChannelView, and sends through
+// ChannelCommands.  A top-level window of its
 // own (no owner, own taskbar entry); closing it only hides it, the registry destroys it.
 #include <QFont>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/channel/ChannelCommands.h"
+#include "core/channel/ChannelObserver.h"
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelView.h"
 #include "core/channel/CommandLineWindow.h"
@@ -38,19 +40,24 @@ class TChangePass;
 class TChanOption;
 class TQuery;
 
-class TChanForm : public QWidget, public ChannelView, public CommandLineWindow {
+class TChanForm : public QWidget,
+                  public ChannelView,
+                  public ChannelObserver,
+                  public CommandLineWindow {
     Q_OBJECT
 public:
     // A hidden top-level window (no owner) drawing the channel, which outlives it.
     TChanForm(ChannelState& channel, ChannelContext context, QWidget* parent = nullptr);
     ~TChanForm() override;
 
-    // ---- ChannelView ----
+    // ---- ChannelObserver ----
     void lineShown(std::string_view displayLine) override;
     void topicChanged() override;
     void membersChanged() override;
     void modesChanged() override;
     void banListChanged() override;
+
+    // ---- ChannelView ----
     void joined() override;
     void restoreSettings() override;
     void showNormal() override;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/irc/ParsedLine.h"
 
@@ -140,6 +141,69 @@ TEST(ParseLine, NextTokenSkipsOnlyBeforeOrdinaryFields) {
     EXPECT_EQ(rest, "");
     EXPECT_EQ(nextToken("n!u!v", rest, '!'), "n");
     EXPECT_EQ(rest, "u!v");
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+struct ParamsCase {
+    const char* name;
+    std::string line;
+    std::vector<std::string> params;
+    bool trailing;
+    std::string tags;
+};
+
+TEST(ParseLine, ParametersAndTagsAreCutOnce) {
+    const ParamsCase cases[] = {
+        {"middles and trailing", ":n!u@h PRIVMSG #c :hello  there \r\n", {"#c", "hello  there "},
+         true, ""},
+        {"no trailing", ":n!u@h MODE #c +o  bob\r\n", {"#c", "+o", "bob"}, false, ""},
+        {"empty trailing", ":n!u@h PART #c :\r\n", {"#c", ""}, true, ""},
+        {"server form: the target first", ":irc.x 353 me = #c :@a +b\r\n",
+         {"me", "=", "#c", "@a +b"}, true, ""},
+        {"ping", "PING :irc.x\r\n", {"irc.x"}, true, ""},
+        {"the fifteenth takes the rest",
+         ":irc.x 005 me 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 :x\r\n",
+         {"me", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14 15 :x"},
+         false, ""},
+        {"tags before a user line", "@time=2026-01-01T00:00:00Z;msgid=a\\sb :n!u@h JOIN #c\r\n",
+         {"#c"}, false, "time=2026-01-01T00:00:00Z;msgid=a\\sb"},
+        {"tags before a server line", "@x :irc.x 001 me :hi\r\n", {"me", "hi"}, true, "x"},
+    };
+    std::array<char, FieldCapacity::WorkCopy> work;
+    for (const ParamsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParsedLine p;
+        ASSERT_TRUE(parseLine(c.line, work.data(), p));
+        std::vector<std::string> got;
+        for (size_t i = 0; i < p.paramCount; ++i) got.emplace_back(p.param(i));
+        EXPECT_EQ(got, c.params);
+        EXPECT_EQ(p.hasTrailing, c.trailing);
+        EXPECT_EQ(p.Tags, c.tags);
+        EXPECT_EQ(p.param(p.paramCount), "");
+    }
+    // Tags alone, or before an unknown form, make no line.
+    ParsedLine p;
+    EXPECT_FALSE(parseLine("@a=b\r\n", work.data(), p));
+    EXPECT_FALSE(parseLine("@a=b ERROR :x\r\n", work.data(), p));
+}
+
+TEST(ParseLine, TheRestFromAParameterKeepsTheTextAsWritten) {
+    std::array<char, FieldCapacity::WorkCopy> work;
+    ParsedLine p;
+    ASSERT_TRUE(parseLine(":n!u@h KICK #c bob :be  nice \r\n", work.data(), p));
+    EXPECT_EQ(p.rawFrom(1), "bob :be  nice ");
+    EXPECT_EQ(p.rawFrom(2), ":be  nice ");
+    EXPECT_EQ(p.restFrom(2), "be  nice ");
+    EXPECT_EQ(p.restFrom(3), "");
+    ASSERT_TRUE(parseLine(":irc.x 332 me #c :a topic\r\n", work.data(), p));
+    EXPECT_EQ(p.rawFrom(0), "me");
+    EXPECT_EQ(p.restFrom(1), "#c :a topic");
+    EXPECT_EQ(p.restFrom(2), "a topic");
 }
 
 }  // namespace

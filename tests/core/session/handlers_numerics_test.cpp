@@ -185,6 +185,7 @@ TEST_F(Numerics, ANamesListingArrivesInOneStepWhereverTheReadsAreCut) {
         sock.SplitLines(listing.data() + cut, listing.size() - cut);
         ASSERT_EQ(steps, 1) << "cut at " << cut;
         ASSERT_EQ(shown.size(), kMembers) << "cut at " << cut;
+        endTurn();
         EXPECT_EQ(window("#big")->memberCount, kMembers);
     }
     EXPECT_EQ(shown.at(0).caption, "@u0");

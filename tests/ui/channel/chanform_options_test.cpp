@@ -1,4 +1,5 @@
 // The mode panel, the channel settings dialog and the channel key dialog.
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +225,8 @@ void listBans(ChanFormSession& session, const std::vector<std::string>& masks) {
     };
     for (const std::string& mask : masks) feed(":irc.test 367 me #c " + mask + " op 1700000000");
     feed(":irc.test 368 me #c :End of Channel Ban List");
+    // The channel tells its window at the end of the turn.
+    QCoreApplication::sendPostedEvents();
 }
 
 const std::string kKoreanMask = cp949::fromUtf8("똠방각하!*@*");

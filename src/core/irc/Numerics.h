@@ -1,0 +1,24 @@
+#pragma once
+// The numeric replies the client acts on, by their names in the protocol's documents.
+namespace quib::numeric {
+
+inline constexpr int RPL_WELCOME = 1;
+inline constexpr int RPL_TRYAGAIN = 263;
+inline constexpr int RPL_LISTSTART = 321;
+inline constexpr int RPL_LIST = 322;
+inline constexpr int RPL_LISTEND = 323;
+inline constexpr int RPL_CHANNELMODEIS = 324;
+inline constexpr int RPL_TOPIC = 332;
+inline constexpr int RPL_TOPICWHOTIME = 333;
+inline constexpr int RPL_NAMREPLY = 353;
+inline constexpr int RPL_ENDOFNAMES = 366;
+inline constexpr int RPL_BANLIST = 367;
+inline constexpr int RPL_ENDOFBANLIST = 368;
+inline constexpr int ERR_ERRONEUSNICKNAME = 432;
+inline constexpr int ERR_NICKNAMEINUSE = 433;
+
+// Error replies: 400 to 599.
+inline constexpr int kFirstError = 400;
+inline constexpr int kLastError = 599;
+
+}  // namespace quib::numeric

@@ -1,0 +1,146 @@
+// Who is where: NICK, JOIN, PART, QUIT, KICK and KILL.
+#include "core/channel/ChannelWindowList.h"
+#include "core/channel/JoinedChannelModel.h"
+#include "core/channel/PrivateWindowList.h"
+#include "core/irc/FieldText.h"
+#include "core/irc/IrcServer.h"
+#include "core/session/EventTexts.h"
+#include "core/session/HandlerText.h"
+#include "core/session/ServerHandlers.h"
+
+namespace quib {
+
+using namespace handlerText;
+
+void ServerHandlers::OnNick(const ParsedLine& line) {
+    const FieldText<kNickText> oldNick(line.Nick);
+    const FieldText<kNickText> newNick(line.param(0));
+    if (newNick.empty()) return;
+    if (oldNick.view() == context_.server.OwnNick()) {
+        context_.events.setOwnNick(newNick.view());
+        ApplyToNick("CHANGENICK", newNick.view(), oldNick.view(),
+                    eventText::ownNickChange(oldNick.view(), newNick.view()));
+        context_.events.saveOwnNick();
+        return;
+    }
+    ApplyToNick("CHANGENICK", newNick.view(), oldNick.view(),
+                eventText::nickChange(oldNick.view(), newNick.view()));
+    if (context_.privateWindows)
+        context_.privateWindows->rename(oldNick.view(), std::string(newNick.view()));
+}
+
+void ServerHandlers::OnJoin(const ParsedLine& line) {
+    const FieldText<kRestText> channel(line.param(0));
+    if (channel.empty()) return;  // a window without a name could never be found again
+    Channel* window = context_.channels.findByName(channel.view());
+
+    if (line.Nick == context_.server.OwnNick()) {
+        // Only a channel gets a window: any other name would be a settings section of its
+        // own, and "MyInfo" is the program's.
+        if (!isChannelName(channel.view())) return;
+        if (window == nullptr) {
+            window = context_.channels.add(std::string(channel.view()));
+            window->view->restoreSettings();
+        }
+        appendLine(*window, eventText::ownJoin(channel.view()));
+        window->state.setOffline(false);  // a window kept from a lost connection is live again
+        window->state.clearModes();
+        window->view->joined();
+        context_.server.Send("MODE %s\r\n", channel.c_str());
+        // A second JOIN for a channel we are in finds its row there already.
+        if (context_.joinedChannels.findExact(channel.view()) < 0)
+            context_.joinedChannels.append(std::string(channel.view()));
+        return;
+    }
+
+    if (window == nullptr) return;
+    const FieldText<kNickText> nick(line.Nick);
+    appendLine(*window, eventText::join(nick.view()));
+    window->state.addMember(std::string(nick.view()), Rank::Plain);
+}
+
+void ServerHandlers::OnPart(const ParsedLine& line) {
+    // "#chan", "#chan :reason", or ":#chan" from servers that mark the only parameter.
+    const bool channelWasTrailing = line.isTrailing(0);
+    std::string_view channelWord = line.param(0);
+    channelWord = channelWord.substr(0, channelWord.find(' '));
+    const FieldText<kRestText> channel(channelWord);
+    if (channel.empty()) return;
+
+    if (line.Nick == context_.server.OwnNick()) {
+        // The channel is the first word, so that a part that the server echoes with a reason
+        // (some send an empty one every time) still closes the window.
+        JoinedChannelModel& joined = context_.joinedChannels;
+        if (joined.findPrefix(channel.view()) < 0) return;
+        const int row = joined.findExact(channel.view());
+        if (row >= 0) joined.removeAt(row);
+        context_.channels.remove(context_.channels.findByName(channel.view()));
+        return;
+    }
+
+    const FieldText<kNickText> nick(line.Nick);
+    // The reason is shown as received, its colon included.  Some servers add an empty reason
+    // to every part; that is no reason to show.
+    const std::string_view reasonText = line.rawFrom(1);
+    const bool hasReason = !channelWasTrailing &&
+                           line.arguments.find(':') != std::string_view::npos &&
+                           withoutColon(reasonText).find_first_not_of(' ') != std::string_view::npos;
+    const FieldText<kRestText> reason(hasReason ? reasonText : std::string_view());
+    ShowLine(channel.view(),
+             eventText::part(nick.view(), hasReason ? std::optional(reason.view()) : std::nullopt));
+    RemoveNickFromChannel(nick.view(), channel.view());
+}
+
+void ServerHandlers::OnQuit(const ParsedLine& line) {
+    const FieldText<kNickText> nick(line.Nick);
+    const FieldText<kRestText> message(line.restFrom(0));
+    ApplyToNick("DELNICK", {}, nick.view(), eventText::quit(nick.view(), message.view()));
+}
+
+void ServerHandlers::OnKick(const ParsedLine& line) {
+    const FieldText<kRestText> channel(line.param(0));
+    const FieldText<kNickText> victim(line.param(1));
+    if (channel.empty() || victim.empty()) return;
+    const bool hasReason = line.arguments.find(':') != std::string_view::npos;
+    const FieldText<kRestText> reasonText(hasReason ? line.restFrom(2) : std::string_view());
+    const std::optional<std::string_view> reason =
+        hasReason ? std::optional(reasonText.view()) : std::nullopt;
+    const FieldText<kNickText> kicker(line.Nick);
+    Channel* window = context_.channels.findByName(channel.view());
+
+    if (victim.view() == context_.server.OwnNick()) {
+        JoinedChannelModel& joined = context_.joinedChannels;
+        if (joined.findPrefix(channel.view()) < 0) return;
+        if (window != nullptr) window->state.clearMembers();
+        const int row = joined.findExact(channel.view());
+        if (row >= 0) joined.removeAt(row);
+        // Straight back in; the window stays and the new JOIN takes it up again.
+        context_.server.Send("JOIN %s\r\n", channel.c_str());
+        context_.server.Send("MODE %s\r\n", channel.c_str());
+        if (window != nullptr) appendLine(*window, eventText::ownKick(kicker.view(), reason));
+        return;
+    }
+
+    if (window == nullptr) return;
+    appendLine(*window, eventText::kick(kicker.view(), victim.view(), reason));
+    window->state.removeMember(victim.view());
+}
+
+void ServerHandlers::OnKill(const ParsedLine& line) {
+    killed(line.param(0), line.Nick, line.restFrom(1));
+}
+
+void ServerHandlers::OnServerKill(const ParsedLine& line) {
+    killed(line.param(0), withoutColon(line.Server), line.restFrom(1));
+}
+
+void ServerHandlers::killed(std::string_view victim, std::string_view killer,
+                            std::string_view words) {
+    if (victim != context_.server.OwnNick()) return;
+    std::string reason(killer);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.remove_suffix(1);
+    if (!words.empty()) reason.append(": ").append(words);
+    context_.events.endingReason(reason);
+}
+
+}  // namespace quib

@@ -1,0 +1,169 @@
+// Talk: PING, channel and private messages, notices, CTCP requests and replies, DCC offers, and
+// error replies to what the user typed.
+#include <algorithm>
+
+#include "core/channel/ChannelWindowList.h"
+#include "core/channel/PrivateWindowList.h"
+#include "core/irc/DccOfferHandler.h"
+#include "core/irc/FieldText.h"
+#include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Prompter.h"
+#include "core/session/EventTexts.h"
+#include "core/session/HandlerText.h"
+#include "core/session/ServerHandlers.h"
+
+namespace quib {
+
+using namespace handlerText;
+
+namespace {
+
+// The text of a PRIVMSG or NOTICE: at most a message's bytes, without one trailing space and
+// without the colon that marks the trailing parameter.
+std::string_view messageText(const ParsedLine& line) {
+    std::string_view text = line.rawFrom(1);
+    text = text.substr(0, fitOnCharBoundary(text, kMessageText - 1));
+    return withoutColon(withoutTrailingSpace(text));
+}
+
+}  // namespace
+
+void ServerHandlers::OnPing(const ParsedLine& line) {
+    if (cp949::equalsIgnoringCase(line.Command, "PING")) {
+        const FieldText<kRestText> token(withoutColon(line.Rest));
+        context_.server.Send("PONG :%s\r\n", token.c_str());
+        return;
+    }
+    if (line.Command.empty() || line.Command[0] != 'P') return;
+    // The box waits for nobody, and one is enough: while it is open, further ones are notes
+    // in the status log.
+    if (*pingPongBoxOpen_) {
+        context_.statusLog.appendRaw("Critical Error! (Ping Pong area)\r\n");
+        return;
+    }
+    *pingPongBoxOpen_ = true;
+    context_.prompter.notify(nullptr, "Critical Error! (Ping Pong area)", "Error!",
+                             [open = std::weak_ptr<bool>(pingPongBoxOpen_)] {
+                                 if (auto flag = open.lock()) *flag = false;
+                             });
+}
+
+void ServerHandlers::OnPrivmsg(const ParsedLine& line) {
+    const std::string_view target = line.param(0);
+    std::string_view text = messageText(line);
+    const bool ctcp = !text.empty() && text[0] == '\x01';
+    const FieldText<kNickText> nick(line.Nick);
+
+    if (!isChannelName(target)) {
+        // To us: talk and actions go to the nick's private window; CTCP requests are taken
+        // (DCC) or noted, never answered.
+        if (ctcp)
+            onPrivateCtcp(nick.view(), text);
+        else
+            showPrivate(nick.view(), eventText::privateMessage(nick.view(), text));
+        return;
+    }
+    // The whole name finds the window, however long the server let it be.
+    Channel* window = context_.channels.findByName(target);
+    if (window == nullptr) return;
+    if (!ctcp) {
+        eventText::LineBuffer buffer;
+        appendLine(*window, eventText::channelMessage(buffer, nick.view(), text));
+        return;
+    }
+    // "\x01ACTION text\x01": the action is shown only when the closing byte is there.
+    if (text.substr(1, 6) != "ACTION" || text.size() < 8 || text.back() != '\x01') return;
+    text.remove_suffix(1);
+    appendLine(*window, eventText::action(nick.view(), text.substr(std::min<size_t>(8, text.size()))));
+}
+
+void ServerHandlers::onPrivateCtcp(std::string_view nick, std::string_view text) {
+    std::string_view body = text.substr(1);
+    body = body.substr(0, body.find('\x01'));
+    std::string_view afterWord;
+    const std::string_view word = nextToken(body, afterWord);
+    if (word == "ACTION") {
+        showPrivate(nick, eventText::privateAction(nick, afterWord));
+        return;
+    }
+    if (word != "DCC") {
+        noteInStatus(eventText::ctcpRequest(nick, body.substr(0, kRestText)));
+        return;
+    }
+    std::string_view unused;
+    const std::string_view request = nextToken(afterWord, unused);
+    const std::string peer(nick);
+    const std::string wholeBody(body);
+    DccOfferHandler& dcc = *context_.dcc;
+    if (request == "CHAT")
+        dcc.OnDccChatOffer(peer, wholeBody);
+    else if (request == "SEND")
+        dcc.OnDccSendOffer(peer, wholeBody);
+    else if (request == "RESUME")
+        dcc.OnDccResume(peer, wholeBody);
+    else if (request == "ACCEPT")
+        dcc.OnDccAccept(peer, wholeBody);
+}
+
+// "NOTICE target :text" from a user: to a channel it is shown there, to us in the nick's
+// private window; a CTCP reply is shown in the status window.
+void ServerHandlers::OnNotice(const ParsedLine& line) {
+    const std::string_view target = line.param(0);
+    const std::string_view text = messageText(line);
+    const FieldText<kNickText> nick(line.Nick);
+    if (isChannelName(target)) {
+        ShowLine(target, eventText::channelNotice(nick.view(), text));
+        return;
+    }
+    if (!text.empty() && text[0] == '\x01') {
+        std::string_view reply = text.substr(1);
+        reply = reply.substr(0, reply.find('\x01'));
+        noteInStatus(eventText::ctcpReply(nick.view(), reply));
+        return;
+    }
+    showPrivate(nick.view(), eventText::privateNotice(nick.view(), text));
+}
+
+void ServerHandlers::OnServerNotice(const ParsedLine& line) {
+    noteInStatus(eventText::serverNotice(withoutColon(line.Server),
+                                         line.restFrom(1).substr(0, kRestText)));
+}
+
+void ServerHandlers::showPrivate(std::string_view nick, std::string_view displayLine) {
+    if (!context_.privateWindows || nick.empty()) return;
+    PrivateView& window = context_.privateWindows->open(std::string(nick));
+    window.showWindow();
+    window.appendLine(displayLine);
+}
+
+void ServerHandlers::noteInStatus(std::string_view displayLine) {
+    context_.events.statusNote(displayLine);
+}
+
+// "401 me bob :No such nick/channel" becomes "*** bob: No such nick/channel" in the window
+// the user typed in.
+void ServerHandlers::showTypedError(const ParsedLine& line) {
+    const std::optional<std::string> origin = context_.events.typedOrigin();
+    if (!origin) return;
+    std::string readable;
+    for (size_t i = 1; i < line.paramCount; ++i) {
+        if (line.isTrailing(i) && i > 1) readable += ":";
+        if (i > 1) readable += " ";
+        readable += line.param(i);
+    }
+    readable.resize(fitOnCharBoundary(readable, kRestText));
+    const std::string shown = eventText::typedError(readable);
+    if (origin->empty()) {
+        noteInStatus(shown);
+    } else if (Channel* channel = context_.channels.findByName(*origin)) {
+        appendLine(*channel, shown);
+    } else if (PrivateView* window =
+                   context_.privateWindows ? context_.privateWindows->find(*origin) : nullptr) {
+        window->appendOwnLine(shown);
+    } else {
+        noteInStatus(shown);
+    }
+}
+
+}  // namespace quib

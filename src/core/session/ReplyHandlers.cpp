@@ -1,0 +1,304 @@
+// What the server says about channels and about us: MODE and TOPIC from users, and the numeric
+// replies of registration, channel modes, topics, names, bans and the channel listing.
+#include <array>
+
+#include "core/channel/ChannelWindowList.h"
+#include "core/irc/ChannelListing.h"
+#include "core/irc/FieldText.h"
+#include "core/irc/Numerics.h"
+#include "core/platform/Number.h"
+#include "core/session/EventTexts.h"
+#include "core/session/HandlerText.h"
+#include "core/session/ServerHandlers.h"
+#include "core/session/TimeText.h"
+
+namespace quib {
+
+using namespace handlerText;
+
+namespace {
+
+// The space-separated words of a text, runs of spaces counting as one separator.
+template <class Visit>
+void forEachWord(std::string_view text, Visit&& visit) {
+    while (true) {
+        std::string_view rest;
+        std::string_view word = nextToken(text, rest);
+        if (word.empty()) return;
+        visit(word);
+        text = rest;
+    }
+}
+
+// The mode letters of a MODE line or a 324 reply and the text of their arguments.
+struct ModeWords {
+    std::string_view letters;
+    std::string_view arguments;
+};
+
+ModeWords modeWords(const ParsedLine& line, size_t lettersAt) {
+    std::string_view letters = line.param(lettersAt);
+    if (line.isTrailing(lettersAt)) {
+        // ":+o bob": the colon took the arguments into one parameter with the letters.
+        const size_t space = letters.find(' ');
+        const std::string_view arguments =
+            space == std::string_view::npos ? std::string_view() : letters.substr(space + 1);
+        return {letters.substr(0, space), arguments};
+    }
+    return {letters, line.rawFrom(lettersAt + 1)};
+}
+
+// "+tnkl * 10": the flags, key and limit a 324 reply reports.
+void applyChannelModes(ChannelState& channel, ModeWords modes) {
+    // The limit is the argument of "l": the key's argument, when "k" comes first, is before it.
+    // A server that hides the key from us sends "*" in its place, or nothing at all; then the
+    // limit is the last argument.
+    std::array<std::string_view, 2> words{};
+    size_t wordCount = 0;
+    forEachWord(withoutTrailingSpace(modes.arguments), [&](std::string_view word) {
+        if (wordCount < words.size()) words[wordCount++] = word;
+    });
+    const std::string_view letters = modes.letters;
+    const size_t limitLetter = letters.find('l');
+    const size_t keyBeforeLimit =
+        limitLetter != std::string_view::npos &&
+                letters.substr(0, limitLetter).find('k') != std::string_view::npos
+            ? 1
+            : 0;
+    const std::string_view limit =
+        wordCount == 0 ? std::string_view() : words[std::min(keyBeforeLimit, wordCount - 1)];
+
+    for (char letter : letters) {
+        switch (letter) {
+            case 'i':
+            case 'm':
+            case 'n':
+            case 'p':
+            case 's':
+            case 't':
+                channel.setFlag(letter, true);
+                break;
+            case 'k':
+                channel.setKeySet(true);
+                break;
+            case 'l':
+                channel.setLimit(true, limit);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void ServerHandlers::OnMode(const ParsedLine& line) {
+    // Other channels and user modes change nothing the windows show.
+    if (line.isTrailing(0) || line.param(0).substr(0, 1) != "#") return;
+    const FieldText<kRestText> channel(line.param(0));
+    const std::string_view modeText = withoutTrailingSpace(line.rawFrom(1));
+    const FieldText<kNickText> nick(line.Nick);
+    const FieldText<kRestText> shownModes(modeText);
+    ShowLine(channel.view(), eventText::modeChange(nick.view(), shownModes.view()));
+
+    const ModeWords words = modeWords(line, 1);
+    const std::string_view letters = withoutColon(words.letters);
+    const bool hasArguments =
+        withoutTrailingSpace(words.arguments).find_first_not_of(' ') != std::string_view::npos;
+
+    // Modes that take a member or a value are paired with the arguments by position; the
+    // others only switch an indicator.  A line carries far fewer than these; any beyond them
+    // are left out.
+    constexpr size_t kMaxParameterModes = 16;
+    constexpr size_t kMaxFlagModes = 7;
+    struct Mode {
+        char sign;
+        char letter;
+    };
+    std::array<Mode, kMaxParameterModes> parameterModes{};
+    std::array<Mode, kMaxFlagModes> flagModes{};
+    size_t parameterCount = 0;
+    size_t flagCount = 0;
+    auto addParameterMode = [&](Mode m) {
+        if (parameterCount < kMaxParameterModes) parameterModes[parameterCount++] = m;
+    };
+    auto addFlagMode = [&](Mode m) {
+        if (flagCount < kMaxFlagModes) flagModes[flagCount++] = m;
+    };
+    char sign = '+';
+    for (char letter : letters) {
+        switch (letter) {
+            case '+':
+            case '-':
+                sign = letter;
+                break;
+            case 'o':
+            case 'v':
+            case 'k':
+                addParameterMode({sign, letter});
+                break;
+            case 'l':
+                if (sign == '+' && hasArguments)
+                    addParameterMode({'+', 'l'});
+                else
+                    addFlagMode({'-', 'l'});
+                break;
+            case 'p':
+            case 's':
+            case 'm':
+            case 'n':
+            case 't':
+            case 'i':
+                addFlagMode({sign, letter});
+                break;
+            default:
+                break;
+        }
+    }
+
+    size_t next = 0;
+    std::array<std::string_view, kMaxParameterModes> arguments{};
+    forEachWord(words.arguments, [&](std::string_view word) {
+        if (next < arguments.size()) arguments[next++] = withoutColon(word);
+    });
+    for (size_t j = 0; j < parameterCount; ++j) {
+        const char mode[3] = {parameterModes[j].sign, parameterModes[j].letter, '\0'};
+        ApplyNickMode(arguments[j], channel.view(), mode);
+    }
+
+    Channel* window = context_.channels.findByName(channel.view());
+    if (window == nullptr) return;
+    for (size_t j = 0; j < flagCount; ++j) {
+        if (flagModes[j].letter == 'l')
+            window->state.setLimit(false);
+        else
+            window->state.setFlag(flagModes[j].letter, flagModes[j].sign == '+');
+    }
+}
+
+void ServerHandlers::OnTopic(const ParsedLine& line) {
+    const FieldText<kRestText> channel(line.param(0));
+    const FieldText<kNickText> nick(line.Nick);
+    const FieldText<kRestText> topic(line.restFrom(1));
+    Channel* window = context_.channels.findByName(channel.view());
+    if (window == nullptr) return;
+    appendLine(*window, eventText::topicChange(nick.view(), topic.view()));
+    window->state.setTopic(topic.view());
+}
+
+// ---- registration ----
+
+void ServerHandlers::OnWelcome(const ParsedLine&) {
+    context_.events.welcomeReceived();
+}
+
+void ServerHandlers::OnNickRefused(const ParsedLine& line) {
+    // Before the welcome the target is "*", no nick of ours; the registration tries another.
+    if (context_.events.nickRefused(line.param(1), line.restFrom(2))) return;
+    context_.events.setOwnNick(line.Target);
+    showTypedError(line);
+}
+
+// ---- channel replies ----
+
+Channel* ServerHandlers::replyChannel(const ParsedLine& line) const {
+    return context_.channels.findByName(line.param(1));
+}
+
+void ServerHandlers::OnChannelModes(const ParsedLine& line) {
+    if (Channel* window = replyChannel(line)) applyChannelModes(window->state, modeWords(line, 2));
+}
+
+void ServerHandlers::OnTopicReply(const ParsedLine& line) {
+    if (Channel* window = replyChannel(line)) window->state.setTopic(line.restFrom(2));
+}
+
+void ServerHandlers::OnTopicWhoTime(const ParsedLine& line) {
+    Channel* window = replyChannel(line);
+    if (window == nullptr) return;
+    const FieldText<kRestText> setter(line.param(2));
+    const int64_t time = leadingNumber(line.param(3));
+    window->state.setTopicSetter(setter.view(), time);
+    appendLine(*window, eventText::topicSetAt(topicTimeText(time), setter.view()));
+}
+
+// "= #chan :@alice +bob carol": kind, channel, names.
+void ServerHandlers::OnNamesReply(const ParsedLine& line) {
+    if (line.paramCount < 4) return;
+    Channel* window = context_.channels.findByName(line.param(2));
+    if (window == nullptr) return;
+    std::vector<NickListModel::Entry> entries;
+    std::string_view first;
+    forEachWord(line.restFrom(3), [&](std::string_view name) {
+        if (first.empty())
+            first = name;
+        else
+            entries.push_back({std::string(name), rankOfCaption(name)});
+    });
+    if (!first.empty()) entries.push_back({std::string(first), rankOfCaption(first)});
+    // The first reply of a listing replaces what the window had.
+    ChannelState& state = window->state;
+    if (!state.namesQueued()) namesQueuedFor_.push_back(state.name());
+    state.queueNames(std::move(entries), namesFresh_);
+    namesFresh_ = false;
+}
+
+void ServerHandlers::OnEndOfNames(const ParsedLine& line) {
+    namesFresh_ = true;
+    Channel* window = replyChannel(line);
+    if (window == nullptr) return;
+    window->state.commitNames();
+    std::erase(namesQueuedFor_, window->state.name());
+}
+
+void ServerHandlers::commitQueuedNames() {
+    for (const std::string& name : namesQueuedFor_)
+        if (Channel* channel = context_.channels.findByName(name)) channel->state.commitNames();
+    namesQueuedFor_.clear();
+}
+
+void ServerHandlers::OnBanEntry(const ParsedLine& line) {
+    Channel* window = replyChannel(line);
+    // Only the listing this program asked for fills the list.
+    if (window == nullptr || !window->state.banListingOpen()) return;
+    window->state.addBan({std::string(line.param(3)), std::string(line.param(2)),
+                          banTimeText(leadingNumber(line.param(4)))});
+}
+
+void ServerHandlers::OnEndOfBans(const ParsedLine& line) {
+    Channel* window = replyChannel(line);
+    if (window != nullptr && window->state.banListingOpen()) window->state.endBans();
+}
+
+// ---- the channel listing ----
+
+// 321 starts a listing, 322 "#chan 5 :topic" is one channel of it, 323 ends it; 263 "LIST
+// :try again later" is the server refusing it.
+void ServerHandlers::OnChannelListReply(const ParsedLine& line) {
+    ChannelListing* list = context_.channelList;
+    if (!list) return;
+    switch (leadingNumber(line.Command)) {
+        case numeric::RPL_LISTSTART:
+            list->listStart();
+            break;
+        case numeric::RPL_LIST: {
+            if (line.paramCount < 2 || line.isTrailing(1)) return;  // no channel in it
+            // Some servers leave out the count or the topic.
+            const bool counted = line.paramCount >= 3 && !line.isTrailing(2);
+            list->addEntry(line.param(1),
+                           counted ? std::optional(line.param(2)) : std::nullopt,
+                           line.restFrom(counted ? 3 : 2));
+            break;
+        }
+        case numeric::RPL_LISTEND:
+            list->listEnd();
+            break;
+        case numeric::RPL_TRYAGAIN:
+            if (line.param(1) == "LIST") list->abandon();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace quib
