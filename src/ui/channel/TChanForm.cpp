@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
@@ -351,6 +352,14 @@ QWidget* TChanForm::buildCommandArea() {
     Color = makeCheckBox("Color", QStringLiteral("색글사용"), TextSetPanel);
     Reverse = makeCheckBox("Reverse", QStringLiteral("반전"), TextSetPanel);
     for (QCheckBox* box : {Bold, Underline, Color, Reverse}) box->installEventFilter(this);
+    const std::pair<QCheckBox*, bool ComposeStyle::*> attributeBoxes[] = {
+        {Bold, &ComposeStyle::bold},
+        {Underline, &ComposeStyle::underline},
+        {Color, &ComposeStyle::color},
+        {Reverse, &ComposeStyle::reverse}};
+    for (const auto& [box, attribute] : attributeBoxes)
+        connect(box, &QCheckBox::toggled, this,
+                [this, attribute](bool on) { composeStyle_.*attribute = on; });
 
     ColorBox1 = new QComboBox(TextSetPanel);
     ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
@@ -361,7 +370,9 @@ QWidget* TChanForm::buildCommandArea() {
     for (int colour = 0; colour < 16; ++colour)
         ColorBox1->addItem(QIcon(colourSwatch(kIrcColours[colour])),
                            QString::fromUtf16(kColourCaptions[colour]));
-    ColorBox1->setCurrentIndex(1);
+    ColorBox1->setCurrentIndex(composeStyle_.colorIndex);
+    connect(ColorBox1, &QComboBox::currentIndexChanged, this,
+            [this](int index) { composeStyle_.colorIndex = index; });
     connect(ColorBox1, &QComboBox::activated, this, &TChanForm::focusCommandLine);
 
     Button1 = squeezedButton(TextSetPanel, "Button1", QStringLiteral("닉네임변경"));
@@ -549,11 +560,7 @@ void TChanForm::joined() {
 void TChanForm::restoreSettings() {
     IniFile ini = context_.paths.settings();
     const ChannelSettings stored = ChannelSettings::read(ini, channel_.name());
-    Bold->setChecked(stored.bold);
-    Underline->setChecked(stored.underline);
-    Reverse->setChecked(stored.reverse);
-    Color->setChecked(stored.color);
-    ColorBox1->setCurrentIndex(stored.colorIndex);
+    setComposeStyle(ComposeStyle::from(stored));
 
     move(stored.left, stored.top);
     resize(stored.width, stored.height);
@@ -663,11 +670,7 @@ void TChanForm::recordPanelSizes() {
 
 void TChanForm::saveSettings() {
     ChannelSettings current;
-    current.bold = Bold->isChecked();
-    current.underline = Underline->isChecked();
-    current.reverse = Reverse->isChecked();
-    current.color = Color->isChecked();
-    current.colorIndex = ColorBox1->currentIndex();
+    composeStyle_.storeIn(current);
     current.top = pos().y();
     current.left = pos().x();
     current.width = width();
@@ -683,16 +686,19 @@ void TChanForm::saveSettings() {
 
 // ---- command line ----
 
-std::string TChanForm::attributePrefix() const {
-    std::string prefix;
-    if (Bold->isChecked()) prefix += '\x02';
-    if (Underline->isChecked()) prefix += '\x1F';
-    if (Color->isChecked()) {
-        prefix += '\x03';
-        prefix += std::to_string(std::max(0, ColorBox1->currentIndex()));
-    }
-    if (Reverse->isChecked()) prefix += '\x16';
-    return prefix;
+void TChanForm::setComposeStyle(const ComposeStyle& style) {
+    composeStyle_ = style;
+    showComposeStyle();
+}
+
+void TChanForm::showComposeStyle() {
+    // Each box writes back the value it is given: the style stays as set.
+    const ComposeStyle style = composeStyle_;
+    Bold->setChecked(style.bold);
+    Underline->setChecked(style.underline);
+    Reverse->setChecked(style.reverse);
+    Color->setChecked(style.color);
+    ColorBox1->setCurrentIndex(style.colorIndex);
 }
 
 void TChanForm::SendCommandLine() {
@@ -760,10 +766,8 @@ bool TChanForm::showInQuery(const std::string& nick, std::string_view displayLin
 }
 
 void TChanForm::Button2Click() {
-    Bold->setChecked(false);
-    Reverse->setChecked(false);
-    Color->setChecked(false);
-    Underline->setChecked(false);
+    composeStyle_.reset();
+    showComposeStyle();
     CommandLine->insertPlainMark();
     focusCommandLine();
 }

@@ -17,6 +17,7 @@
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelView.h"
 #include "core/channel/CommandLineWindow.h"
+#include "core/channel/ComposeStyle.h"
 #include "ui/channel/ChannelContext.h"
 
 class QCheckBox;
@@ -69,8 +70,11 @@ public:
     void SendCommandLine();
     // Shift+Enter and Ctrl+Enter: everything goes out as channel messages.
     void SendCommandLineAsText();
-    // Bold 0x02, Underline 0x1F, Color 0x03 + colour number, Reverse 0x16, in that order.
-    std::string attributePrefix() const;
+    // The codes in front of typed text: the compose style's prefix.
+    std::string attributePrefix() const { return composeStyle_.prefix(); }
+    const ComposeStyle& composeStyle() const { return composeStyle_; }
+    // The check boxes and the colour box show the new style.
+    void setComposeStyle(const ComposeStyle& style);
 
     bool autoShow() const { return autoShow_; }
     void setAutoShow(bool on) { autoShow_ = on; }
@@ -121,12 +125,15 @@ private:
     void focusCommandLine();
     void showModal(QDialog& dialog);
     void askForAttention();
+    void showComposeStyle();
 
     ChannelState& channel_;
     ChannelContext context_;
     ChannelCommands commands_;
     QFont outputFont_;
     bool autoShow_ = false;
+    // What the attribute boxes show and edit.
+    ComposeStyle composeStyle_;
     int attentionRequests_ = 0;
     // Panel sizes the user chose; the window keeps them when it is resized.
     int topicHeight_ = 70;
