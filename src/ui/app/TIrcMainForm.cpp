@@ -17,7 +17,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -47,7 +46,6 @@ namespace {
 constexpr int kDefaultFavoritesWidth = 100;
 constexpr int kDefaultWindowWidth = 300;
 constexpr int kDefaultWindowHeight = 400;
-constexpr int kFavoriteBytesRole = Qt::UserRole;
 constexpr int kNotStored = std::numeric_limits<int>::min();
 // "프로그램을 시작할때 자동으로 접속시작", beside the other program options.
 constexpr const char* kAutoConnectKey = "AutoConnect";
@@ -108,15 +106,10 @@ QIcon programIcon() {
     painter.end();
     return QIcon(pixmap);
 }
-
-std::string favoriteBytes(const QTreeWidgetItem* item) {
-    const QByteArray bytes = item->data(0, kFavoriteBytesRole).toByteArray();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
 }  // namespace
 
 TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent), paths_(paths), prompter_(prompter) {
+    : QMainWindow(parent), paths_(paths), prompter_(prompter), favorites_(paths) {
     setObjectName("IrcMainForm");
     setWindowTitle("Quib Version Alpha1");
     setWindowIcon(programIcon());
@@ -199,17 +192,16 @@ void TIrcMainForm::buildPanes() {
 
     Favorites = panel("Favorites", Splitter1);
     Favorites->setMinimumWidth(50);
-    FavoritesList = new QTreeWidget(Favorites);
+    // The model keeps the favourites in their order; the pane only shows them.
+    FavoritesList = new QTreeView(Favorites);
     FavoritesList->setObjectName("FavoritesList");
-    FavoritesList->setColumnCount(1);
-    FavoritesList->setHeaderLabels({QStringLiteral("채널즐겨찾기")});
+    FavoritesList->setModel(&favorites_);
     FavoritesList->setHeaderHidden(true);
     FavoritesList->setRootIsDecorated(false);
+    FavoritesList->setItemsExpandable(false);
     FavoritesList->setSelectionMode(QAbstractItemView::SingleSelection);
     FavoritesList->setSelectionBehavior(QAbstractItemView::SelectRows);
     FavoritesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FavoritesList->setSortingEnabled(true);
-    FavoritesList->sortByColumn(0, Qt::AscendingOrder);
     FavoritesList->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* Panel3 = panel("Panel3", Favorites);
     FavoritesAdd = new QPushButton("<<", Panel3);
@@ -277,7 +269,7 @@ void TIrcMainForm::buildPanes() {
             &TIrcMainForm::ChannelListDblClick);
     connect(ChannelList, &QWidget::customContextMenuRequested, this,
             &TIrcMainForm::ChannelListContextMenu);
-    connect(FavoritesList, &QTreeWidget::itemDoubleClicked, this,
+    connect(FavoritesList, &QAbstractItemView::doubleClicked, this,
             &TIrcMainForm::FavoritesListDblClick);
     connect(FavoritesList, &QWidget::customContextMenuRequested, this,
             &TIrcMainForm::FavoritesListContextMenu);
@@ -428,7 +420,7 @@ void TIrcMainForm::InitSockExecute() {
             [this] { chatLog_->setEnabled(profile_.keepChatLog); });
     JoinForm = new TJoinForm(*mainSock_, this);
     restoreLayout();
-    loadFavorites();
+    favorites_.load();
     DebugStatus = std::make_unique<TDebugStatus>(statusLog_, *mainSock_);
     DebugStatus->setPrivateWindows(mainSock_->privateWindows());
     DebugStatus->show();
@@ -469,20 +461,6 @@ void TIrcMainForm::restoreLayout() {
     Splitter1->setSizes({favoritesWidth, std::max(1, width - favoritesWidth)});
 }
 
-void TIrcMainForm::loadFavorites() {
-    const IniFile favorites(paths_.favoriteIni());
-    for (const std::string& section : favorites.sections())
-        addFavorite(section, favorites.readBool(section, "AutoJoin", true));
-}
-
-void TIrcMainForm::addFavorite(const std::string& channel, bool autoJoin) {
-    auto* item = new QTreeWidgetItem(FavoritesList);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setText(0, cp949::toUnicode(channel));
-    item->setData(0, kFavoriteBytesRole, QByteArray(channel.data(), qsizetype(channel.size())));
-    item->setCheckState(0, autoJoin ? Qt::Checked : Qt::Unchecked);
-}
-
 void TIrcMainForm::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
@@ -500,14 +478,7 @@ void TIrcMainForm::FormDestroy() {
     settings.writeInteger("MyInfo", "WindowPosY", x());
     settings.writeInteger("MyInfo", "WindowWidth", width());
     settings.writeInteger("MyInfo", "WindowHeight", height());
-
-    // Last to first: of two entries for one channel, the one higher in the list is written
-    // last and wins.
-    IniFile favorites = paths_.favorites();
-    for (int i = FavoritesList->topLevelItemCount() - 1; i >= 0; --i) {
-        const QTreeWidgetItem* item = FavoritesList->topLevelItem(i);
-        favorites.writeBool(favoriteBytes(item), "AutoJoin", item->checkState(0) == Qt::Checked);
-    }
+    favorites_.save();
 }
 
 void TIrcMainForm::closeEvent(QCloseEvent* event) {
@@ -722,32 +693,23 @@ void TIrcMainForm::ChannelListContextMenu(const QPoint& pos) {
 void TIrcMainForm::FavoritesAddClick() {
     const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
     if (rows.size() != 1) return;
-    addFavorite(joinedChannels_.at(rows.front().row()), false);
+    favorites_.add(joinedChannels_.at(rows.front().row()), false);
 }
 
 void TIrcMainForm::FavoritesDelClick() {
-    QTreeWidgetItem* item = selectedFavorite();
-    if (!item) return;
-    // Gone from favorite.ini at once, not only when the program ends.
-    const std::string section = favoriteBytes(item);
-    paths_.favorites().eraseSection(section);
-    delete item;
+    favorites_.remove(selectedFavorite());
 }
 
 void TIrcMainForm::autoJoinFavorites() {
     // Channels whose window is still there (kept from a lost connection) are joined by the
     // connection itself.
-    for (int i = 0; i < FavoritesList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = FavoritesList->topLevelItem(i);
-        if (item->checkState(0) != Qt::Checked) continue;
-        const std::string channel = favoriteBytes(item);
+    for (const std::string& channel : favorites_.autoJoinChannels())
         if (!mainSock_->Windows().findByName(channel)) joinChannel(*mainSock_, channel);
-    }
 }
 
-QTreeWidgetItem* TIrcMainForm::selectedFavorite() const {
-    const QList<QTreeWidgetItem*> selected = FavoritesList->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.front();
+int TIrcMainForm::selectedFavorite() const {
+    const QModelIndexList selected = FavoritesList->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 void TIrcMainForm::joinOrShow(const std::string& channel) {
@@ -761,7 +723,8 @@ void TIrcMainForm::joinOrShow(const std::string& channel) {
 }
 
 void TIrcMainForm::FavoritesListDblClick() {
-    if (QTreeWidgetItem* item = selectedFavorite()) joinOrShow(favoriteBytes(item));
+    const int row = selectedFavorite();
+    if (row >= 0) joinOrShow(favorites_.channelAt(row));
 }
 
 void TIrcMainForm::FavoritesJoinClick() {
@@ -769,20 +732,19 @@ void TIrcMainForm::FavoritesJoinClick() {
 }
 
 void TIrcMainForm::FavoritesAutoJoinClick() {
-    QTreeWidgetItem* item = selectedFavorite();
-    if (!item) return;
-    const bool nowChecked = item->checkState(0) != Qt::Checked;
-    item->setCheckState(0, nowChecked ? Qt::Checked : Qt::Unchecked);
-    FavoritesAutoJoin->setChecked(nowChecked);
+    const int row = selectedFavorite();
+    if (row < 0) return;
+    favorites_.setAutoJoin(row, !favorites_.autoJoinAt(row));
+    FavoritesAutoJoin->setChecked(favorites_.autoJoinAt(row));
 }
 
 void TIrcMainForm::FavoritesListContextMenu(const QPoint& pos) {
-    QTreeWidgetItem* item = selectedFavorite();
-    if (!item) {
+    const int row = selectedFavorite();
+    if (row < 0) {
         FavoritesAutoJoin->setChecked(false);
         return;
     }
-    FavoritesAutoJoin->setChecked(item->checkState(0) == Qt::Checked);
+    FavoritesAutoJoin->setChecked(favorites_.autoJoinAt(row));
     FavoritesPopup->popup(FavoritesList->viewport()->mapToGlobal(pos));
 }
 

@@ -13,6 +13,7 @@
 #include "core/channel/LineStore.h"
 #include "core/channel/PrivateView.h"
 #include "core/lists/ChannelListModel.h"
+#include "core/lists/FavoritesModel.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "ui/dcc/TDCCNickList.h"
@@ -26,8 +27,6 @@ class QPushButton;
 class QSplitter;
 class QTextEdit;
 class QTreeView;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace quib {
 
@@ -63,6 +62,7 @@ public:
     TDCCNickList* dccNickChooser() const { return DccNickChooser.get(); }
     bool exitRequested() const { return exitRequested_; }
     ChannelListModel& channelList() { return channelList_; }
+    FavoritesModel& favorites() { return favorites_; }
     // The channel list window once it has been opened (null before).
     TChannelListForm* channelListForm() const { return ChannelListForm.get(); }
 
@@ -91,7 +91,6 @@ private:
     void buildTray();
     void InitSockExecute();
     void restoreLayout();
-    void loadFavorites();
     void FormDestroy();
 
     void onConnectionStateChanged(ConnectionState state);
@@ -129,8 +128,8 @@ private:
     void FavoritesDelClick();  // "Del" and "선택한 채널을 삭제하기"
     void autoJoinFavorites();  // after the welcome: every favourite marked for it
     void FavoritesListContextMenu(const QPoint& pos);
-    QTreeWidgetItem* selectedFavorite() const;
-    void addFavorite(const std::string& channel, bool autoJoin);
+    // The favourite's row; -1 when none is selected.
+    int selectedFavorite() const;
     void joinOrShow(const std::string& channel);
 
     QAction* makeAction(const char* name, const QString& caption);
@@ -144,6 +143,7 @@ private:
     std::unique_ptr<ChatLog> chatLog_;
     JoinedChannelModel joinedChannels_;
     ChannelListModel channelList_;
+    FavoritesModel favorites_;
     std::unique_ptr<MainSock> mainSock_;
     std::unique_ptr<DccWindows> dccWindows_;
     std::unique_ptr<DccOffers> dccOffers_;
@@ -173,7 +173,7 @@ private:
     QSplitter* Splitter3 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QFrame* Favorites = nullptr;
-    QTreeWidget* FavoritesList = nullptr;
+    QTreeView* FavoritesList = nullptr;
     QPushButton* FavoritesAdd = nullptr;
     QPushButton* FavoritesDel = nullptr;
     QFrame* ChannelPanelParentda = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/channel/TChanForm.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,11 +7,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -21,6 +15,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
@@ -31,23 +26,20 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/irc/IrcServer.h"
+#include "ui/channel/ChannelTopicPanel.h"
+#include "ui/channel/ChannelWindowControls.h"
 #include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/NickPopupMenu.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/channel/TQuery.h"
-#include "ui/platform/Controls.h"
 
 namespace quib {
 
 namespace {
 
 constexpr int kHandleWidth = 3;
-// topicTextSplitter stops the topic area here.  Its contents want a little more (the mode rows
-// and a topic line); below that the topic line is clipped, as the stored size asks.
-constexpr int kTopicMinimum = 60;
-const QColor kTopicBlue(36, 122, 208);
-const QColor kModeRed(205, 114, 116);
 
 // Captions of ColorBox1; the entry index is the colour number of the colour codes.
 constexpr const char16_t* kColourCaptions[16] = {
@@ -55,28 +47,6 @@ constexpr const char16_t* kColourCaptions[16] = {
     u"빨강(Lightred)",  u"갈색(Brown)",        u"자주색(Purple)", u"오렌지(Orange)",
     u"노란색(Yellow)",  u"연두색(Lightgreen)", u"청록색(Cyan)",   u"하늘색(Lightcyan)",
     u"파랑(Lightblue)", u"분홍(Pink)",         u"회색(Gray)",     u"연한회색(Silver)"};
-
-void fillBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-QHBoxLayout* tightRow(QWidget* parent) {
-    auto* row = new QHBoxLayout(parent);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    return row;
-}
-
-// Buttons squeezed into the design's small panels take the room they are given.
-QPushButton* squeezedButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = makeButton(parent, QString::fromLatin1(name), caption);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    button->setMinimumSize(10, 10);
-    return button;
-}
 
 QCheckBox* makeCheckBox(const char* name, const QString& caption, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
@@ -154,7 +124,6 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(topicTextSplitter);
 
-    buildNickPopup();
     modesChanged();
     topicChanged();
     membersChanged();
@@ -171,159 +140,11 @@ TChanForm::~TChanForm() {
 }
 
 QWidget* TChanForm::buildTopicWin() {
-    TopicWin = new QWidget;
-    TopicWin->setObjectName(QStringLiteral("TopicWin"));
-    TopicWin->setMinimumHeight(kTopicMinimum);
-    fillBackground(TopicWin, kTopicBlue);
-
-    Splitter1 = new QWidget(TopicWin);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setFixedHeight(3);
-    fillBackground(Splitter1, Qt::white);
-
-    Panel1 = new QWidget(TopicWin);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    fillBackground(Panel1, Qt::white);
-
-    SetupChanModes =
-        new QLabel(QStringLiteral("[이 채널의 설정을 변경하시려면 이곳을 눌러주세요.]"), TopicWin);
-    SetupChanModes->setObjectName(QStringLiteral("SetupChanModes"));
-    SetupChanModes->setTextFormat(Qt::PlainText);
-    SetupChanModes->setAlignment(Qt::AlignCenter);
-    SetupChanModes->setFixedHeight(18);
-    SetupChanModes->setMinimumWidth(10);
-    SetupChanModes->setCursor(Qt::PointingHandCursor);
-    fillBackground(SetupChanModes, kModeRed);
-    {
-        QPalette palette = SetupChanModes->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        SetupChanModes->setPalette(palette);
-        QFont font = SetupChanModes->font();
-        font.setBold(true);
-        SetupChanModes->setFont(font);
-    }
-    SetupChanModes->installEventFilter(this);
-
-    auto* topicLayout = new QVBoxLayout(TopicWin);
-    topicLayout->setContentsMargins(0, 0, 0, 0);
-    topicLayout->setSpacing(0);
-    topicLayout->addWidget(Splitter1);
-    topicLayout->addWidget(Panel1, 1);
-    topicLayout->addWidget(SetupChanModes);
-
-    // Panel1: the topic and mode display, and the two window buttons on the right.
-    auto* TopicMainPanel = new QWidget(Panel1);
-    TopicMainPanel->setObjectName(QStringLiteral("TopicMainPanel"));
-    auto* Panel2 = new QWidget(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(58);
-    Part = squeezedButton(Panel2, "Part", QStringLiteral("채널퇴장"));
-    Button3 = squeezedButton(Panel2, "Button3", QStringLiteral("창숨기기"));
-    auto* panel2Layout = new QVBoxLayout(Panel2);
-    panel2Layout->setContentsMargins(0, 0, 0, 0);
-    panel2Layout->setSpacing(1);
-    panel2Layout->addWidget(Part);
-    panel2Layout->addWidget(Button3);
-    auto* panel1Layout = tightRow(Panel1);
-    panel1Layout->addWidget(TopicMainPanel, 1);
-    panel1Layout->addWidget(Panel2);
-    connect(Part, &QPushButton::clicked, this, &TChanForm::PartClick);
-    connect(Button3, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* ModePanel = new QWidget(TopicMainPanel);
-    ModePanel->setObjectName(QStringLiteral("ModePanel"));
-    ModePanel->setFixedHeight(32);
-    ModePanel->setMinimumWidth(1);
-    {
-        QPalette palette = ModePanel->palette();
-        palette.setColor(QPalette::WindowText, kModeRed);
-        ModePanel->setPalette(palette);
-        QFont font = ModePanel->font();
-        font.setBold(true);
-        ModePanel->setFont(font);
-    }
-    auto* TopicTextPanel = new QWidget(TopicMainPanel);
-    TopicTextPanel->setObjectName(QStringLiteral("TopicTextPanel"));
-    TopicTextPanel->setMinimumWidth(1);
-    auto* mainLayout = new QVBoxLayout(TopicMainPanel);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
-    mainLayout->addWidget(ModePanel);
-    mainLayout->addWidget(TopicTextPanel, 1);
-
-    // First row: member count and t n i m; Panel3: key, p, s and the limit.
-    auto* firstRow = new QWidget(ModePanel);
-    auto* Panel3 = new QWidget(ModePanel);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFixedHeight(15);
-    auto* modeLayout = new QVBoxLayout(ModePanel);
-    modeLayout->setContentsMargins(2, 0, 0, 0);
-    modeLayout->setSpacing(0);
-    modeLayout->addWidget(firstRow, 1);
-    modeLayout->addWidget(Panel3);
-
-    auto* row = tightRow(firstRow);
-    row->addWidget(makeModeLabel("UserNumTextTopic", QStringLiteral("[현재인원:"), firstRow));
-    UserNumText = makeModeLabel("UserNumText", QStringLiteral("0"), firstRow);
-    row->addWidget(UserNumText);
-    row->addWidget(makeModeLabel("Label1", QStringLiteral("]"), firstRow));
-    const struct {
-        char letter;
-        const char* name;
-        const char16_t* caption;
-    } flags[] = {{'t', "t", u"[방장만방제목설정]"}, {'n', "n", u"[외부메시지불가]"},
-                 {'i', "i", u"[초대자만입장가]"},   {'m', "m", u"[말하지마!]"},
-                 {'p', "Private", u"[*사적인방*]"}, {'s', "Secret", u"[*숨겨진방*]"}};
-    auto* second = tightRow(Panel3);
-    PassWordSetted = makeModeLabel("PassWordSetted", QStringLiteral("[*암호걸림*]"), Panel3);
-    second->addWidget(PassWordSetted);
-    for (const auto& flag : flags) {
-        const bool firstRowFlag = flag.letter != 'p' && flag.letter != 's';
-        QWidget* owner = firstRowFlag ? firstRow : Panel3;
-        QLabel* label = makeModeLabel(flag.name, QString::fromUtf16(flag.caption), owner);
-        flagLabels_[size_t(flag.letter - 'a')] = label;
-        (firstRowFlag ? row : second)->addWidget(label);
-    }
-    row->addStretch(1);
-    Limit = makeModeLabel("Limit", QStringLiteral("[인원제한:"), Panel3);
-    Limit2 = makeModeLabel("Limit2", QString(), Panel3);
-    Limit3 = makeModeLabel("Limit3", QStringLiteral("]"), Panel3);
-    second->addWidget(Limit);
-    second->addWidget(Limit2);
-    second->addWidget(Limit3);
-    second->addStretch(1);
-
-    auto* RichEdit1 = new QLabel(QStringLiteral("<방제목>"), TopicTextPanel);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setTextFormat(Qt::PlainText);
-    RichEdit1->setFixedWidth(60);
-    RichEdit1->setMinimumHeight(0);
-    RichEdit1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    {
-        QPalette palette = RichEdit1->palette();
-        palette.setColor(QPalette::WindowText, Qt::blue);
-        RichEdit1->setPalette(palette);
-    }
-    TextTopic = new QLineEdit(TopicTextPanel);
-    TextTopic->setObjectName(QStringLiteral("TextTopic"));
-    TextTopic->setReadOnly(true);
-    TextTopic->setFrame(false);
-    TextTopic->setMinimumHeight(0);
-    TextTopic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    TextTopic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    TextTopic->setTextMargins(0, 0, 0, 0);
-    auto* topicRow = tightRow(TopicTextPanel);
-    topicRow->setContentsMargins(2, 1, 0, 0);
-    topicRow->addWidget(RichEdit1);
-    topicRow->addWidget(TextTopic, 1);
+    TopicWin = new ChannelTopicPanel;
+    connect(TopicWin, &ChannelTopicPanel::partClicked, this, &TChanForm::PartClick);
+    connect(TopicWin, &ChannelTopicPanel::hideClicked, this, &QWidget::close);
+    connect(TopicWin, &ChannelTopicPanel::setupClicked, this, &TChanForm::SetupChanModesClick);
     return TopicWin;
-}
-
-QLabel* TChanForm::makeModeLabel(const char* name, const QString& caption, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);  // a limit comes from the server
-    return label;
 }
 
 QWidget* TChanForm::buildCommandArea() {
@@ -353,6 +174,14 @@ QWidget* TChanForm::buildCommandArea() {
     Color = makeCheckBox("Color", QStringLiteral("색글사용"), TextSetPanel);
     Reverse = makeCheckBox("Reverse", QStringLiteral("반전"), TextSetPanel);
     for (QCheckBox* box : {Bold, Underline, Color, Reverse}) box->installEventFilter(this);
+    const std::pair<QCheckBox*, bool ComposeStyle::*> attributeBoxes[] = {
+        {Bold, &ComposeStyle::bold},
+        {Underline, &ComposeStyle::underline},
+        {Color, &ComposeStyle::color},
+        {Reverse, &ComposeStyle::reverse}};
+    for (const auto& [box, attribute] : attributeBoxes)
+        connect(box, &QCheckBox::toggled, this,
+                [this, attribute](bool on) { composeStyle_.*attribute = on; });
 
     ColorBox1 = new QComboBox(TextSetPanel);
     ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
@@ -363,7 +192,9 @@ QWidget* TChanForm::buildCommandArea() {
     for (int colour = 0; colour < 16; ++colour)
         ColorBox1->addItem(QIcon(colourSwatch(kIrcColours[colour])),
                            QString::fromUtf16(kColourCaptions[colour]));
-    ColorBox1->setCurrentIndex(1);
+    ColorBox1->setCurrentIndex(composeStyle_.colorIndex);
+    connect(ColorBox1, &QComboBox::currentIndexChanged, this,
+            [this](int index) { composeStyle_.colorIndex = index; });
     connect(ColorBox1, &QComboBox::activated, this, &TChanForm::focusCommandLine);
 
     Button1 = squeezedButton(TextSetPanel, "Button1", QStringLiteral("닉네임변경"));
@@ -448,40 +279,15 @@ QWidget* TChanForm::buildNickList() {
     NickListView->header()->setSectionsClickable(false);
     NickListView->setFont(QFont(QStringLiteral("굴림체"), 9));
     NickListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(NickListView, &QWidget::customContextMenuRequested, this,
-            &TChanForm::NickPopupRequested);
+    NickPopup = new NickPopupMenu(
+        *NickListView, channel_.members(), commands_, context_.server,
+        [this](const std::string& nick) { Query1Click(nick); }, this);
+    connect(NickListView, &QWidget::customContextMenuRequested, NickPopup,
+            &NickPopupMenu::NickPopupRequested);
     auto* layout = new QVBoxLayout(NickListWindow);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(NickListView);
     return NickListWindow;
-}
-
-void TChanForm::buildNickPopup() {
-    NickPopup = new QMenu(this);
-    NickPopup->setObjectName(QStringLiteral("NickPopup"));
-    auto item = [this](const char* name, const QString& caption, auto handler) {
-        QAction* action = NickPopup->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-    };
-    auto separator = [this](const char* name) {
-        NickPopup->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
-    item("N5", QStringLiteral("이사람의 정보 보기(Whois)"), [this] { N5Click(); });
-    separator("N6");
-    item("N1", QStringLiteral("방장권한주기(+o)"), [this] { MemberModeClick("+o"); });
-    item("o1", QStringLiteral("방장권한뺏기(-o)"), [this] { MemberModeClick("-o"); });
-    item("v1", QStringLiteral("말하기권한주기(+v)"), [this] { MemberModeClick("+v"); });
-    item("v2", QStringLiteral("말하기권한뺏기(-v)"), [this] { MemberModeClick("-v"); });
-    separator("N2");
-    item("N3", QStringLiteral("방에서 쫒아내기(Kick)"), [this] { N3Click(); });
-    item("Ban1", QStringLiteral("방에 다시들어오는것을 금지(Ban)"), [this] { Ban1Click(); });
-    item("KickBan1", QStringLiteral("쫒아내고 다시 들어오는걸 금지(Ban, Kick)"),
-         [this] { KickBan1Click(); });
-    separator("N4");
-    item("DCC1", QStringLiteral("파일보내기(DCC 파일전송)"), [this] { DCC1Click(); });
-    item("N111", QStringLiteral("1:1채팅하기(DCC 채팅)"), [this] { N111Click(); });
-    item("Query1", QStringLiteral("귓속말하기(Query)"), [this] { Query1Click(); });
 }
 
 // ---- ChannelView ----
@@ -498,27 +304,18 @@ void TChanForm::askForAttention() {
 }
 
 void TChanForm::topicChanged() {
-    TextTopic->setText(cp949::toUnicode(channel_.topic()));
-    TextTopic->setCursorPosition(0);
+    TopicWin->showTopic(channel_.topic());
 }
 
 void TChanForm::membersChanged() {
-    UserNumText->setText(QString::number(channel_.members().size()));
+    TopicWin->showMemberCount(channel_.members().size());
 }
 
 void TChanForm::modesChanged() {
-    for (char letter : ChannelState::kFlagLetters)
-        if (QLabel* label = flagLabels_[size_t(letter - 'a')])
-            label->setVisible(channel_.flag(letter));
+    TopicWin->showModes(channel_);
     const bool key = channel_.keySet();
-    PassWordSetted->setVisible(key);
     DelPass->setEnabled(key);
     SetPass->setEnabled(!key);
-    const bool limited = channel_.limited();
-    if (limited) Limit2->setText(cp949::toUnicode(channel_.limit()));
-    Limit->setVisible(limited);
-    Limit2->setVisible(limited);
-    Limit3->setVisible(limited);
 }
 
 TChanOption& TChanForm::optionDialog() {
@@ -551,11 +348,7 @@ void TChanForm::joined() {
 void TChanForm::restoreSettings() {
     IniFile ini = context_.paths.settings();
     const ChannelSettings stored = ChannelSettings::read(ini, channel_.name());
-    Bold->setChecked(stored.bold);
-    Underline->setChecked(stored.underline);
-    Reverse->setChecked(stored.reverse);
-    Color->setChecked(stored.color);
-    ColorBox1->setCurrentIndex(stored.colorIndex);
+    setComposeStyle(ComposeStyle::from(stored));
 
     move(stored.left, stored.top);
     resize(stored.width, stored.height);
@@ -595,7 +388,7 @@ const QObject* TChanForm::outputPane() const {
 bool TChanForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::WindowActivate:
-            Splitter1->setEnabled(false);
+            TopicWin->divider()->setEnabled(false);
             focusCommandLine();
             break;
         case QEvent::WindowDeactivate:
@@ -619,14 +412,7 @@ void TChanForm::resizeEvent(QResizeEvent* event) {
 
 bool TChanForm::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == SetupChanModes) {
-        if (type == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton &&
-                SetupChanModes->rect().contains(mouse->position().toPoint()))
-                SetupChanModesClick();
-        }
-    } else if (watched == TextSetPanel) {
+    if (watched == TextSetPanel) {
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
             type == QEvent::MouseButtonDblClick)
             focusCommandLine();
@@ -665,11 +451,7 @@ void TChanForm::recordPanelSizes() {
 
 void TChanForm::saveSettings() {
     ChannelSettings current;
-    current.bold = Bold->isChecked();
-    current.underline = Underline->isChecked();
-    current.reverse = Reverse->isChecked();
-    current.color = Color->isChecked();
-    current.colorIndex = ColorBox1->currentIndex();
+    composeStyle_.storeIn(current);
     current.top = pos().y();
     current.left = pos().x();
     current.width = width();
@@ -685,16 +467,19 @@ void TChanForm::saveSettings() {
 
 // ---- command line ----
 
-std::string TChanForm::attributePrefix() const {
-    std::string prefix;
-    if (Bold->isChecked()) prefix += '\x02';
-    if (Underline->isChecked()) prefix += '\x1F';
-    if (Color->isChecked()) {
-        prefix += '\x03';
-        prefix += std::to_string(std::max(0, ColorBox1->currentIndex()));
-    }
-    if (Reverse->isChecked()) prefix += '\x16';
-    return prefix;
+void TChanForm::setComposeStyle(const ComposeStyle& style) {
+    composeStyle_ = style;
+    showComposeStyle();
+}
+
+void TChanForm::showComposeStyle() {
+    // Each box writes back the value it is given: the style stays as set.
+    const ComposeStyle style = composeStyle_;
+    Bold->setChecked(style.bold);
+    Underline->setChecked(style.underline);
+    Reverse->setChecked(style.reverse);
+    Color->setChecked(style.color);
+    ColorBox1->setCurrentIndex(style.colorIndex);
 }
 
 void TChanForm::SendCommandLine() {
@@ -762,10 +547,8 @@ bool TChanForm::showInQuery(const std::string& nick, std::string_view displayLin
 }
 
 void TChanForm::Button2Click() {
-    Bold->setChecked(false);
-    Reverse->setChecked(false);
-    Color->setChecked(false);
-    Underline->setChecked(false);
+    composeStyle_.reset();
+    showComposeStyle();
     CommandLine->insertPlainMark();
     focusCommandLine();
 }
@@ -821,63 +604,11 @@ void TChanForm::showModal(QDialog& dialog) {
 
 // ---- nick popup ----
 
-void TChanForm::NickPopupRequested(const QPoint& position) {
-    NickPopup->popup(NickListView->viewport()->mapToGlobal(position));
-}
-
-std::vector<std::string> TChanForm::selectedNicks() const {
-    QModelIndexList rows = NickListView->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    std::vector<std::string> nicks;
-    nicks.reserve(size_t(rows.size()));
-    for (const QModelIndex& index : rows)
-        if (index.row() < channel_.members().size())
-            nicks.push_back(channel_.members().nickAt(index.row()));
-    return nicks;
-}
-
-void TChanForm::N5Click() {
-    const auto nicks = selectedNicks();
-    if (!nicks.empty()) commands_.whois(nicks.front());
-}
-
-void TChanForm::MemberModeClick(const char* mode) {
-    commands_.setMemberMode(mode, selectedNicks());
-}
-
-void TChanForm::N3Click() {
-    const auto nicks = selectedNicks();
-    if (!nicks.empty()) commands_.kick(nicks.front());
-}
-
-void TChanForm::Ban1Click() {
-    const auto nicks = selectedNicks();
-    if (!nicks.empty()) commands_.ban(nicks.front());
-}
-
-void TChanForm::KickBan1Click() {
-    const auto nicks = selectedNicks();
-    if (!nicks.empty()) commands_.kickBan(nicks.front());
-}
-
-void TChanForm::DCC1Click() {
-    const auto nicks = selectedNicks();
-    if (!nicks.empty()) context_.server.StartDccOffer("SSND", nicks.front());
-}
-
-void TChanForm::N111Click() {
-    const auto nicks = selectedNicks();
-    if (!nicks.empty()) context_.server.StartDccOffer("SCHT", nicks.front());
-}
-
-void TChanForm::Query1Click() {
-    const auto nicks = selectedNicks();
-    if (nicks.empty()) return;
+void TChanForm::Query1Click(const std::string& nick) {
     if (queryDialog_) queryDialog_->close();
     queryDialog_ = new TQuery(context_.server, this, context_.privateWindows);
     queryDialog_->setAttribute(Qt::WA_DeleteOnClose);
-    queryDialog_->setTargetNick(nicks.front());
+    queryDialog_->setTargetNick(nick);
     showModal(*queryDialog_);
 }
 

@@ -8,7 +8,6 @@
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,22 +18,22 @@
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelView.h"
 #include "core/channel/CommandLineWindow.h"
+#include "core/channel/ComposeStyle.h"
 #include "ui/channel/ChannelContext.h"
 
 class QCheckBox;
 class QComboBox;
 class QDialog;
 class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
 class QSplitter;
 class QTreeView;
 
 namespace quib {
 
+class ChannelTopicPanel;
 class CommandLineEdit;
+class NickPopupMenu;
 class OutputView;
 class TChangePass;
 class TChanOption;
@@ -76,8 +75,11 @@ public:
     void SendCommandLine();
     // Shift+Enter and Ctrl+Enter: everything goes out as channel messages.
     void SendCommandLineAsText();
-    // Bold 0x02, Underline 0x1F, Color 0x03 + colour number, Reverse 0x16, in that order.
-    std::string attributePrefix() const;
+    // The codes in front of typed text: the compose style's prefix.
+    std::string attributePrefix() const { return composeStyle_.prefix(); }
+    const ComposeStyle& composeStyle() const { return composeStyle_; }
+    // The check boxes and the colour box show the new style.
+    void setComposeStyle(const ComposeStyle& style);
 
     bool autoShow() const { return autoShow_; }
     void setAutoShow(bool on) { autoShow_ = on; }
@@ -101,39 +103,31 @@ private:
     QWidget* buildTopicWin();
     QWidget* buildCommandArea();
     QWidget* buildNickList();
-    void buildNickPopup();
-    QLabel* makeModeLabel(const char* name, const QString& caption, QWidget* parent);
 
     void PartClick();
     void Button2Click();
     void SetupChanModesClick();
     void SetPassClick();
     void DelPassClick();
-    void NickPopupRequested(const QPoint& position);
-    void N5Click();
-    void MemberModeClick(const char* mode);
-    void N3Click();
-    void Ban1Click();
-    void KickBan1Click();
-    void DCC1Click();
-    void N111Click();
-    void Query1Click();
+    // "귓속말하기(Query)" of the member list's menu: the one-off message dialog for the nick.
+    void Query1Click(const std::string& nick);
 
     void sendLines(bool slashIsCommand);
     void sendChannelMessage(const std::string& text);
-    // Nicks of the selected entries, top first.
-    std::vector<std::string> selectedNicks() const;
     void applyPanelSizes();
     void recordPanelSizes();
     void focusCommandLine();
     void showModal(QDialog& dialog);
     void askForAttention();
+    void showComposeStyle();
 
     ChannelState& channel_;
     ChannelContext context_;
     ChannelCommands commands_;
     QFont outputFont_;
     bool autoShow_ = false;
+    // What the attribute boxes show and edit.
+    ComposeStyle composeStyle_;
     int attentionRequests_ = 0;
     // Panel sizes the user chose; the window keeps them when it is resized.
     int topicHeight_ = 70;
@@ -145,16 +139,13 @@ private:
     QSplitter* topicTextSplitter = nullptr;
     QSplitter* cmdtext = nullptr;
     QSplitter* NickWindowTextWindow = nullptr;
-    QWidget* TopicWin = nullptr;
+    ChannelTopicPanel* TopicWin = nullptr;
     QFrame* CmdWindow = nullptr;
     QFrame* ChatWindow = nullptr;
     QWidget* NickListWindow = nullptr;
     OutputView* IRCScreen = nullptr;
     CommandLineEdit* CommandLine = nullptr;
     QTreeView* NickListView = nullptr;
-    QLabel* SetupChanModes = nullptr;
-    QWidget* Panel1 = nullptr;
-    QWidget* Splitter1 = nullptr;
     QWidget* TextSetPanel = nullptr;
     QCheckBox* Bold = nullptr;
     QCheckBox* Underline = nullptr;
@@ -163,20 +154,10 @@ private:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QComboBox* ColorBox1 = nullptr;
-    QPushButton* Part = nullptr;
-    QPushButton* Button3 = nullptr;
-    QLineEdit* TextTopic = nullptr;
-    QLabel* UserNumText = nullptr;
-    QLabel* PassWordSetted = nullptr;
-    QLabel* Limit = nullptr;
-    QLabel* Limit2 = nullptr;
-    QLabel* Limit3 = nullptr;
-    // The flag labels p s m n t i, by letter.
-    std::array<QLabel*, 26> flagLabels_{};
     QPushButton* SetPass = nullptr;
     QPushButton* DelPass = nullptr;
     QPushButton* Button4 = nullptr;
-    QMenu* NickPopup = nullptr;
+    NickPopupMenu* NickPopup = nullptr;
 
     // The settings dialog is a window of its own (no owner), so the form keeps it alive once
     // made; the key dialog is an ordinary child dialog.

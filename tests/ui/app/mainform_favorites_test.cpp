@@ -1,8 +1,9 @@
 // The joined-channel list and the favourites beside it.
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <algorithm>
 
 #include "core/platform/Cp949.h"
@@ -15,11 +16,23 @@ namespace {
 
 class FavoritesTest : public MainFormTest {
 protected:
-    QTreeWidgetItem* favorite(const QString& caption) {
-        const auto found = list().findItems(caption, Qt::MatchExactly);
-        return found.size() == 1 ? found.front() : nullptr;
+    // The row showing the caption; invalid unless exactly one does.
+    QModelIndex favorite(const QString& caption) {
+        const QModelIndexList found = list().model()->match(
+            list().model()->index(0, 0), Qt::DisplayRole, caption, 2, Qt::MatchExactly);
+        return found.size() == 1 ? found.front() : QModelIndex();
     }
-    QTreeWidget& list() { return *child<QTreeWidget>(*form, "FavoritesList"); }
+    QTreeView& list() { return *child<QTreeView>(*form, "FavoritesList"); }
+    int count() { return list().model()->rowCount(); }
+    QString caption(int row) { return list().model()->index(row, 0).data().toString(); }
+    Qt::CheckState checkState(const QModelIndex& row) {
+        return Qt::CheckState(row.data(Qt::CheckStateRole).toInt());
+    }
+    Qt::CheckState checkState(int row) { return checkState(list().model()->index(row, 0)); }
+    void select(const QModelIndex& row) {
+        list().selectionModel()->select(
+            row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     QTreeView& joined() { return *child<QTreeView>(*form, "ChannelList"); }
 
     // Through the window, as the windowing system delivers it: press, release, press, release.
@@ -29,9 +42,9 @@ protected:
                            view.viewport()->mapTo(window, at));
     }
     void doubleClickFavorite(const QString& caption) {
-        QTreeWidgetItem* item = favorite(caption);
-        ASSERT_NE(item, nullptr) << caption.toStdString();
-        doubleClick(list(), list().visualItemRect(item).center());
+        const QModelIndex row = favorite(caption);
+        ASSERT_TRUE(row.isValid()) << caption.toStdString();
+        doubleClick(list(), list().visualRect(row).center());
     }
     // A channel window as the connection makes one on its own JOIN: hidden until asked for.
     QWidget* openHiddenChannel(const std::string& name) {
@@ -48,13 +61,13 @@ TEST_F(FavoritesTest, FavoritesComeBackSortedWithTheirAutoJoinMarks) {
     favorites().writeString("#alpha", "Other", "x");  // no AutoJoin key: checked
     favorites().writeString(cp949::fromUtf8("#뷁"), "AutoJoin", "1");
     form = startProgram();
-    ASSERT_EQ(list().topLevelItemCount(), 3);
-    EXPECT_EQ(list().topLevelItem(0)->text(0), "#alpha");
-    EXPECT_EQ(list().topLevelItem(1)->text(0), "#zeta");
-    EXPECT_EQ(list().topLevelItem(2)->text(0), QStringLiteral("#뷁"));
-    EXPECT_EQ(favorite("#alpha")->checkState(0), Qt::Checked);
-    EXPECT_EQ(favorite("#zeta")->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(favorite(QStringLiteral("#뷁"))->checkState(0), Qt::Checked);
+    ASSERT_EQ(count(), 3);
+    EXPECT_EQ(caption(0), "#alpha");
+    EXPECT_EQ(caption(1), "#zeta");
+    EXPECT_EQ(caption(2), QStringLiteral("#뷁"));
+    EXPECT_EQ(checkState(favorite("#alpha")), Qt::Checked);
+    EXPECT_EQ(checkState(favorite("#zeta")), Qt::Unchecked);
+    EXPECT_EQ(checkState(favorite(QStringLiteral("#뷁"))), Qt::Checked);
 
     // Written back as they are, the Korean section name in CP949.
     trigger(*form, "ConnectExit");
@@ -79,7 +92,7 @@ TEST_F(FavoritesTest, DoubleClickShowsAnOpenChannelOrSendsJoinForAnyOtherSpellin
     EXPECT_EQ(sent(*form), "JOIN #MUSE\r\n");
 
     // Below the last item nothing is hit, whatever stays selected.
-    const QRect last = list().visualItemRect(list().topLevelItem(2));
+    const QRect last = list().visualRect(list().model()->index(2, 0));
     doubleClick(list(), QPoint(last.center().x(), last.bottom() + 30));
     EXPECT_EQ(sent(*form), "JOIN #MUSE\r\n");
 }
@@ -89,14 +102,14 @@ TEST_F(FavoritesTest, AddedFavoriteStartsUncheckedAndIsStoredSoAtExit) {
     form->joinedChannels().append("#new");
     // Nothing selected in the joined list: nothing to add.
     child<QPushButton>(*form, "FavoritesAdd")->click();
-    EXPECT_EQ(list().topLevelItemCount(), 0);
+    EXPECT_EQ(count(), 0);
 
     joined().setCurrentIndex(form->joinedChannels().index(0, 0));
     child<QPushButton>(*form, "FavoritesAdd")->click();
     child<QPushButton>(*form, "FavoritesAdd")->click();
-    ASSERT_EQ(list().topLevelItemCount(), 2);  // no duplicate check
-    EXPECT_EQ(list().topLevelItem(0)->text(0), "#new");
-    EXPECT_EQ(list().topLevelItem(0)->checkState(0), Qt::Unchecked);
+    ASSERT_EQ(count(), 2);  // no duplicate check
+    EXPECT_EQ(caption(0), "#new");
+    EXPECT_EQ(checkState(0), Qt::Unchecked);
 
     trigger(*form, "ConnectExit");
     EXPECT_EQ(favorites().readString("#new", "AutoJoin", "absent"), "0");
@@ -111,21 +124,52 @@ TEST_F(FavoritesTest, PopupOpensOnlyWithASelectionAndTogglesAutoJoin) {
     emit list().customContextMenuRequested(QPoint(5, 5));
     EXPECT_FALSE(popup->isVisible());
 
-    list().setCurrentItem(favorite("#a"));
-    emit list().customContextMenuRequested(list().visualItemRect(favorite("#a")).center());
+    list().setCurrentIndex(favorite("#a"));
+    emit list().customContextMenuRequested(list().visualRect(favorite("#a")).center());
     EXPECT_TRUE(popup->isVisible());
     EXPECT_FALSE(autoJoin->isChecked());
     popup->hide();
 
     autoJoin->trigger();
-    EXPECT_EQ(favorite("#a")->checkState(0), Qt::Checked);
+    EXPECT_EQ(checkState(favorite("#a")), Qt::Checked);
     EXPECT_TRUE(autoJoin->isChecked());
     autoJoin->trigger();
-    EXPECT_EQ(favorite("#a")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(checkState(favorite("#a")), Qt::Unchecked);
     EXPECT_FALSE(autoJoin->isChecked());
 
     trigger(*form, "FavoritesJoin");
     EXPECT_EQ(sent(*form), "JOIN #a\r\n");
+}
+
+// The check box in the pane, clicked as a person does: the mark is what the welcome and the
+// file go by.
+TEST_F(FavoritesTest, ClickingTheCheckBoxMarksTheFavoriteForTheWelcomeAndTheFile) {
+    favorites().writeString("#off", "AutoJoin", "0");
+    favorites().writeString("#on", "AutoJoin", "1");
+    form = startProgram();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto clickCheckBox = [&](const QString& caption) {
+        const QModelIndex row = favorite(caption);
+        QStyleOptionViewItem option;
+        option.initFrom(list().viewport());
+        option.rect = list().visualRect(row);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            list().style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list());
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, box.center());
+    };
+    clickCheckBox("#off");
+    clickCheckBox("#on");
+    EXPECT_EQ(checkState(favorite("#off")), Qt::Checked);
+    EXPECT_EQ(checkState(favorite("#on")), Qt::Unchecked);
+
+    const std::string welcome = ":irc.test 001 me :Welcome\r\n";
+    form->mainSock()->DispatchLine(welcome.data(), welcome.size());
+    EXPECT_EQ(sent(*form), "JOIN #off\r\n");
+    trigger(*form, "ConnectExit");
+    EXPECT_TRUE(favorites().readBool("#off", "AutoJoin", false));
+    EXPECT_FALSE(favorites().readBool("#on", "AutoJoin", true));
 }
 
 TEST_F(FavoritesTest, JoinedListDoubleClickBringsBackTheHiddenChannelWindow) {
@@ -148,17 +192,16 @@ TEST_F(FavoritesTest, DelRemovesTheSelectedFavoriteFromTheFileAtOnce) {
     };
     for (const Case& c : {Case{"FavoritesDel", "#gone"}, Case{"N15", "#stays"}}) {
         SCOPED_TRACE(c.how);
-        list().clearSelection();
-        favorite(c.favorite)->setSelected(true);
+        select(favorite(c.favorite));
         if (std::string(c.how) == "FavoritesDel")
             child<QPushButton>(*form, "FavoritesDel")->click();
         else
             trigger(*form, "N15");
-        EXPECT_EQ(favorite(c.favorite), nullptr);
+        EXPECT_FALSE(favorite(c.favorite).isValid());
         const std::vector<std::string> sections = favorites().sections();
         EXPECT_EQ(std::count(sections.begin(), sections.end(), c.favorite), 0);
     }
-    EXPECT_EQ(list().topLevelItemCount(), 0);
+    EXPECT_EQ(count(), 0);
     // Nothing selected: nothing happens.
     child<QPushButton>(*form, "FavoritesDel")->click();
     EXPECT_TRUE(prompter.messages.empty());
@@ -195,9 +238,9 @@ TEST_F(FavoritesTest, DisconnectEmptiesTheJoinedListAndLeavesTheFavorites) {
     trigger(*form, "ConnectToServer");
     EXPECT_EQ(form->joinedChannels().count(), 0);
     EXPECT_TRUE(connection.Windows().empty());
-    ASSERT_EQ(list().topLevelItemCount(), 1);
-    EXPECT_EQ(list().topLevelItem(0)->text(0), "#keep");
-    EXPECT_EQ(list().topLevelItem(0)->checkState(0), Qt::Checked);
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(caption(0), "#keep");
+    EXPECT_EQ(checkState(0), Qt::Checked);
 }
 
 }  // namespace

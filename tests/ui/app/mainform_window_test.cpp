@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 
 #include "ui/channel/TDebugStatus.h"
@@ -20,7 +20,7 @@ TEST_F(MainFormTest, FirstStartWithoutSettingsFilesSitsAtTheTopRightAt300x400) {
     EXPECT_EQ(form->size(), QSize(300, 400));
     EXPECT_EQ(form->y(), 0);
     EXPECT_EQ(form->x() + form->frameGeometry().width(), screenWidth());
-    EXPECT_EQ(child<QTreeWidget>(*form, "FavoritesList")->topLevelItemCount(), 0);
+    EXPECT_EQ(child<QTreeView>(*form, "FavoritesList")->model()->rowCount(), 0);
     ASSERT_NE(form->debugStatus(), nullptr);
     EXPECT_TRUE(form->debugStatus()->isVisible());
     EXPECT_EQ(form->windowTitle(), "Quib Version Alpha1");
