@@ -1,5 +1,5 @@
-// DCC file transfer at disk speed: a 1 GiB file on tmpfs sent by one transfer engine and
-// received by another in a second process over 127.0.0.1, with acknowledgements, checked
+// DCC file transfer at disk speed: a 1 GiB file on tmpfs sent by a DccSender and
+// received by a DccReceiver in a second process over 127.0.0.1, with acknowledgements, checked
 // identical afterwards; beside it the plain C reference sender and receiver (dccref) on the
 // same file in the same run.  Prints MB/s (10^6 bytes), CPU seconds of each side and peak
 // memory of each side, three runs each and the medians.
@@ -31,13 +31,15 @@
 #include "BenchSupport.h"
 #include "core/dcc/DccConnectionList.h"
 #include "core/dcc/DccIgnoreList.h"
-#include "core/dcc/DccTransfer.h"
+#include "core/dcc/DccReceiver.h"
+#include "core/dcc/DccSender.h"
 #include "core/dcc/DccTransferView.h"
+#include "core/dcc/ReceivePolicy.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
-#include "core/irc/IrcServer.h"
 #include "ui/dcc/TDCCSendForm.h"
 
 using namespace quib;
@@ -86,6 +88,7 @@ public:
     void progressChanged(uint64_t, uint64_t) override { ++progressReports; }
     void rateChanged(const std::string&, const std::string&) override {}
     void askHowToReceive(const DownloadOffer&) override {}
+    void showProblem(const std::string&, const std::string&) override { ++problems; }
     void transferEnded(TransferEnd end) override {
         ended = true;
         result = end;
@@ -94,6 +97,7 @@ public:
     bool ended = false;
     TransferEnd result = TransferEnd::Cancelled;
     uint64_t progressReports = 0;
+    size_t problems = 0;
     std::function<void()> onEnd;
 };
 
@@ -104,6 +108,8 @@ int runReceiver(uint16_t port, uint64_t size, const QString& folder) {
     IniFile settings(paths.settingsIni());
     settings.writeString("MyInfo", "Download", folder.toStdString() + "/");
     settings.writeInteger("MyInfo", "Resume", 1);
+    // As the transfer windows do for every offer.
+    const ReceivePolicy policy = readReceivePolicy(paths);
     QuietServer server;
     DccConnectionList connections;
     RecordingPrompter prompter;
@@ -120,21 +126,23 @@ int runReceiver(uint16_t port, uint64_t size, const QString& folder) {
     wall.start();
     if (gWindows) {
         DccIgnoreList ignore(paths);
-        auto* form = new TDCCSendForm({server, connections, paths, prompter, ignore}, 1);
-        runWindow(form, [form] { return form->transfer().startReceive(); });
+        auto* form = new TDCCSendForm({server, connections, paths, prompter, ignore}, 1,
+                                      TDCCSendForm::Direction::Receive);
+        runWindow(form, [form, &policy] { return form->receiver()->startReceive(policy); });
         // The window is gone with its engine: judge by the file.
         if (QFileInfo(folder + "/bench.bin").size() == qint64(size))
             view.result = TransferEnd::Completed;
     } else {
-        DccTransfer engine({server, connections, paths, prompter}, 1, view);
+        DccReceiver engine({server, connections}, 1, view);
         view.onEnd = [] { QCoreApplication::quit(); };
-        if (engine.startReceive()) QCoreApplication::exec();
+        if (engine.startReceive(policy)) QCoreApplication::exec();
     }
     const double secs = double(wall.nsecsElapsed()) / 1e9;
     std::printf("RECV ok=%d secs=%.3f cpu=%.2f peakKiB=%lld progress=%llu boxes=%zu\n",
                 view.result == TransferEnd::Completed, secs, cpuSeconds() - cpu0,
                 static_cast<long long>(bench::statusKiB("VmHWM:")),
-                static_cast<unsigned long long>(view.progressReports), prompter.messages.size());
+                static_cast<unsigned long long>(view.progressReports),
+                prompter.messages.size() + view.problems);
     return view.result == TransferEnd::Completed ? 0 : 1;
 }
 
@@ -209,18 +217,19 @@ Figures runOurs(const QString& self, uint64_t size) {
     if (gWindows) {
         // The window quits the loop when it closes; the child is awaited afterwards.
         DccIgnoreList ignore(paths);
-        auto* form = new TDCCSendForm({server, connections, paths, prompter, ignore}, 1);
+        auto* form = new TDCCSendForm({server, connections, paths, prompter, ignore}, 1,
+                                      TDCCSendForm::Direction::Send);
         runWindow(form, [&] {
-            if (!form->transfer().startSend(kSource)) return false;
-            startChild(form->transfer().listenPort());
+            if (!form->sender()->startSend(kSource)) return false;
+            startChild(form->sender()->listenPort());
             return true;
         });
         child.waitForFinished(120000);
         view.result = TransferEnd::Completed;  // judged by the child and the file
     } else {
-        DccTransfer engine({server, connections, paths, prompter}, 1, view);
+        DccSender engine({server, connections}, 1, view);
         if (!engine.startSend(kSource)) {
-            std::printf("sender failed to offer (%zu boxes)\n", prompter.messages.size());
+            std::printf("sender failed to offer (%zu boxes)\n", view.problems);
             return f;
         }
         bool childDone = false;

@@ -1,9 +1,9 @@
 #pragma once
-// One DCC file transfer: sending a file we offered (SSND) or receiving one the peer offered
-// (SEND).  The engine owns its sockets, file and timers, speaks the wire format (raw file bytes
-// one way; after every read the receiver's total, modulo 2^32, as 4 big-endian bytes the other
-// way) and tells its window what changed.  It keeps the record's offerSettled, awaitingAccept
-// and resumePosition up to date and removes the record when it is destroyed.
+// What both directions of a DCC file transfer share: the record they keep and remove, the
+// waiting time-out and the rate sample of their clock, the data socket and the file, and the
+// one way a transfer ends.  DccSender offers a file of ours (SSND); DccReceiver takes one the
+// peer offered (SEND).  Neither reads settings nor opens a box: what the user chose comes in
+// from the caller, and problems go out to the view.
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -12,16 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "core/dcc/DccAddress.h"
 #include "core/dcc/DccTransferView.h"
 #include "core/dcc/TransferClock.h"
 
 namespace quib {
 
-class AppPaths;
 class DccConnectionList;
 class IrcServer;
-class Prompter;
 class Socket;
 struct DCCSock;
 
@@ -31,10 +28,6 @@ public:
     struct Context {
         IrcServer& server;
         DccConnectionList& connections;
-        const AppPaths& paths;  // settings.ini: Download and Resume of [MyInfo]
-        Prompter& prompter;
-        QObject* boxOwner = nullptr;      // the window message boxes belong to
-        DccPortRange ports = kFilePorts;  // where our offers listen
     };
 
     // File data moves in blocks of this size; one socket event moves at most kEventBudget
@@ -45,109 +38,60 @@ public:
     // The waiting time-out gives up after this many 1-second ticks without a peer.
     static constexpr int kTimeOutTicks = 30;
 
-    DccTransfer(Context context, int32_t connectionId, DccTransferView& view,
-                std::unique_ptr<TransferClock> clock = nullptr);
     ~DccTransfer() override;
-
-    // SEND: the record's offer.  Reads Download and Resume afresh, then resumes (0),
-    // overwrites (1) or asks through the view (2).  False when the transfer ended at once.
-    bool startReceive();
-    // SSND: opens the chosen file (CP949 path), listens on the first free file port and sends
-    // the offer through the server.  False when the transfer ended at once.
-    bool startSend(const std::string& path);
-
-    // Our offer was picked by a DCC RESUME: sending starts there once the peer connects.
-    void resumeFrom(uint64_t position);
-    // The peer accepted our DCC RESUME: connect now.
-    void resumeAccepted();
-
-    // Answers of the download prompt.
-    void receiveResuming();
-    void receiveOverwriting();
-    void receiveAs(const QString& path);
-    void decline();
 
     void cancel();  // the user stopped the transfer
 
-    bool sending() const { return sending_; }
+    virtual bool sending() const = 0;
     bool ended() const { return ended_; }
     TransferEnd endReason() const { return endReason_; }
     uint64_t position() const { return position_; }
     uint64_t total() const { return total_; }
-    uint16_t listenPort() const { return listenPort_; }
     QString filePath() const { return file_.fileName(); }
     int32_t connectionId() const { return connectionId_; }
 
-private:
+protected:
+    DccTransfer(Context context, int32_t connectionId, DccTransferView& view,
+                std::unique_ptr<TransferClock> clock);
+
     DCCSock* record() const;
-    void onTick(TransferTimer timer);
-    void timeOutTick();
-    void rateTick();
-    void fail(const std::string& text, const std::string& caption);
+    // The waiting phase: the time-out runs and the view says so.
+    void startWaiting();
+    // The peer is there: the time-out gives way to the rate sample.
+    void startMoving();
     void end(TransferEnd reason);
-
-    // receiving
-    void beginResume();
-    bool createTarget(const QString& path);
-    void connectToPeer();
-    void onDataEvent(int event, int error);
-    void onReceiverConnected();
-    void drainReceived();
-    bool writeReceived(const char* data, int64_t length);
-    void queueAcknowledgement();
-    bool flushAcknowledgements();
-    void completeReceive();
-
-    // sending
-    bool listenAndOffer();
-    void onListenEvent(int event, int error);
-    void onPeerAccepted();
-    void pump();
-    void readAcknowledgements();
+    // Ends with a box, captioned as a transfer error.
+    void fail(const std::string& text);
+    // fail() naming the file and what went wrong with it.
+    void failOnFile(const char* utf8Text);
+    // Gives up the file, the sockets and anything else the direction holds; end() calls it
+    // before it tells the view.
+    virtual void release();
+    // Room for one block of file data, made on first use.
+    char* blockBuffer();
 
     Context context_;
     const int32_t connectionId_;
     DccTransferView& view_;
     std::unique_ptr<TransferClock> clock_;
-    const uint64_t serial_;  // of our record: a later record with our id is not ours
 
-    bool sending_ = false;
     bool ended_ = false;
-    TransferEnd endReason_ = TransferEnd::Cancelled;
     bool connected_ = false;
-
-    // The peer and the offer, copied from the record.
     std::string peerNick_;
-    std::string peerAddress_;
-    std::string peerPort_;
-    std::string offeredName_;
-
     QFile file_;
-    QString targetPath_;  // receiving: where the file goes
-    std::string downloadDir_;
-    bool resumeRequested_ = false;
-
-    std::unique_ptr<Socket> listener_;
     std::unique_ptr<Socket> sock_;
-    uint16_t listenPort_ = 0;
-
     uint64_t position_ = 0;  // sent (sending) or held, resumed start included (receiving)
     uint64_t total_ = 0;     // file size (sending) or announced size (receiving)
 
+private:
+    void onTick(TransferTimer timer);
+    void timeOutTick();
+    void rateTick();
+    void finish(TransferEnd reason);
+
+    const uint64_t serial_;  // of our record: a later record with our id is not ours
+    TransferEnd endReason_ = TransferEnd::Cancelled;
     std::vector<char> buffer_;
-    int64_t bufferStart_ = 0;  // sending: the part of the block the socket has not taken
-    int64_t bufferEnd_ = 0;
-    bool finishing_ = false;  // receiving: complete, the last acknowledgement still queued
-
-    // receiving: acknowledgements not yet taken by the socket (never more than two)
-    unsigned char ackRest_[4] = {};
-    int ackRestLength_ = 0;
-    bool ackDue_ = false;
-
-    // sending: bytes of an acknowledgement split across reads
-    unsigned char ackPartial_[4] = {};
-    int ackPartialLength_ = 0;
-
     int timeoutTicks_ = 0;
     bool rateSampleDue_ = true;
     uint64_t rateBase_ = 0;

@@ -31,9 +31,12 @@ public:
     virtual void progressChanged(uint64_t count, uint64_t total) = 0;
     // Every second rate tick: the rate and the time left (either may be empty).
     virtual void rateChanged(const std::string& rate, const std::string& timeLeft) = 0;
-    // The Resume setting asks: show the download prompt.  Its answer comes back through the
-    // engine's receiveResuming / receiveOverwriting / receiveAs / decline.
+    // The caller's policy asks: show the download prompt.  Its answer comes back through the
+    // receiver's receiveResuming / receiveOverwriting / receiveAs / decline.
     virtual void askHowToReceive(const DownloadOffer& offer) = 0;
+    // Something the user must be told in a box (texts CP949).  When it ends the transfer,
+    // the sockets and the file are already closed and transferEnded(Failed) follows.
+    virtual void showProblem(const std::string& text, const std::string& caption) = 0;
     // The transfer is over (sockets and file already closed): the window closes.
     virtual void transferEnded(TransferEnd end) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "core/channel/LineStore.h"
 #include "core/dcc/DCCSock.h"
+#include "core/dcc/ReceivePolicy.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "ui/dcc/TDCCSendForm.h"
@@ -36,13 +37,15 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
 
     std::erase_if(windows_, [](const QPointer<TDCCSendForm>& w) { return w.isNull(); });
     auto* window = new TDCCSendForm(
-        TDCCSendForm::Context{server_, connections_, paths_, prompter_, ignoreList_}, record.id);
+        TDCCSendForm::Context{server_, connections_, paths_, prompter_, ignoreList_}, record.id,
+        receiving ? TDCCSendForm::Direction::Receive : TDCCSendForm::Direction::Send);
     windows_.emplace_back(window);
     record.sendWindow = window;
     window->show();
     if (receiving) {
         record.awaitingAccept = true;
-        window->transfer().startReceive();
+        // Read afresh for every offer: the connect dialog or the prompt may have changed it.
+        window->receiver()->startReceive(readReceivePolicy(paths_));
         return true;
     }
     const QPointer<TDCCSendForm> guard(window);
@@ -52,7 +55,7 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
         window->close();  // frees the window, which removes the record
         return true;
     }
-    window->transfer().startSend(cp949::fromUnicode(*path));
+    window->sender()->startSend(cp949::fromUnicode(*path));
     return true;
 }
 
@@ -63,11 +66,13 @@ TDCCSendForm* DccTransferWindows::windowOf(const DCCSock& record) const {
 }
 
 void DccTransferWindows::resumeRequested(DCCSock& record, uint64_t position) {
-    if (TDCCSendForm* window = windowOf(record)) window->transfer().resumeFrom(position);
+    if (TDCCSendForm* window = windowOf(record); window && window->sender())
+        window->sender()->resumeFrom(position);
 }
 
 void DccTransferWindows::resumeAccepted(DCCSock& record) {
-    if (TDCCSendForm* window = windowOf(record)) window->transfer().resumeAccepted();
+    if (TDCCSendForm* window = windowOf(record); window && window->receiver())
+        window->receiver()->resumeAccepted();
 }
 
 }  // namespace quib

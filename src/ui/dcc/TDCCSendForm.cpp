@@ -10,10 +10,10 @@
 
 #include "core/dcc/DccIgnoreList.h"
 #include "core/dcc/DownloadOffer.h"
+#include "core/dcc/ReceivePolicy.h"
 #include "core/dcc/TransferTexts.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
-#include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 
 namespace quib {
@@ -26,7 +26,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
 }
 }  // namespace
 
-TDCCSendForm::TDCCSendForm(const Context& context, int32_t connectionId,
+TDCCSendForm::TDCCSendForm(const Context& context, int32_t connectionId, Direction direction,
                            std::unique_ptr<TransferClock> clock)
     : QWidget(nullptr, Qt::Window), context_(context) {
     setObjectName(QStringLiteral("DCCSendForm"));
@@ -107,10 +107,18 @@ TDCCSendForm::TDCCSendForm(const Context& context, int32_t connectionId,
         if (progressDirty_) showProgress();
     });
 
-    transfer_ =
-        std::make_unique<DccTransfer>(DccTransfer::Context{context.server, context.connections,
-                                                           context.paths, context.prompter, this},
-                                      connectionId, *this, std::move(clock));
+    const DccTransfer::Context engineContext{context.server, context.connections};
+    if (direction == Direction::Send) {
+        auto sender = std::make_unique<DccSender>(engineContext, connectionId, *this, kFilePorts,
+                                                  std::move(clock));
+        sender_ = sender.get();
+        transfer_ = std::move(sender);
+    } else {
+        auto receiver =
+            std::make_unique<DccReceiver>(engineContext, connectionId, *this, std::move(clock));
+        receiver_ = receiver.get();
+        transfer_ = std::move(receiver);
+    }
 }
 
 TDCCSendForm::~TDCCSendForm() {
@@ -191,20 +199,26 @@ void TDCCSendForm::askHowToReceive(const DownloadOffer& offer) {
     howTo_->show();
 }
 
+void TDCCSendForm::showProblem(const std::string& text, const std::string& caption) {
+    context_.prompter.message(this, text, caption);
+}
+
 void TDCCSendForm::answerPrompt(int choice) {
     using Choice = TDCCHowToForm::Choice;
+    if (!receiver_) return;
     const bool remember = howTo_ && howTo_->dontAskAgain();
     switch (Choice(choice)) {
         case Choice::Resume:
         case Choice::Overwrite:
             if (remember)
-                context_.paths.settings()
-                    .writeInteger("MyInfo", "Resume", choice == int(Choice::Resume) ? 0 : 1);
+                rememberExistingFile(context_.paths, choice == int(Choice::Resume)
+                                                         ? ExistingFile::Resume
+                                                         : ExistingFile::Overwrite);
             if (howTo_) howTo_->dismiss();
             if (choice == int(Choice::Resume))
-                transfer_->receiveResuming();
+                receiver_->receiveResuming();
             else
-                transfer_->receiveOverwriting();
+                receiver_->receiveOverwriting();
             break;
         case Choice::SaveAs: {
             // The chooser is modal: the time-out may end the transfer and free this window
@@ -215,7 +229,7 @@ void TDCCSendForm::answerPrompt(int choice) {
                 howTo_ ? howTo_->suggestedPath() : QString());
             if (!self || transfer_->ended() || !chosen) return;  // the prompt stays open
             if (howTo_) howTo_->dismiss();
-            transfer_->receiveAs(*chosen);
+            receiver_->receiveAs(*chosen);
             break;
         }
         case Choice::IgnoreForAMinute:
@@ -223,7 +237,7 @@ void TDCCSendForm::answerPrompt(int choice) {
             [[fallthrough]];
         case Choice::Decline:
             if (howTo_) howTo_->dismiss();
-            transfer_->decline();
+            receiver_->decline();
             break;
     }
 }

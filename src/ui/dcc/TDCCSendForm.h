@@ -1,12 +1,14 @@
 #pragma once
-// The window of one DCC file transfer, sending or receiving.  It owns the transfer engine and
-// shows what the engine reports; the labels change at most about ten times a second however
-// fast the data moves.
+// The window of one DCC file transfer, sending or receiving.  It owns the transfer engine of
+// its direction, shows what the engine reports and puts the engine's problems in boxes; the
+// labels change at most about ten times a second however fast the data moves.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
+#include "core/dcc/DccReceiver.h"
+#include "core/dcc/DccSender.h"
 #include "core/dcc/DccTransfer.h"
 #include "core/dcc/DccTransferView.h"
 #include "ui/dcc/TDCCHowToForm.h"
@@ -17,7 +19,11 @@ class QPushButton;
 
 namespace quib {
 
+class AppPaths;
+class DccConnectionList;
 class DccIgnoreList;
+class IrcServer;
+class Prompter;
 
 class TDCCSendForm : public QWidget, public DccTransferView {
     Q_OBJECT
@@ -29,12 +35,16 @@ public:
         Prompter& prompter;
         DccIgnoreList& ignoreList;
     };
+    enum class Direction { Send, Receive };
     // The window of record `connectionId`; it closes (and is freed) when the transfer ends.
-    TDCCSendForm(const Context& context, int32_t connectionId,
+    TDCCSendForm(const Context& context, int32_t connectionId, Direction direction,
                  std::unique_ptr<TransferClock> clock = nullptr);
     ~TDCCSendForm() override;
 
     DccTransfer& transfer() { return *transfer_; }
+    // The engine of the window's direction; null for the other one.
+    DccSender* sender() const { return sender_; }
+    DccReceiver* receiver() const { return receiver_; }
     TDCCHowToForm* howToForm() const { return howTo_; }
 
     // DccTransferView
@@ -45,6 +55,7 @@ public:
     void progressChanged(uint64_t count, uint64_t total) override;
     void rateChanged(const std::string& rate, const std::string& timeLeft) override;
     void askHowToReceive(const DownloadOffer& offer) override;
+    void showProblem(const std::string& text, const std::string& caption) override;
     void transferEnded(TransferEnd end) override;
 
     static constexpr int kLabelIntervalMs = 100;
@@ -59,6 +70,8 @@ private:
 
     Context context_;
     std::unique_ptr<DccTransfer> transfer_;
+    DccSender* sender_ = nullptr;
+    DccReceiver* receiver_ = nullptr;
     QPointer<TDCCHowToForm> howTo_;
     std::string offeredNick_;
 

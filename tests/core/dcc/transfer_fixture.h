@@ -1,7 +1,7 @@
 #pragma once
 // What the transfer tests share: a server that records the lines it is given, a window that
-// records what the engine tells it, a clock ticked by hand, and a temporary installation with
-// a download folder.
+// records what the engine tells it (boxes included), a clock ticked by hand, and a temporary
+// installation with a download folder.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -10,17 +10,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/dcc/DccConnectionList.h"
-#include "core/dcc/DccTransfer.h"
+#include "core/dcc/DccReceiver.h"
+#include "core/dcc/DccSender.h"
 #include "core/dcc/DccTransferView.h"
 #include "core/dcc/DownloadOffer.h"
+#include "core/dcc/ReceivePolicy.h"
 #include "core/dcc/TransferClock.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
-#include "core/irc/IrcServer.h"
 #include "support/TestApp.h"
 
 namespace quib::test {
@@ -61,7 +63,15 @@ public:
         rates.push_back({rate, left});
     }
     void askHowToReceive(const DownloadOffer& offer) override { asked = offer; }
+    void showProblem(const std::string& text, const std::string& caption) override {
+        problems.push_back({text, caption});
+    }
     void transferEnded(TransferEnd end) override { ended = end; }
+
+    struct Problem {
+        std::string text;
+        std::string caption;
+    };
 
     std::string shownName;
     uint64_t shownSize = 0;
@@ -70,6 +80,7 @@ public:
     std::vector<std::pair<uint64_t, uint64_t>> progress;
     std::vector<std::pair<std::string, std::string>> rates;
     std::optional<DownloadOffer> asked;
+    std::vector<Problem> problems;
     std::optional<TransferEnd> ended;
 };
 
@@ -89,7 +100,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// A temporary installation: settings.ini and a download folder inside it.
+// A temporary installation: settings.ini and a download folder inside it.  The engines are
+// handed a ReceivePolicy; settings.ini matters to the windows, which read it.
 struct TransferPlace {
     TempInstall install;
     QString downloads = install.path("down");
@@ -106,18 +118,25 @@ struct TransferPlace {
         IniFile(install.paths().settingsIni()).writeInteger("MyInfo", "Resume", value);
     }
     QString downloaded(const QString& name) const { return downloads + "/" + name; }
+    ReceivePolicy policy(ExistingFile existing) const {
+        return {downloads.toStdString() + "/", existing};
+    }
 };
 
-// One engine with its record, view, clock and recorded boxes.
+// One engine (DccSender or DccReceiver) with its record, view and clock.
+template <class Engine>
 struct TransferRig {
-    explicit TransferRig(TransferPlace& place, DccPortRange ports = kFilePorts)
+    explicit TransferRig(DccPortRange ports = kFilePorts)
         : clock(std::make_shared<ManualClock::State>()) {
         DCCSock& r = connections.add(7);
         r.peerNick = "peer";
-        engine = std::make_unique<DccTransfer>(
-            DccTransfer::Context{server, connections, place.install.paths(), prompter, nullptr,
-                                 ports},
-            7, view, std::make_unique<ManualClock>(clock));
+        const DccTransfer::Context context{server, connections};
+        if constexpr (std::is_same_v<Engine, DccSender>)
+            engine = std::make_unique<DccSender>(context, 7, view, ports,
+                                                 std::make_unique<ManualClock>(clock));
+        else
+            engine = std::make_unique<DccReceiver>(context, 7, view,
+                                                   std::make_unique<ManualClock>(clock));
     }
     DCCSock& record() { return *connections.findById(7); }
     // Fires a tick; false when the engine does not have that timer running.
@@ -132,11 +151,12 @@ struct TransferRig {
 
     RecordingServer server;
     DccConnectionList connections;
-    RecordingPrompter prompter;
     RecordingView view;
     std::shared_ptr<ManualClock::State> clock;
-    std::unique_ptr<DccTransfer> engine;
+    std::unique_ptr<Engine> engine;
 };
+using SendRig = TransferRig<DccSender>;
+using ReceiveRig = TransferRig<DccReceiver>;
 
 inline std::string patternBytes(size_t n, unsigned seed = 1) {
     std::string bytes(n, '\0');

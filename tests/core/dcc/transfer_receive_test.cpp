@@ -14,12 +14,13 @@ namespace {
 
 struct Receive : ::testing::Test {
     TransferPlace place;
+    ReceivePolicy policy = place.policy(ExistingFile::Ask);
     LoopbackServer peer;
-    std::unique_ptr<TransferRig> rig;
+    std::unique_ptr<ReceiveRig> rig;
 
-    // An offer of `name` with `size` bytes from the scripted peer.
+    // An offer of `name` with `size` bytes from the scripted peer, taken as `policy` says.
     void offer(const std::string& name, uint64_t size) {
-        rig = std::make_unique<TransferRig>(place);
+        rig = std::make_unique<ReceiveRig>();
         DCCSock& r = rig->record();
         r.kind = "SEND";
         r.argument = name;
@@ -27,7 +28,7 @@ struct Receive : ::testing::Test {
         r.peerPort = std::to_string(peer.port());
         r.sizeText = std::to_string(size);
         r.awaitingAccept = true;
-        rig->engine->startReceive();
+        rig->engine->startReceive(policy);
     }
     std::vector<uint32_t> acks() {
         peer.connection().readAvailable();
@@ -42,7 +43,7 @@ struct Receive : ::testing::Test {
 };
 
 TEST_F(Receive, MissingFileWithResumeIsCreatedAndConnectsAtOnce) {
-    place.setResume(0);
+    policy.existingFile = ExistingFile::Resume;
     const std::string data = patternBytes(3000);
     offer("new.bin", data.size());
     EXPECT_TRUE(rig->server.lines.empty()) << "no DCC RESUME for a file that is not there";
@@ -63,7 +64,7 @@ TEST_F(Receive, MissingFileWithResumeIsCreatedAndConnectsAtOnce) {
 }
 
 TEST_F(Receive, ExistingPartResumesThroughResumeAndAccept) {
-    place.setResume(0);
+    policy.existingFile = ExistingFile::Resume;
     const std::string data = patternBytes(5000);
     writeBytes(place.downloaded("part.bin"), data.substr(0, 1000));
     offer("part.bin", data.size());
@@ -90,7 +91,7 @@ TEST_F(Receive, ExistingPartResumesThroughResumeAndAccept) {
 }
 
 TEST_F(Receive, OverwriteEmptiesTheFileAndStartsFromZero) {
-    place.setResume(1);
+    policy.existingFile = ExistingFile::Overwrite;
     writeBytes(place.downloaded("old.bin"), patternBytes(9000, 3));
     const std::string data = patternBytes(2000);
     offer("old.bin", data.size());
@@ -105,7 +106,7 @@ TEST_F(Receive, OverwriteEmptiesTheFileAndStartsFromZero) {
 }
 
 TEST_F(Receive, AskingFillsThePromptAndConnectsOnlyOnAnAnswer) {
-    place.setResume(2);
+    policy.existingFile = ExistingFile::Ask;
     writeBytes(place.downloaded("asked.bin"), std::string(1234, 'x'));
     offer("../asked.bin", 4000);
     ASSERT_TRUE(rig->view.asked.has_value());
@@ -127,18 +128,18 @@ TEST_F(Receive, PromptAnswers) {
     enum class Pick { Resume, Overwrite, SaveAs, Decline };
     for (Pick pick : {Pick::Resume, Pick::Overwrite, Pick::SaveAs, Pick::Decline}) {
         SCOPED_TRACE(int(pick));
-        place.setResume(2);
+        policy.existingFile = ExistingFile::Ask;
         writeBytes(place.downloaded("p.bin"), data.substr(0, 1000));
         LoopbackServer sender;
         peer.stopListening();
-        rig = std::make_unique<TransferRig>(place);
+        rig = std::make_unique<ReceiveRig>();
         DCCSock& r = rig->record();
         r.kind = "SEND";
         r.argument = "p.bin";
         r.peerAddress = kLoopbackText;
         r.peerPort = std::to_string(sender.port());
         r.sizeText = "3000";
-        rig->engine->startReceive();
+        rig->engine->startReceive(policy);
         ASSERT_TRUE(rig->view.asked.has_value());
         const QString other = place.install.path("elsewhere.bin");
         switch (pick) {
@@ -175,7 +176,7 @@ TEST_F(Receive, PromptAnswers) {
 }
 
 TEST_F(Receive, PeerSendingPastItsSizeGetsOnlyTheAnnouncedBytesWritten) {
-    place.setResume(1);
+    policy.existingFile = ExistingFile::Overwrite;
     const std::string data = patternBytes(4000);
     offer("over.bin", 2500);
     ASSERT_TRUE(peer.accept());
@@ -188,7 +189,7 @@ TEST_F(Receive, PeerSendingPastItsSizeGetsOnlyTheAnnouncedBytesWritten) {
 }
 
 TEST_F(Receive, EmptyFileCompletesAsSoonAsThePeerConnects) {
-    place.setResume(1);
+    policy.existingFile = ExistingFile::Overwrite;
     offer("empty.bin", 0);
     ASSERT_TRUE(peer.accept());
     ASSERT_TRUE(rig->waitEnded());
@@ -198,7 +199,7 @@ TEST_F(Receive, EmptyFileCompletesAsSoonAsThePeerConnects) {
 }
 
 TEST_F(Receive, OfferAbove4GiBCountsIn64BitsAndAcknowledgesModulo2To32) {
-    place.setResume(0);
+    policy.existingFile = ExistingFile::Resume;
     const uint64_t announced = (uint64_t(5) << 30) + 100;
     // A sparse file already holds all but the last 100 bytes.
     {
@@ -221,40 +222,40 @@ TEST_F(Receive, OfferAbove4GiBCountsIn64BitsAndAcknowledgesModulo2To32) {
 }
 
 TEST_F(Receive, FailingWriteEndsWithABoxNamingTheFileAndAcknowledgesNothing) {
-    place.setResume(2);
+    policy.existingFile = ExistingFile::Ask;
     offer("full.bin", 100000);
     rig->engine->receiveAs(QStringLiteral("/dev/full"));
     ASSERT_TRUE(peer.accept());
     ASSERT_TRUE(peer.connection().send(patternBytes(50000)));
     ASSERT_TRUE(rig->waitEnded());
     EXPECT_EQ(*rig->view.ended, TransferEnd::Failed);
-    ASSERT_EQ(rig->prompter.messages.size(), 1u);
-    EXPECT_NE(rig->prompter.messages[0].text.find("/dev/full"), std::string::npos);
-    EXPECT_EQ(rig->prompter.messages[0].caption, cp949::fromUtf8("DCC 파일전송 에러"));
+    ASSERT_EQ(rig->view.problems.size(), 1u);
+    EXPECT_NE(rig->view.problems[0].text.find("/dev/full"), std::string::npos);
+    EXPECT_EQ(rig->view.problems[0].caption, cp949::fromUtf8("DCC 파일전송 에러"));
     peer.connection().waitForClose();
     EXPECT_TRUE(acks().empty()) << "bytes that never reached the disk were acknowledged";
 }
 
 // Setups that cannot receive: each ends with a box instead of a silent close.
 TEST_F(Receive, UnusableTargetsEndWithABox) {
-    place.setResume(1);
-    place.setDownloadFolder(place.install.path("gone").toStdString());
+    policy.existingFile = ExistingFile::Overwrite;
+    policy.downloadDir = place.install.path("gone").toStdString() + "/";
     offer("x.bin", 10);
     EXPECT_EQ(rig->view.ended, TransferEnd::Failed);
-    ASSERT_EQ(rig->prompter.messages.size(), 1u);
-    EXPECT_NE(rig->prompter.messages[0].text.find("gone"), std::string::npos);
+    ASSERT_EQ(rig->view.problems.size(), 1u);
+    EXPECT_NE(rig->view.problems[0].text.find("gone"), std::string::npos);
 
     // A folder standing where the file would go cannot be opened as the file.
-    place.setDownloadFolder(place.downloads.toStdString());
+    policy.downloadDir = place.downloads.toStdString() + "/";
     QDir(place.downloads).mkdir("taken");
     offer("taken", 10);
     EXPECT_EQ(rig->view.ended, TransferEnd::Failed);
-    ASSERT_EQ(rig->prompter.messages.size(), 1u);
-    EXPECT_NE(rig->prompter.messages[0].text.find("taken"), std::string::npos);
+    ASSERT_EQ(rig->view.problems.size(), 1u);
+    EXPECT_NE(rig->view.problems[0].text.find("taken"), std::string::npos);
 }
 
 TEST_F(Receive, DisconnectBeforeTheEndKeepsWhatArrived) {
-    place.setResume(1);
+    policy.existingFile = ExistingFile::Overwrite;
     const std::string data = patternBytes(6000);
     offer("cut.bin", data.size());
     ASSERT_TRUE(peer.accept());
@@ -269,12 +270,12 @@ TEST_F(Receive, DisconnectBeforeTheEndKeepsWhatArrived) {
 
 TEST_F(Receive, WaitingTimesOutAfter31Ticks) {
     struct Case {
-        int resume;
-        bool existing;  // Resume 0 over an existing file waits for an ACCEPT that never comes
+        ExistingFile existingFile;
+        bool existing;  // resuming an existing file waits for an ACCEPT that never comes
     };
-    for (const Case c : {Case{0, true}, Case{2, false}}) {
-        SCOPED_TRACE(c.resume);
-        place.setResume(c.resume);
+    for (const Case c : {Case{ExistingFile::Resume, true}, Case{ExistingFile::Ask, false}}) {
+        SCOPED_TRACE(int(c.existingFile));
+        policy.existingFile = c.existingFile;
         if (c.existing) writeBytes(place.downloaded("slow.bin"), "abc");
         offer("slow.bin", 100);
         ASSERT_FALSE(rig->view.ended);
@@ -289,7 +290,7 @@ TEST_F(Receive, WaitingTimesOutAfter31Ticks) {
 }
 
 TEST_F(Receive, ConnectingStopsTheTimeOutAndRateTicksAlternate) {
-    place.setResume(1);
+    policy.existingFile = ExistingFile::Overwrite;
     offer("rate.bin", 1000000);
     ASSERT_TRUE(rig->tick(TransferTimer::TimeOut));
     ASSERT_TRUE(peer.accept());
@@ -314,7 +315,7 @@ TEST_F(Receive, ConnectingStopsTheTimeOutAndRateTicksAlternate) {
 }
 
 TEST_F(Receive, DestroyingTheEngineRemovesItsRecordAndNoOther) {
-    place.setResume(2);
+    policy.existingFile = ExistingFile::Ask;
     offer("r.bin", 10);
     ASSERT_NE(rig->connections.findById(7), nullptr);
     rig->engine.reset();

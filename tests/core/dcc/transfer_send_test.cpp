@@ -32,12 +32,12 @@ std::optional<uint16_t> offeredPort(const RecordingServer& server) {
 
 struct Send : ::testing::Test {
     TransferPlace place;
-    std::unique_ptr<TransferRig> rig;
+    std::unique_ptr<SendRig> rig;
     QString source = place.install.path("my file.bin");
 
     void offer(const std::string& bytes, DccPortRange ports = kFilePorts) {
         writeBytes(source, bytes);
-        rig = std::make_unique<TransferRig>(place, ports);
+        rig = std::make_unique<SendRig>(ports);
         rig->record().kind = "SSND";
         rig->engine->startSend(source.toStdString());
     }
@@ -68,7 +68,7 @@ TEST_F(Send, OfferLinesCarryShortNameAddressPortAndSize) {
 
 TEST_F(Send, TwoOffersAtOnceListenOnConsecutiveFreePorts) {
     offer("a");
-    TransferRig second(place);
+    SendRig second;
     second.record().kind = "SSND";
     second.engine->startSend(source.toStdString());
     const auto first = offeredPort(rig->server), next = offeredPort(second.server);
@@ -108,19 +108,19 @@ TEST_F(Send, EveryPortTakenEndsWithABox) {
     ASSERT_EQ(held.size(), 3u);
     offer("data", range);
     EXPECT_EQ(rig->view.ended, TransferEnd::Failed);
-    ASSERT_EQ(rig->prompter.messages.size(), 1u);
-    EXPECT_EQ(rig->prompter.messages[0].caption, cp949::fromUtf8("DCC 파일전송 에러"));
+    ASSERT_EQ(rig->view.problems.size(), 1u);
+    EXPECT_EQ(rig->view.problems[0].caption, cp949::fromUtf8("DCC 파일전송 에러"));
     EXPECT_TRUE(rig->server.lines.empty()) << "no offer without a listening port";
     for (int fd : held) ::close(fd);
 }
 
 TEST_F(Send, UnreadableOrTooLargeFilesAreRefused) {
-    rig = std::make_unique<TransferRig>(place);
+    rig = std::make_unique<SendRig>();
     rig->record().kind = "SSND";
     rig->engine->startSend(place.install.path("missing.bin").toStdString());
     EXPECT_EQ(rig->view.ended, TransferEnd::Failed);
-    ASSERT_EQ(rig->prompter.messages.size(), 1u);
-    EXPECT_EQ(rig->prompter.messages[0].text, cp949::fromUtf8("파일을 열 수 없습니다."));
+    ASSERT_EQ(rig->view.problems.size(), 1u);
+    EXPECT_EQ(rig->view.problems[0].text, cp949::fromUtf8("파일을 열 수 없습니다."));
 
     // 4 GiB exactly (sparse): refused with the size message, nothing offered.
     {
@@ -128,12 +128,12 @@ TEST_F(Send, UnreadableOrTooLargeFilesAreRefused) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(qint64(4) << 30));
     }
-    rig = std::make_unique<TransferRig>(place);
+    rig = std::make_unique<SendRig>();
     rig->record().kind = "SSND";
     rig->engine->startSend(source.toStdString());
     EXPECT_EQ(rig->view.ended, TransferEnd::Failed);
-    ASSERT_EQ(rig->prompter.messages.size(), 1u);
-    EXPECT_NE(rig->prompter.messages[0].text.find(cp949::fromUtf8("4기가가 넘는 파일")),
+    ASSERT_EQ(rig->view.problems.size(), 1u);
+    EXPECT_NE(rig->view.problems[0].text.find(cp949::fromUtf8("4기가가 넘는 파일")),
               std::string::npos);
     EXPECT_TRUE(rig->server.lines.empty());
     QFile::remove(source);
@@ -222,12 +222,12 @@ TEST_F(Send, NobodyConnectingTimesOutAfter31Ticks) {
 // record of the other.
 struct EngineToEngine : Send {
     TransferPlace receiverPlace;
-    std::unique_ptr<TransferRig> receiver;
+    std::unique_ptr<ReceiveRig> receiver;
 
     void receiveOffer() {
         const auto port = offeredPort(rig->server);
         ASSERT_TRUE(port);
-        receiver = std::make_unique<TransferRig>(receiverPlace);
+        receiver = std::make_unique<ReceiveRig>();
         DCCSock& r = receiver->record();
         r.kind = "SEND";
         r.argument = "my_file.bin";
@@ -235,12 +235,11 @@ struct EngineToEngine : Send {
         r.peerPort = std::to_string(*port);
         r.sizeText = std::to_string(rig->engine->total());
         r.awaitingAccept = true;
-        receiver->engine->startReceive();
+        receiver->engine->startReceive(receiverPlace.policy(ExistingFile::Resume));
     }
 };
 
 TEST_F(EngineToEngine, FileArrivesWholeAndBothSidesComplete) {
-    receiverPlace.setResume(0);
     const std::string data = patternBytes(3 * 1024 * 1024 + 17);
     offer(data);
     receiveOffer();
@@ -252,7 +251,6 @@ TEST_F(EngineToEngine, FileArrivesWholeAndBothSidesComplete) {
 }
 
 TEST_F(EngineToEngine, CancelledHalfWayThenResumed) {
-    receiverPlace.setResume(0);
     const std::string data = patternBytes(4 * 1024 * 1024);
     offer(data);
     receiveOffer();

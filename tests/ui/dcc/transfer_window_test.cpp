@@ -7,7 +7,9 @@
 #include <QPushButton>
 
 #include "core/channel/LineStore.h"
+#include "core/dcc/ReceivePolicy.h"
 #include "core/dcc/transfer_fixture.h"
+#include "core/platform/Prompter.h"
 #include "support/LoopbackServer.h"
 #include "ui/dcc/DccTransferWindows.h"
 #include "ui/dcc/TDCCHowToForm.h"
@@ -224,6 +226,39 @@ TEST_F(Windows, PromptButtons) {
     }
 }
 
+// The engines only report their problems: the window puts them in a box of its own, once,
+// and closes.  Receiving also shows that the opener hands on the Download setting.
+TEST_F(Windows, EngineProblemsBecomeBoxesOfTheWindow) {
+    struct Case {
+        const char* kind;
+        const char* expectText;  // UTF-8, found in the box
+    };
+    const Case cases[] = {
+        {"SEND", "다운로드 폴더가 없어서 파일을 받을 수 없습니다.\n"},
+        {"SSND", "파일을 열 수 없습니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        prompter.messages.clear();
+        place.setResume(1);
+        place.setDownloadFolder(place.install.path("gone").toStdString());
+        prompter.files.push_back(place.install.path("missing.bin"));
+        DCCSock& r = offer("x.bin", 10);
+        r.kind = c.kind;
+        const int id = r.id;
+        ASSERT_TRUE(windows->openTransfer(r));
+        QObject* window = r.sendWindow;
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_NE(prompter.messages[0].text.find(cp949::fromUtf8(c.expectText)), std::string::npos)
+            << prompter.messages[0].text;
+        EXPECT_EQ(prompter.messages[0].caption, cp949::fromUtf8("DCC 파일전송 에러"));
+        EXPECT_EQ(prompter.messages[0].owner, window);
+        EXPECT_TRUE(waitGone(id));
+        EXPECT_TRUE(server.lines.empty());
+        prompter.files.clear();
+    }
+}
+
 TEST_F(Windows, CloseBoxOfThePromptDeclines) {
     place.setResume(2);
     DCCSock& r = offer("c.bin", 100);
@@ -275,9 +310,9 @@ TEST_F(Windows, TimeOutClosesThePromptWithItsWindow) {
     auto clock = std::make_shared<ManualClock::State>();
     QPointer<TDCCSendForm> w = new TDCCSendForm(
         {server, connections, place.install.paths(), prompter, windows->ignoreList()}, r.id,
-        std::make_unique<ManualClock>(clock));
+        TDCCSendForm::Direction::Receive, std::make_unique<ManualClock>(clock));
     w->show();
-    w->transfer().startReceive();
+    w->receiver()->startReceive(readReceivePolicy(place.install.paths()));
     QPointer<TDCCHowToForm> p = w->howToForm();
     ASSERT_TRUE(p && p->isVisible());
     for (int i = 0; i < 31 && clock->running[0]; ++i) clock->tick(TransferTimer::TimeOut);

@@ -1,0 +1,274 @@
+#include "core/dcc/DccReceiver.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "core/dcc/DCCSock.h"
+#include "core/dcc/DccAddress.h"
+#include "core/dcc/DccCtcp.h"
+#include "core/dcc/DccFileName.h"
+#include "core/dcc/DownloadOffer.h"
+#include "core/irc/IrcServer.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/HostLookup.h"
+#include "core/platform/Socket.h"
+
+namespace quib {
+
+namespace {
+// The announced size: leading decimal digits, 64-bit (offers above 4 GiB exist); a number
+// too long for 64 bits stops growing rather than wrapping to a small size.
+uint64_t sizeFromText(std::string_view text) {
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        const uint64_t digit = uint64_t(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string withCode(const char* prefix, int code) {
+    return prefix + std::to_string(code);
+}
+
+void putBigEndian(unsigned char* out, uint32_t value) {
+    out[0] = static_cast<unsigned char>(value >> 24);
+    out[1] = static_cast<unsigned char>(value >> 16);
+    out[2] = static_cast<unsigned char>(value >> 8);
+    out[3] = static_cast<unsigned char>(value);
+}
+}  // namespace
+
+DccReceiver::DccReceiver(Context context, int32_t connectionId, DccTransferView& view,
+                         std::unique_ptr<TransferClock> clock)
+    : DccTransfer(context, connectionId, view, std::move(clock)) {}
+
+bool DccReceiver::startReceive(const ReceivePolicy& policy) {
+    DCCSock* offer = record();
+    if (!offer) return false;
+    peerNick_ = offer->peerNick;
+    peerAddress_ = offer->peerAddress;
+    peerPort_ = offer->peerPort;
+    offeredName_ = offer->argument;
+    total_ = sizeFromText(offer->sizeText);
+    offer->resumePosition = 0;
+    startWaiting();
+
+    const std::string& downloadDir = policy.downloadDir;
+    const std::string name = confinedFileName(offeredName_);
+    targetPath_ = cp949::toUnicode(joinPath(downloadDir, name));
+    if (!QFileInfo(cp949::toUnicode(downloadDir)).isDir()) {
+        fail(cp949::fromUtf8("다운로드 폴더가 없어서 파일을 받을 수 없습니다.\n") + downloadDir);
+        return false;
+    }
+
+    switch (policy.existingFile) {
+        case ExistingFile::Resume:
+            if (QFileInfo::exists(targetPath_))
+                beginResume();
+            else
+                createTarget(targetPath_);
+            break;
+        case ExistingFile::Overwrite:
+            createTarget(targetPath_);
+            break;
+        case ExistingFile::Ask: {
+            const QFileInfo existing(targetPath_);
+            DownloadOffer ask;
+            ask.peerNick = peerNick_;
+            ask.peerAddress = formatDottedAddress(dccAddressFromText(peerAddress_));
+            ask.fileName = name;
+            ask.size = total_;
+            ask.downloadDir = downloadDir;
+            ask.exists = existing.isFile();
+            if (ask.exists) {
+                ask.existingSize = uint64_t(existing.size());
+                ask.existingTime = existing.lastModified();
+            }
+            view_.askHowToReceive(ask);
+            break;
+        }
+    }
+    return !ended_;
+}
+
+// The prompt's answers count only while nothing has been opened or reached yet.
+bool DccReceiver::answerable() const {
+    return !ended_ && !file_.isOpen() && !connected_;
+}
+
+void DccReceiver::receiveResuming() {
+    if (!answerable()) return;
+    if (QFileInfo(targetPath_).isFile())
+        beginResume();
+    else
+        createTarget(targetPath_);
+}
+
+void DccReceiver::receiveOverwriting() {
+    if (!answerable()) return;
+    createTarget(targetPath_);
+}
+
+void DccReceiver::receiveAs(const QString& path) {
+    if (!answerable()) return;
+    targetPath_ = path;
+    createTarget(targetPath_);
+}
+
+void DccReceiver::decline() {
+    end(TransferEnd::Declined);
+}
+
+// The file stays as it is and grows at its end; the peer is asked to start there.
+void DccReceiver::beginResume() {
+    file_.setFileName(targetPath_);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        failOnFile("이어받을 파일을 열 수 없습니다.");
+        return;
+    }
+    const uint64_t length = uint64_t(file_.size());
+    position_ = length;
+    resumeRequested_ = true;
+    if (DCCSock* offer = record()) offer->resumePosition = length;
+    context_.server.sendLine(dccResumeRequest(peerNick_, peerPort_, length));
+    view_.stateChanged(TransferState::WaitingResume);
+}
+
+void DccReceiver::resumeAccepted() {
+    if (ended_ || !resumeRequested_ || sock_) return;
+    if (DCCSock* offer = record()) offer->awaitingAccept = false;
+    connectToPeer();
+}
+
+bool DccReceiver::createTarget(const QString& path) {
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        failOnFile("파일을 만들 수 없습니다.");
+        return false;
+    }
+    position_ = 0;
+    if (DCCSock* offer = record()) offer->awaitingAccept = false;
+    connectToPeer();
+    return !ended_;
+}
+
+void DccReceiver::connectToPeer() {
+    sock_ = std::make_unique<Socket>();
+    if (!sock_->isValid()) {
+        const int error = sock_->lastError();
+        sock_.reset();
+        // The time-out closes the window.
+        view_.showProblem(withCode("socket() failed: ", error), "Error!");
+        return;
+    }
+    sock_->setEventHandler([this](int event, int error) { onDataEvent(event, error); });
+    const auto port = dccPortFromText(peerPort_);
+    const int error =
+        port ? sock_->connectTo(dccAddressFromText(peerAddress_), *port) : WsaError::AddrNotAvail;
+    if (error != 0 && error != WsaError::WouldBlock) {
+        sock_.reset();
+        view_.showProblem(withCode("connect() failed: ", error), "Error!");
+    }
+}
+
+void DccReceiver::onDataEvent(int event, int error) {
+    if (ended_) return;
+    if (error != 0 || event == FD_CLOSE) {
+        // Having the whole file is complete even if the last acknowledgement can no longer be
+        // delivered.
+        end(finishing_ ? TransferEnd::Completed : TransferEnd::Disconnected);
+        return;
+    }
+    switch (event) {
+        case FD_CONNECT:
+            onConnected();
+            break;
+        case FD_READ:
+            drainReceived();
+            break;
+        case FD_WRITE:
+            if (flushAcknowledgements() && finishing_) end(TransferEnd::Completed);
+            break;
+        default:
+            break;
+    }
+}
+
+void DccReceiver::onConnected() {
+    connected_ = true;
+    startMoving();
+    view_.stateChanged(TransferState::Transferring);
+    view_.showReceiving(offeredName_, total_, peerNick_);
+    view_.progressChanged(position_, total_);
+    // Nothing to come: an empty file, or one resumed at its end.
+    if (position_ >= total_) completeReceive();
+}
+
+void DccReceiver::drainReceived() {
+    char* const buffer = blockBuffer();
+    int64_t moved = 0;
+    while (!ended_ && !finishing_ && moved < kEventBudget) {
+        const int64_t n = sock_->recv(buffer, kBlockSize);
+        if (n <= 0) break;  // would block, or the end (CLOSE follows)
+        moved += n;
+        // Bytes beyond the announced size are not ours to write.
+        const int64_t wanted = int64_t(std::min<uint64_t>(uint64_t(n), total_ - position_));
+        if (!writeReceived(buffer, wanted)) return;
+        position_ += uint64_t(wanted);
+        ackDue_ = true;
+        if (!flushAcknowledgements()) {
+            end(TransferEnd::Disconnected);
+            return;
+        }
+        if (position_ >= total_) {
+            completeReceive();
+            return;
+        }
+    }
+    if (!ended_) view_.progressChanged(position_, total_);
+}
+
+// Written first, acknowledged after: the peer only ever hears of bytes that are on disk.
+bool DccReceiver::writeReceived(const char* data, int64_t length) {
+    if (length <= 0) return true;
+    const qint64 written = file_.write(data, length);
+    if (written == length) return true;
+    // What did reach the file stays there for a later resume.
+    failOnFile("파일을 저장하지 못해서 받기를 멈춥니다. 받은 부분은 남겨둡니다.");
+    return false;
+}
+
+// Sends what is owed: first the rest of an acknowledgement the socket took only in part (the
+// 4-byte framing must hold), then the current total.  Acknowledgements are running totals, so
+// a newer one replaces any that never left.  False when the connection is broken.
+bool DccReceiver::flushAcknowledgements() {
+    if (!sock_) return false;
+    while (ackRestLength_ > 0 || ackDue_) {
+        if (ackRestLength_ == 0) {
+            putBigEndian(ackRest_, static_cast<uint32_t>(position_));  // modulo 2^32
+            ackRestLength_ = 4;
+            ackDue_ = false;
+        }
+        const int64_t n = sock_->send(reinterpret_cast<const char*>(ackRest_), ackRestLength_);
+        if (n < 0) return sock_->lastError() == WsaError::WouldBlock;
+        std::copy(ackRest_ + n, ackRest_ + ackRestLength_, ackRest_);
+        ackRestLength_ -= int(n);
+        if (n == 0) return true;
+    }
+    return true;
+}
+
+void DccReceiver::completeReceive() {
+    view_.progressChanged(position_, total_);
+    file_.close();
+    finishing_ = true;
+    // The last acknowledgement must reach the peer before the socket closes; a full socket
+    // finishes on its next WRITE.
+    if (ackRestLength_ == 0 && !ackDue_) end(TransferEnd::Completed);
+}
+
+}  // namespace quib

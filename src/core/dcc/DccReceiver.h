@@ -1,0 +1,64 @@
+#pragma once
+// Receiving a file the peer offered (SEND): we connect to the peer, write what arrives and,
+// after every read, send the running total of what is on disk, modulo 2^32, as 4 big-endian
+// bytes.  Where the file goes and what to do with a file of that name already there come in
+// with startReceive; the record's awaitingAccept and resumePosition are kept up to date.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/dcc/DccTransfer.h"
+#include "core/dcc/ReceivePolicy.h"
+
+namespace quib {
+
+class DccReceiver : public DccTransfer {
+    Q_OBJECT
+public:
+    DccReceiver(Context context, int32_t connectionId, DccTransferView& view,
+                std::unique_ptr<TransferClock> clock = nullptr);
+
+    // SEND: the record's offer.  Resumes, overwrites or asks through the view, as the policy
+    // says.  False when the transfer ended at once.
+    bool startReceive(const ReceivePolicy& policy);
+
+    // The peer accepted our DCC RESUME: connect now.
+    void resumeAccepted();
+
+    // Answers of the download prompt.
+    void receiveResuming();
+    void receiveOverwriting();
+    void receiveAs(const QString& path);
+    void decline();
+
+    bool sending() const override { return false; }
+
+private:
+    void beginResume();
+    bool createTarget(const QString& path);
+    bool answerable() const;
+    void connectToPeer();
+    void onDataEvent(int event, int error);
+    void onConnected();
+    void drainReceived();
+    bool writeReceived(const char* data, int64_t length);
+    bool flushAcknowledgements();
+    void completeReceive();
+
+    // The offer, copied from the record.
+    std::string peerAddress_;
+    std::string peerPort_;
+    std::string offeredName_;
+
+    QString targetPath_;
+    bool resumeRequested_ = false;
+    bool finishing_ = false;  // complete, the last acknowledgement still queued
+
+    // Acknowledgements not yet taken by the socket (never more than two).
+    unsigned char ackRest_[4] = {};
+    int ackRestLength_ = 0;
+    bool ackDue_ = false;
+};
+
+}  // namespace quib

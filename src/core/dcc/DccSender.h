@@ -1,0 +1,57 @@
+#pragma once
+// Sending a file we offer (SSND): we listen on the first free file port, send the offer
+// through the server and stream the file to the one peer that connects, reading its 4-byte
+// running totals until the last one counts the whole file.  The record's offerSettled is kept
+// up to date: a DCC RESUME may pick the offer until the peer connects.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/dcc/DccAddress.h"
+#include "core/dcc/DccTransfer.h"
+
+namespace quib {
+
+class DccSender : public DccTransfer {
+    Q_OBJECT
+public:
+    // ports: where our offers listen.
+    DccSender(Context context, int32_t connectionId, DccTransferView& view,
+              DccPortRange ports = kFilePorts, std::unique_ptr<TransferClock> clock = nullptr);
+    ~DccSender() override;
+
+    // SSND: opens the chosen file (CP949 path), listens on the first free file port and sends
+    // the offer through the server.  False when the transfer ended at once.
+    bool startSend(const std::string& path);
+
+    // Our offer was picked by a DCC RESUME: sending starts there once the peer connects.
+    void resumeFrom(uint64_t position);
+
+    bool sending() const override { return true; }
+    uint16_t listenPort() const { return listenPort_; }
+
+protected:
+    void release() override;
+
+private:
+    bool listenAndOffer();
+    void onListenEvent(int event, int error);
+    void onPeerAccepted();
+    void onDataEvent(int event, int error);
+    void pump();
+    void readAcknowledgements();
+
+    const DccPortRange ports_;
+    std::unique_ptr<Socket> listener_;
+    uint16_t listenPort_ = 0;
+
+    // The part of the block the socket has not taken.
+    int64_t bufferStart_ = 0;
+    int64_t bufferEnd_ = 0;
+
+    // Bytes of an acknowledgement split across reads.
+    unsigned char ackPartial_[4] = {};
+    int ackPartialLength_ = 0;
+};
+
+}  // namespace quib
