@@ -24,6 +24,7 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
+#include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 
 #include "BenchSupport.h"
@@ -95,7 +96,7 @@ bool runOnce(QApplication& app, int joins, Result& result) {
         std::fprintf(stderr, "no loopback listener\n");
         return false;
     }
-    auto form = std::make_unique<TIrcMainForm>(paths, prompter);
+    auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(paths, prompter));
     form->show();
     form->profile().nickName = kNick;
     form->profile().userId = "bench";

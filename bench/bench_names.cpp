@@ -57,7 +57,7 @@ int runOnce(QApplication& app, const char* payloadPath) {
     QTemporaryDir folder;
     AppPaths paths(folder.path());
     RecordingPrompter prompter;
-    TIrcMainForm form(paths, prompter);
+    TIrcMainForm form(std::make_unique<QuibCore>(paths, prompter));
     form.show();
     bench::FeedServer server;
     server.channel = kChannel;

@@ -29,6 +29,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
+#include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanForm.h"
@@ -104,7 +105,7 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging)
         return 1;
     }
 
-    auto form = std::make_unique<TIrcMainForm>(paths, prompter);
+    auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(paths, prompter));
     form->show();
     // After show(): the connect dialog's load has set it from settings.ini by then.
     form->chatLog().setEnabled(logging);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TQuery.h"
@@ -35,7 +36,7 @@ TEST(MainFormWithNgircd, ConnectsJoinsFromTheStatusWindowWhispersAndQuits) {
 
     TempInstall install;
     RecordingPrompter prompter;
-    TIrcMainForm form(install.paths(), prompter);
+    TIrcMainForm form(std::make_unique<QuibCore>(install.paths(), prompter));
     form.show();
     auto* connectItem = form.findChild<QAction*>("ConnectToServer");
     ASSERT_NE(connectItem, nullptr);

@@ -10,6 +10,7 @@
 #include "core/session/MainSock.h"
 #include "support/ConnectedMainForm.h"
 #include "support/IrcTestClient.h"
+#include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/lists/TChannelListForm.h"
 
@@ -70,7 +71,7 @@ TEST(ChannelListWithNgircd, AStartWithAutoConnectSetIsWelcomed) {
                       "[MyInfo]\r\nServer=SERVER0\r\nNickName=starter\r\nAltNickName=starter2\r\n"
                       "RealName=Auto\r\nAutoConnect=1\r\n");
     RecordingPrompter prompter;
-    TIrcMainForm form(install.paths(), prompter);
+    TIrcMainForm form(std::make_unique<QuibCore>(install.paths(), prompter));
     form.show();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form.mainSock()->registered() && form.mainSock()->OwnNick() == "starter"; },

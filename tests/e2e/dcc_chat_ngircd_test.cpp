@@ -66,7 +66,7 @@ TEST(DccChatWithNgircd, AChatOfferedFromTheNickPopupCarriesKoreanBothWays) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return onlyChat(bob) != nullptr; }, 10000));
     TDCCChatForm* answered = onlyChat(bob);
     EXPECT_EQ(answered->kind(), "CHAT");
-    const DCCSock* record = bob.mainSock().DccSessions().findById(answered->connectionId());
+    const DCCSock* record = bob.form().core().dcc()->records().findById(answered->connectionId());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->peerNick, "alice");
     EXPECT_EQ(record->peerAddress, "2130706433");  // what the server sees of alice
@@ -95,7 +95,7 @@ TEST(DccChatWithNgircd, AChatOfferedFromTheNickPopupCarriesKoreanBothWays) {
     // Alice closes her window: bob's stays with the conversation, its command line disabled.
     const int32_t aliceRecord = offered->connectionId();
     offered->close();
-    EXPECT_EQ(alice.mainSock().DccSessions().findById(aliceRecord), nullptr);
+    EXPECT_EQ(alice.form().core().dcc()->records().findById(aliceRecord), nullptr);
     auto* bobCommandLine = answered->findChild<QLineEdit*>("CommandLine");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bobCommandLine->isEnabled(); }, 10000));
     EXPECT_EQ(conversation(*answered).size(), 3u);

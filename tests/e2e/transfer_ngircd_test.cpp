@@ -27,7 +27,7 @@ TDCCSendForm* transferWindow(ConnectedMainForm& app) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* form = qobject_cast<TDCCSendForm*>(w);
         const DCCSock* r =
-            form ? app.mainSock().DccSessions().findById(form->transfer().connectionId()) : nullptr;
+            form ? app.form().core().dcc()->records().findById(form->transfer().connectionId()) : nullptr;
         if (r && r->sendWindow == form) return form;
     }
     return nullptr;
@@ -35,7 +35,7 @@ TDCCSendForm* transferWindow(ConnectedMainForm& app) {
 
 bool idle(ConnectedMainForm& app) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return app.mainSock().DccSessions().empty();
+    return app.form().core().dcc()->records().empty();
 }
 
 TEST(TransferWithNgircd, FileFromTheNickPopupArrivesWholeThenAStoppedTransferResumes) {

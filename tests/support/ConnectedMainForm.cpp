@@ -8,6 +8,7 @@
 #include "core/channel/LineStore.h"
 #include "core/session/MainSock.h"
 #include "support/IrcTestClient.h"
+#include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
@@ -16,12 +17,12 @@ namespace quib::test {
 
 ConnectedMainForm::ConnectedMainForm(Ngircd::Options options)
     : ownServer_(std::make_unique<Ngircd>(options)), server(*ownServer_) {
-    form_ = std::make_unique<TIrcMainForm>(install.paths(), prompter);
+    form_ = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
     form_->show();
 }
 
 ConnectedMainForm::ConnectedMainForm(Ngircd& sharedServer) : server(sharedServer) {
-    form_ = std::make_unique<TIrcMainForm>(install.paths(), prompter);
+    form_ = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
     form_->show();
 }
 

@@ -22,7 +22,8 @@ MainSockHarness::MainSockHarness() : sock(contextFor(*this)) {
     profile.nickName = "quibtest";
     profile.userId = "quibuser";
     profile.realName = "Quib Tester";
-    sock.setDccHandler(&dcc);
+    sock.setDccHandler(&dccService);
+    dccService.setOfferHandler(&dcc);
     sock.setTicker(&ticker);
     QObject::connect(&sock, &MainSock::stateChanged,
                      [this](ConnectionState state) { states.push_back(state); });

@@ -17,6 +17,7 @@
 #include "core/lists/ChannelListModel.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
+#include "core/dcc/DccService.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
@@ -130,6 +131,8 @@ public:
     int64_t now = 1765530307000;  // 2025-12-12 09:05:07 UTC
     ChatLog chatLog{install.paths().logFolder(), {}, [this] { return now; }};
     MainSock sock;
+    // The DCC records and ids; offers and our own offers go on to `dcc`.
+    DccService dccService{sock, statusLog};
     std::vector<ConnectionState> states;  // every stateChanged, in order
 };
 

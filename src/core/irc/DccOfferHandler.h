@@ -18,6 +18,8 @@ public:
     // A record already in the list with kind and peer filled in: open its window and start it.
     // False when nothing took the record (it is then removed again).
     virtual bool StartDccConnection(DCCSock& /*connection*/) { return false; }
+    // Our own offer of kind "SSND" or "SCHT" to the nick: a record is made and started.
+    virtual void StartDccOffer(const char* /*kind*/, const std::string& /*nick*/) {}
 };
 
 }  // namespace quib

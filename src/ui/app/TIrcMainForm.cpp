@@ -24,7 +24,7 @@
 #include "core/channel/ChannelCommands.h"
 #include "core/channel/ChatLog.h"
 #include "core/channel/NickListModel.h"
-#include "core/dcc/DccOffers.h"
+#include "core/app/QuibCore.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
@@ -108,8 +108,18 @@ QIcon programIcon() {
 }
 }  // namespace
 
-TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent), paths_(paths), prompter_(prompter), favorites_(paths) {
+TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
+    : QMainWindow(parent),
+      ownedCore_(std::move(core)),
+      core_(*ownedCore_),
+      paths_(core_.paths()),
+      prompter_(core_.prompter()),
+      profile_(core_.profile()),
+      statusLog_(core_.statusLog()),
+      chatLog_(core_.chatLog()),
+      joinedChannels_(core_.joinedChannels()),
+      channelList_(core_.channelList()),
+      favorites_(core_.favorites()) {
     setObjectName("IrcMainForm");
     setWindowTitle("Quib Version Alpha1");
     setWindowIcon(programIcon());
@@ -119,19 +129,13 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
     setMinimumHeight(100);
     resize(342, 522);
 
-    auto statusNote = [this](std::string_view line) { statusLog_.appendDisplayLine(line); };
-    settingsAlarm_ = std::make_unique<SettingsWriteAlarm>(prompter_, statusNote);
-    paths_.reportIniFailuresTo(settingsAlarm_.get());
-    chatLog_ = std::make_unique<ChatLog>(paths_.logFolder(), statusNote);
-    SessionContext session{profile_, paths_, prompter_, statusLog_, joinedChannels_, *this, this,
-                           &channelList_};
-    session.chatLog = chatLog_.get();
-    mainSock_ = std::make_unique<MainSock>(session);
-    connect(mainSock_.get(), &MainSock::stateChanged, this,
+    core_.startSession(*this, *this);
+    mainSock_ = core_.session();
+    connect(mainSock_, &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
-    connect(mainSock_.get(), &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
-    connect(mainSock_.get(), &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
-    connect(mainSock_.get(), &MainSock::reconnectCountdown, this,
+    connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
+    connect(mainSock_, &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_, &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
@@ -148,7 +152,6 @@ TIrcMainForm::TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* p
 
 TIrcMainForm::~TIrcMainForm() {
     FormDestroy();
-    if (paths_.iniWatcher() == settingsAlarm_.get()) paths_.reportIniFailuresTo(nullptr);
 }
 
 void TIrcMainForm::buildPanes() {
@@ -415,9 +418,9 @@ void TIrcMainForm::InitSockExecute() {
         },
         this);
     // Loaded now, and again whenever the dialog may have saved another choice.
-    chatLog_->setEnabled(profile_.keepChatLog);
+    chatLog_.setEnabled(profile_.keepChatLog);
     connect(IrcConnectForm, &QDialog::finished, this,
-            [this] { chatLog_->setEnabled(profile_.keepChatLog); });
+            [this] { chatLog_.setEnabled(profile_.keepChatLog); });
     JoinForm = new TJoinForm(*mainSock_, this);
     restoreLayout();
     favorites_.load();
@@ -467,8 +470,9 @@ void TIrcMainForm::FormDestroy() {
     DccNickChooser.reset();
     ChannelListForm.reset();
     releaseDcc();
-    // The channel windows store their layout while the connection takes them down.
-    mainSock_.reset();
+    // The channel windows store their layout while the session takes them down.
+    mainSock_ = nullptr;
+    core_.endSession();
     NickChanger.reset();
     DebugStatus.reset();
 
@@ -630,20 +634,15 @@ void TIrcMainForm::N2Click() {
 }
 
 void TIrcMainForm::buildDcc() {
-    dccWindows_ = std::make_unique<DccWindows>(*mainSock_, mainSock_->DccSessions(), prompter_);
+    DccService& dcc = *core_.dcc();
+    dccWindows_ = std::make_unique<DccWindows>(*mainSock_, dcc.records(), prompter_);
     dccWindows_->enableTransfers(paths_, statusLog_);
-    MainSock& connection = *mainSock_;
-    dccOffers_ = std::make_unique<DccOffers>(
-        DccOfferContext{connection, connection.DccSessions(),
-                        [&connection] { return connection.nextDccId(); }, statusLog_},
-        *dccWindows_);
-    connection.setDccHandler(dccOffers_.get());
+    dcc.setWindowOpener(dccWindows_.get());
 }
 
 void TIrcMainForm::releaseDcc() {
-    // The DCC windows go before the connection whose records and lines they use.
-    if (mainSock_) mainSock_->setDccHandler(nullptr);
-    dccOffers_.reset();
+    // The DCC windows go before the session whose records and lines they use.
+    if (DccService* dcc = core_.dcc()) dcc->setWindowOpener(nullptr);
     dccWindows_.reset();
 }
 

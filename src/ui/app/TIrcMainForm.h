@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/app/QuibCore.h"
 #include "core/channel/ChannelView.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
@@ -32,7 +33,7 @@ namespace quib {
 
 class AppPaths;
 class ChatLog;
-class DccOffers;
+class QuibCore;
 class DccWindows;
 class Prompter;
 class SettingsWriteAlarm;
@@ -45,15 +46,17 @@ class TNickChanger;
 class TIrcMainForm : public QMainWindow, public ChannelWindowFactory, public PrivateWindowFactory {
     Q_OBJECT
 public:
-    TIrcMainForm(const AppPaths& paths, Prompter& prompter, QWidget* parent = nullptr);
+    // The window of the program the core holds; the window keeps the core until it goes.
+    explicit TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent = nullptr);
     ~TIrcMainForm() override;
 
     // The server connection; null once the window has been destroyed for the end of the
     // program.
-    MainSock* mainSock() const { return mainSock_.get(); }
+    MainSock* mainSock() const { return mainSock_; }
+    QuibCore& core() { return core_; }
     ConnectionProfile& profile() { return profile_; }
     LineStore& statusLog() { return statusLog_; }
-    ChatLog& chatLog() { return *chatLog_; }
+    ChatLog& chatLog() { return chatLog_; }
     JoinedChannelModel& joinedChannels() { return joinedChannels_; }
     TDebugStatus* debugStatus() const { return DebugStatus.get(); }
     TNickChanger* nickChanger() const { return NickChanger.get(); }
@@ -134,19 +137,19 @@ private:
 
     QAction* makeAction(const char* name, const QString& caption);
 
+    // What the window draws, all of it the core's.
+    std::unique_ptr<QuibCore> ownedCore_;
+    QuibCore& core_;
     const AppPaths& paths_;
     Prompter& prompter_;
-    ConnectionProfile profile_;
-    LineStore statusLog_;
-    // Before the connection, which gives them its windows: they go after it.
-    std::unique_ptr<SettingsWriteAlarm> settingsAlarm_;
-    std::unique_ptr<ChatLog> chatLog_;
-    JoinedChannelModel joinedChannels_;
-    ChannelListModel channelList_;
-    FavoritesModel favorites_;
-    std::unique_ptr<MainSock> mainSock_;
+    ConnectionProfile& profile_;
+    LineStore& statusLog_;
+    ChatLog& chatLog_;
+    JoinedChannelModel& joinedChannels_;
+    ChannelListModel& channelList_;
+    FavoritesModel& favorites_;
+    MainSock* mainSock_ = nullptr;  // the core's session while this window lives
     std::unique_ptr<DccWindows> dccWindows_;
-    std::unique_ptr<DccOffers> dccOffers_;
     QPersistentModelIndex selectedChannelItem_;
     bool exitRequested_ = false;
     bool destroyed_ = false;

@@ -2,6 +2,7 @@
 
 #include "ui/app/QuibApplication.h"
 #include "ui/app/TIrcMainForm.h"
+#include "core/app/QuibCore.h"
 #include "core/platform/AppPaths.h"
 #include "ui/platform/FontSetup.h"
 #include "core/platform/TerminationSignal.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     app.setPrompter(&prompter);
     const quib::AppPaths paths = quib::AppPaths::forExecutable();
 
-    quib::TIrcMainForm mainForm(paths, prompter);
+    quib::TIrcMainForm mainForm(std::make_unique<quib::QuibCore>(paths, prompter));
     // exit(), not quit(): quit() first asks every window to close, and a window that only hides
     // would cancel it.  exit() also ends any nested loop of a message box still open.
     QObject::connect(&mainForm, &quib::TIrcMainForm::programEnded, &app,

@@ -51,13 +51,13 @@ public:
 // installed, as the main window does.
 class Offers {
 public:
-    Offers() { h.sock.setDccHandler(&offers); }
-    ~Offers() { h.sock.setDccHandler(nullptr); }
+    Offers() { h.dccService.setOfferHandler(&offers); }
+    ~Offers() { h.dccService.setOfferHandler(nullptr); }
 
     MainSockHarness h;
     RecordingOpener opener;
-    DccOffers offers{DccOfferContext{h.sock, h.sock.DccSessions(),
-                                     [this] { return h.sock.nextDccId(); }, h.statusLog},
+    DccOffers offers{DccOfferContext{h.sock, h.dccService.records(),
+                                     [this] { return h.dccService.nextId(); }, h.statusLog},
                      opener};
 };
 
@@ -245,7 +245,7 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
         SCOPED_TRACE(c.what);
         Offers o;
         for (const Existing& e : c.existing) {
-            DCCSock& record = o.h.sock.DccSessions().add(o.h.sock.nextDccId());
+            DCCSock& record = o.h.dccService.records().add(o.h.dccService.nextId());
             record.kind = e.kind;
             record.peerPort = e.port;
             record.resumePosition = e.resumePosition;
@@ -253,7 +253,7 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
             record.awaitingAccept = e.awaitingAccept;
         }
         for (const Request& request : c.requests) deliver(o.offers, request);
-        EXPECT_EQ(records(o.h.sock.DccSessions()), c.records);
+        EXPECT_EQ(records(o.h.dccService.records()), c.records);
         EXPECT_EQ(join(o.opener.calls), c.opened);
         EXPECT_EQ(o.h.sock.pendingOutput(), c.sent);
         EXPECT_EQ(int(o.h.statusLines().size()), c.statusLines) << o.h.statusText();
@@ -267,7 +267,7 @@ TEST(DccOffers, ARefusedOfferSaysWhyInTheStatusWindow) {
     const std::string line = o.h.statusLines().front();
     EXPECT_NE(line.find("bob"), std::string::npos) << line;
     EXPECT_NE(line.find(k("포트(0)")), std::string::npos) << line;
-    EXPECT_TRUE(o.h.sock.DccSessions().empty());
+    EXPECT_TRUE(o.h.dccService.records().empty());
 }
 
 TEST(DccOffers, ReceivedAddressesConvertToTheirDottedForm) {
@@ -292,13 +292,13 @@ TEST(DccOffers, RecordsNothingTakesAreRemoved) {
     o.h.sock.StartDccOffer("SCHT", "carol");
     o.h.sock.StartDccOffer("SSND", "carol");
     EXPECT_EQ(join(o.opener.calls), "chat CHAT 0;transfer SEND 1;chat SCHT 2;transfer SSND 3;");
-    EXPECT_TRUE(o.h.sock.DccSessions().empty());
+    EXPECT_TRUE(o.h.dccService.records().empty());
 
     // Started records begin settled, not resumed; an incoming file waits for its accept.
     o.opener.opens = true;
     o.h.sock.StartDccOffer("SCHT", "carol");
     o.offers.OnDccSendOffer("bob", "DCC SEND f 2130706433 5001 10");
-    EXPECT_EQ(records(o.h.sock.DccSessions()),
+    EXPECT_EQ(records(o.h.dccService.records()),
               "4 SCHT|chat||||carol|settled|-|0;5 SEND|f|2130706433|5001|10|bob|settled|"
               "awaiting|0;");
 }

@@ -153,13 +153,13 @@ TEST_F(Dispatch, OwnOffersBecomeRecordsThatTheDccSideStarts) {
     sock.StartDccOffer("SSND", "carol");
     EXPECT_EQ(dcc.calls,
               (std::vector<std::string>{"START|SCHT|bob|chat|0", "START|SSND|carol||1"}));
-    ASSERT_NE(sock.DccSessions().findById(1), nullptr);
-    EXPECT_EQ(sock.DccSessions().findById(1)->peerNick, "carol");
+    ASSERT_NE(dccService.records().findById(1), nullptr);
+    EXPECT_EQ(dccService.records().findById(1)->peerNick, "carol");
 
     // While nothing takes offers, none is left behind in the list.
     sock.setDccHandler(nullptr);
     sock.StartDccOffer("SCHT", "dave");
-    EXPECT_EQ(sock.DccSessions().findById(2), nullptr);
+    EXPECT_EQ(dccService.records().findById(2), nullptr);
 }
 
 }  // namespace

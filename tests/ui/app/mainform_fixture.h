@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 
+#include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override { ensureApplication(); }
 
     std::unique_ptr<TIrcMainForm> startProgram() {
-        auto form = std::make_unique<TIrcMainForm>(install.paths(), prompter);
+        auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
         form->show();
         return form;
     }

@@ -18,6 +18,7 @@
 #include "core/session/MainSock.h"
 #include "support/LoopbackServer.h"
 #include "support/TestApp.h"
+#include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 
 namespace quib::test {
@@ -140,7 +141,7 @@ TEST(HostileServer, CannotWedgeBloatOrPolluteTheProgram) {
     RecordingPrompter prompter;
     LoopbackServer server;
     ASSERT_TRUE(server.isListening());
-    auto form = std::make_unique<TIrcMainForm>(install.paths(), prompter);
+    auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
     form->show();
     form->profile().nickName = "me";
     form->profile().userId = "me";

@@ -89,7 +89,7 @@ TEST_F(MainFormTest, ExitCommandsStoreTheLayoutAndEndTheProgram) {
     for (const char* command : {"ConnectExit", "X1"}) {
         SCOPED_TRACE(command);
         TempInstall fresh;
-        auto form = std::make_unique<TIrcMainForm>(fresh.paths(), prompter);
+        auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(fresh.paths(), prompter));
         form->show();
         QSignalSpy ended(form.get(), &TIrcMainForm::programEnded);
         trigger(*form, command);

@@ -15,6 +15,7 @@
 #include "core/channel/LineStore.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
+#include "core/dcc/DccService.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/TestApp.h"
@@ -48,6 +49,7 @@ public:
         : factory(install.paths(), prompter),
           mainSock(SessionContext{profile, install.paths(), prompter, statusLog, joined, factory}) {
         factory.setServer(mainSock);
+        mainSock.setDccHandler(&dcc);
         mainSock.setOwnNick("me");
     }
 
@@ -72,6 +74,7 @@ public:
     JoinedChannelModel joined;
     ChanFormFactory factory;
     MainSock mainSock;
+    DccService dcc{mainSock, statusLog};
 };
 
 class ChanFormTest : public ::testing::Test {

@@ -81,11 +81,11 @@ TEST_F(ChanFormPopupTest, SingleNickActionsUseTheTopmostSelected) {
 
 TEST_F(ChanFormPopupTest, DccOffersGoToTheTopmostSelected) {
     RecordingDcc dcc;
-    session->mainSock.setDccHandler(&dcc);
+    session->dcc.setOfferHandler(&dcc);
     select({2, 0});
     trigger("DCC1");
     trigger("N111");
-    session->mainSock.setDccHandler(nullptr);
+    session->dcc.setOfferHandler(nullptr);
     EXPECT_EQ(dcc.started, (std::vector<std::string>{"SSND alice", "SCHT alice"}));
 }
 
@@ -103,12 +103,12 @@ TEST_F(ChanFormPopupTest, QueryOpensTheMessageDialogForTheTopmostSelected) {
 
 TEST_F(ChanFormPopupTest, NothingSelectedSendsNothing) {
     RecordingDcc dcc;
-    session->mainSock.setDccHandler(&dcc);
+    session->dcc.setOfferHandler(&dcc);
     view->selectionModel()->clearSelection();
     for (const char* item :
          {"N5", "N1", "o1", "v1", "v2", "N3", "Ban1", "KickBan1", "DCC1", "N111", "Query1"})
         EXPECT_EQ(trigger(item), "") << item;
-    session->mainSock.setDccHandler(nullptr);
+    session->dcc.setOfferHandler(nullptr);
     EXPECT_TRUE(dcc.started.empty());
 }
 

@@ -30,8 +30,8 @@ TEST(DccChatForm, TalksWithThePeerAndStaysOpenAfterItLeaves) {
     MainSockHarness h;
     h.sock.setOwnNick("me");
     LoopbackServer peer;
-    DccWindows windows(h.sock, h.sock.DccSessions(), h.prompter);
-    DCCSock& record = h.sock.DccSessions().add(h.sock.nextDccId());
+    DccWindows windows(h.sock, h.dccService.records(), h.prompter);
+    DCCSock& record = h.dccService.records().add(h.dccService.nextId());
     record.kind = "CHAT";
     record.argument = "chat";
     record.peerAddress = "2130706433";
@@ -65,20 +65,20 @@ TEST(DccChatForm, TalksWithThePeerAndStaysOpenAfterItLeaves) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(shown(*form).size(), 3);
     EXPECT_EQ(shown(*form).back(), "상대방과의 연결이 끊어져 대화가 끝났습니다.");
-    EXPECT_NE(h.sock.DccSessions().findById(record.id), nullptr);
+    EXPECT_NE(h.dccService.records().findById(record.id), nullptr);
     EXPECT_TRUE(h.prompter.messages.empty());
 
     const int32_t id = record.id;
     form->close();
-    EXPECT_EQ(h.sock.DccSessions().findById(id), nullptr);
+    EXPECT_EQ(h.dccService.records().findById(id), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000));
     EXPECT_TRUE(windows.chatWindows().empty());
 }
 
 TEST(DccChatForm, OurOfferListensAndClosingBeforeAnAnswerRemovesTheRecord) {
     MainSockHarness h;
-    DccWindows windows(h.sock, h.sock.DccSessions(), h.prompter);
-    DCCSock& record = h.sock.DccSessions().add(h.sock.nextDccId());
+    DccWindows windows(h.sock, h.dccService.records(), h.prompter);
+    DCCSock& record = h.dccService.records().add(h.dccService.nextId());
     record.kind = "SCHT";
     record.argument = "chat";
     record.peerNick = "bob";
@@ -97,7 +97,7 @@ TEST(DccChatForm, OurOfferListensAndClosingBeforeAnAnswerRemovesTheRecord) {
     TDCCChatForm* form = windows.chatWindows().front();
     EXPECT_EQ(form->chat().state(), DccChat::State::Listening);
     form->close();
-    EXPECT_TRUE(h.sock.DccSessions().empty());
+    EXPECT_TRUE(h.dccService.records().empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/irc/DccOfferHandler.h"
 #include "core/platform/Cp949.h"
 #include "support/MainSockHarness.h"
+#include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/dcc/TDCCNickList.h"
@@ -85,8 +86,8 @@ TEST(DccNickChooserPlacement, AsWrittenAndKeptWholeOnSmallScreens) {
 
 class DccNickChooserTest : public ::testing::Test {
 protected:
-    void SetUp() override { harness.sock.setDccHandler(&starts); }
-    void TearDown() override { harness.sock.setDccHandler(nullptr); }
+    void SetUp() override { harness.dccService.setOfferHandler(&starts); }
+    void TearDown() override { harness.dccService.setOfferHandler(nullptr); }
 
     TDCCNickList& open(Mode mode) {
         chooser = std::make_unique<TDCCNickList>(
@@ -136,7 +137,7 @@ TEST_F(DccNickChooserTest, OkOnAChannelAsksForANickAndStaysOpen) {
     }
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_TRUE(starts.started.empty());
-    EXPECT_TRUE(harness.sock.DccSessions().empty());
+    EXPECT_TRUE(harness.dccService.records().empty());
 }
 
 TEST_F(DccNickChooserTest, OkOnAMemberStartsTheOfferWithoutItsStatusMark) {
@@ -165,8 +166,8 @@ class DccChooserFromMenu : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApplication();
-        form = std::make_unique<TIrcMainForm>(install.paths(), prompter);
-        form->mainSock()->setDccHandler(&starts);
+        form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
+        form->core().dcc()->setOfferHandler(&starts);
         for (const char* channel : {"#a", "#nowindow", "#c"})
             form->joinedChannels().append(channel);
         for (const char* channel : {"#a", "#c"}) {
