@@ -18,6 +18,7 @@
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/TestApp.h"
+#include "support/Widgets.h"
 #include "ui/channel/TChanForm.h"
 
 namespace quib::test {
@@ -101,13 +102,6 @@ inline void click(QWidget* widget) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
-}
-
-template <class T>
-T* child(QWidget& root, const char* name) {
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
 }
 
 }  // namespace quib::test
