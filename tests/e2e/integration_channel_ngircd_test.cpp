@@ -13,11 +13,12 @@
 #include <QTreeWidget>
 
 #include "core/channel/LineStore.h"
-#include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/session/MainSock.h"
 #include "support/ConnectedMainForm.h"
 #include "support/IrcTestClient.h"
+#include "support/TextCodes.h"
+#include "support/Widgets.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/TChanForm.h"
@@ -34,13 +35,6 @@ constexpr Rgb kGreen = 0xFF009300;   // colour 3: channel events
 constexpr Rgb kNavy = 0xFF00007F;    // colour 2: quits
 constexpr Rgb kPurple = 0xFF9C009C;  // colour 6: actions
 constexpr Rgb kRed = 0xFFFF0000;     // colour 4
-
-template <class T>
-T* child(QObject& root, const char* name) {
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 // The style in force at a character of a stored line.
 TextRun styleAt(const LineStore& store, int64_t line, int offset) {
@@ -72,10 +66,6 @@ void sendFromCommandLine(TChanForm& window, const QString& text) {
 
 bool shown(TChanForm& window, const char* label) {
     return !child<QLabel>(window, label)->isHidden();
-}
-
-std::string bytes(const char* utf8) {
-    return cp949::fromUtf8(utf8);
 }
 
 TEST(WholeProgramWithNgircd, RawJoinShowsColouredTalkAndPingsAreAnswered) {
@@ -166,10 +156,9 @@ TEST(WholeProgramWithNgircd, JoinDialogTalkMembershipEventsKickAndNickChange) {
     sendFromCommandLine(window, "안녕 하세요");
     auto ours = watcher.waitForLine(" PRIVMSG #muse :");
     ASSERT_TRUE(ours.has_value());
-    EXPECT_EQ(*ours,
-              ":quibapp!~quibuser@127.0.0.1 PRIVMSG #muse :" + bytes("안녕 하세요") + "\r\n");
+    EXPECT_EQ(*ours, ":quibapp!~quibuser@127.0.0.1 PRIVMSG #muse :" + k("안녕 하세요") + "\r\n");
     EXPECT_GE(findLine(pane, "<quibapp> 안녕 하세요"), 0);
-    ASSERT_TRUE(watcher.sendLine("PRIVMSG #muse :" + bytes("반가워요")));
+    ASSERT_TRUE(watcher.sendLine("PRIVMSG #muse :" + k("반가워요")));
     EXPECT_GE(waitForLine(pane, "<watcher> 반가워요"), 0);
 
     struct Step {
@@ -285,7 +274,7 @@ TEST(WholeProgramWithNgircd, ModesTopicKeyAndBanListThroughTheSettingsDialogs) {
 
     auto topic = watcher.waitForLine(" TOPIC #ops :");
     ASSERT_TRUE(topic.has_value());
-    EXPECT_EQ(topic->substr(topic->find(" TOPIC ")), " TOPIC #ops :" + bytes("모두 환영") + "\r\n");
+    EXPECT_EQ(topic->substr(topic->find(" TOPIC ")), " TOPIC #ops :" + k("모두 환영") + "\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "Limit2"); }, 10000));
     for (const char* label : {"t", "n", "Limit", "Limit3"})
         EXPECT_TRUE(shown(window, label)) << label;

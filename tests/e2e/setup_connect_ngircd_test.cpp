@@ -18,18 +18,13 @@
 #include "support/IrcTestClient.h"
 #include "support/MainSockHarness.h"
 #include "support/Ngircd.h"
+#include "support/Widgets.h"
 
 namespace quib {
 namespace {
 
+using test::child;
 using test::WhenModal;
-
-template <class T>
-T* child(QWidget& parent, const char* name) {
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 TEST(SetupWithNgircd, AddsAServerAndConnectsWithTheTypedIdentity) {
     test::MainSockHarness h;

@@ -23,6 +23,7 @@
 #include "support/FakeChannelView.h"
 #include "support/FakePrivateView.h"
 #include "support/ManualTicker.h"
+#include "support/RecordingDccHandler.h"
 
 namespace quib::test {
 
@@ -48,28 +49,6 @@ inline std::vector<std::vector<std::string>> banRows(const ChannelState& channel
     for (const auto& ban : channel.bans()) rows.push_back({ban.setter, ban.mask, ban.when});
     return rows;
 }
-
-class RecordingDccHandler : public DccOfferHandler {
-public:
-    void OnDccChatOffer(const std::string& nick, const std::string& body) override {
-        calls.push_back("CHAT|" + nick + "|" + body);
-    }
-    void OnDccSendOffer(const std::string& nick, const std::string& body) override {
-        calls.push_back("SEND|" + nick + "|" + body);
-    }
-    void OnDccResume(const std::string& nick, const std::string& body) override {
-        calls.push_back("RESUME|" + nick + "|" + body);
-    }
-    void OnDccAccept(const std::string& nick, const std::string& body) override {
-        calls.push_back("ACCEPT|" + nick + "|" + body);
-    }
-    bool StartDccConnection(DCCSock& record) override {
-        calls.push_back("START|" + record.kind + "|" + record.peerNick + "|" + record.argument +
-                        "|" + std::to_string(record.id));
-        return true;
-    }
-    std::vector<std::string> calls;
-};
 
 class MainSockHarness {
 public:

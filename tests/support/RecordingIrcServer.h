@@ -1,6 +1,11 @@
 #pragma once
-// A server that only records what is sent to it.
+// A server that only records what is sent to it.  Its nick and the local address it reports
+// (what a DCC offer carries) are the test's to set.
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/irc/IrcServer.h"
 
@@ -8,13 +13,22 @@ namespace quib::test {
 
 class RecordingIrcServer : public IrcServer {
 public:
-    void sendLine(std::string_view line) override { sent += line; }
+    RecordingIrcServer() = default;
+    explicit RecordingIrcServer(std::string ownNick, uint32_t local = 0)
+        : nick(std::move(ownNick)), address(local) {}
+
+    void sendLine(std::string_view line) override {
+        sent += line;
+        lines.emplace_back(line);
+    }
     const std::string& OwnNick() const override { return nick; }
     void StartDccOffer(const char*, const std::string&) override {}
-    uint32_t localAddress() const override { return 0; }
+    uint32_t localAddress() const override { return address; }
 
     std::string nick = "me";
-    std::string sent;
+    uint32_t address = 0;            // host order; 0 is "no connection"
+    std::string sent;                // everything sent, as one stream
+    std::vector<std::string> lines;  // the same, one entry per line
 };
 
 }  // namespace quib::test

@@ -1,11 +1,21 @@
 #pragma once
-// Attribute bytes written readably in test lines: ^B bold, ^C colour, ^O plain, ^R reverse,
-// ^U underline, ^A the CTCP byte.  Everything else is copied as it is.
+// How tests write the bytes they expect: Korean as UTF-8 literals, turned into the CP949 bytes
+// the program deals in; attribute bytes written readably as ^B bold, ^C colour, ^O plain,
+// ^R reverse, ^U underline, ^A the CTCP byte.
 #include <string>
 #include <string_view>
 
+#include "core/platform/Cp949.h"
+
 namespace quib::test {
 
+// The CP949 bytes of a UTF-8 literal.
+inline std::string k(const char* utf8) {
+    return cp949::fromUtf8(utf8);
+}
+
+// The attribute codes written as ^B, ^C, ... turned into their bytes; everything else is
+// copied as it is.
 inline std::string ircCodes(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -12,7 +12,6 @@
 
 #include "core/channel/ChatLog.h"
 #include "core/channel/LineStore.h"
-#include "core/platform/Cp949.h"
 #include "support/TestApp.h"
 #include "support/TextCodes.h"
 
@@ -24,9 +23,7 @@ namespace {
 constexpr int64_t kDay1At090507 = 1765530307000;  // 2025-12-12 09:05:07 UTC (tests run in UTC)
 constexpr int64_t kDay1At235959 = 1765583999000;  // 2025-12-12 23:59:59
 
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
+using quib::test::k;
 
 class ChatLogTest : public ::testing::Test {
 protected:

@@ -4,15 +4,12 @@
 #include <string>
 
 #include "core/channel/Mention.h"
-#include "core/platform/Cp949.h"
 #include "support/TextCodes.h"
 
 namespace quib {
 namespace {
 
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
+using test::k;
 
 TEST(Mention, OwnNickAsAWord) {
     struct Case {

@@ -11,9 +11,7 @@
 namespace quib {
 namespace {
 
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
+using test::k;
 
 struct SplitCase {
     const char* what;

@@ -11,30 +11,14 @@
 #include "core/dcc/DccChatView.h"
 #include "core/dcc/DccCtcp.h"
 #include "core/platform/Cp949.h"
-#include "core/irc/IrcServer.h"
 #include "support/LoopbackServer.h"
 #include "support/PosixStream.h"
+#include "support/RecordingIrcServer.h"
 #include "support/TestApp.h"
+#include "support/TextCodes.h"
 
 namespace quib::test {
 namespace {
-
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
-
-class FakeServer : public IrcServer {
-public:
-    explicit FakeServer(std::string nick) : nick_(std::move(nick)) {}
-    void sendLine(std::string_view line) override { sent.emplace_back(line); }
-    const std::string& OwnNick() const override { return nick_; }
-    void StartDccOffer(const char*, const std::string&) override {}
-    uint32_t localAddress() const override { return 0x7F000001; }
-    std::vector<std::string> sent;
-
-private:
-    std::string nick_;
-};
 
 class RecordingView : public DccChatView {
 public:
@@ -65,8 +49,8 @@ bool waitForLines(DccChat& chat, size_t count, int timeoutMs = 5000) {
 // One side of a chat with its server and window.
 struct Side {
     explicit Side(const char* ownNick, const char* peerNick)
-        : server(ownNick), chat(server, view, peerNick) {}
-    FakeServer server;
+        : server(ownNick, 0x7F000001), chat(server, view, peerNick) {}
+    RecordingIrcServer server;
     RecordingView view;
     DccChat chat;
 };
@@ -78,8 +62,8 @@ protected:
     // We ("me") offer a chat to bob; bob's side answers the offer as it arrived.
     void connectPair() {
         ASSERT_TRUE(offering.chat.offer());
-        ASSERT_EQ(offering.server.sent.size(), 2u);
-        const std::string& ctcp = offering.server.sent[1];
+        ASSERT_EQ(offering.server.lines.size(), 2u);
+        const std::string& ctcp = offering.server.lines[1];
         const auto body =
             ctcp.substr(ctcp.find('\x01') + 1, ctcp.rfind('\x01') - ctcp.find('\x01') - 1);
         const auto request = parseDccChat(body);
@@ -95,8 +79,8 @@ protected:
 
 TEST_F(DccChatTest, AnOfferIsAnsweredAndKoreanGoesBothWays) {
     connectPair();
-    EXPECT_EQ(offering.server.sent[0], "NOTICE bob :DCC Chat (127.0.0.1)\r\n");
-    EXPECT_EQ(offering.server.sent[1],
+    EXPECT_EQ(offering.server.lines[0], "NOTICE bob :DCC Chat (127.0.0.1)\r\n");
+    EXPECT_EQ(offering.server.lines[1],
               "PRIVMSG bob :\x01"
               "DCC CHAT chat 2130706433 " +
                   std::to_string(offering.chat.listenPort()) + "\x01\r\n");

@@ -10,16 +10,12 @@
 #include "core/dcc/DccCtcp.h"
 #include "core/dcc/DccOffers.h"
 #include "core/dcc/DccWindowOpener.h"
-#include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"
 #include "support/MainSockHarness.h"
+#include "support/TextCodes.h"
 
 namespace quib::test {
 namespace {
-
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
 
 std::string repeat(const std::string& piece, int times) {
     std::string out;

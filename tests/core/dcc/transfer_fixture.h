@@ -1,7 +1,7 @@
 #pragma once
-// What the transfer tests share: a server that records the lines it is given, a window that
-// records what the engine tells it (boxes included), a clock ticked by hand, and a temporary
-// installation with a download folder.
+// What the transfer tests share: a server that records the lines it is given (at a loopback
+// address, which the offers carry), a window that records what the engine tells it (boxes
+// included), a clock ticked by hand, and a temporary installation with a download folder.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -20,9 +20,9 @@
 #include "core/dcc/DownloadOffer.h"
 #include "core/dcc/ReceivePolicy.h"
 #include "core/dcc/TransferClock.h"
-#include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
+#include "support/RecordingIrcServer.h"
 #include "support/TestApp.h"
 
 namespace quib::test {
@@ -30,18 +30,6 @@ namespace quib::test {
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr const char* kLoopbackText = "2130706433";
 constexpr int kWaitMs = 10000;
-
-class RecordingServer : public IrcServer {
-public:
-    void sendLine(std::string_view line) override { lines.emplace_back(line); }
-    const std::string& OwnNick() const override { return nick; }
-    void StartDccOffer(const char*, const std::string&) override {}
-    uint32_t localAddress() const override { return address; }
-
-    std::vector<std::string> lines;
-    std::string nick = "me";
-    uint32_t address = kLoopback;
-};
 
 class RecordingView : public DccTransferView {
 public:
@@ -149,7 +137,7 @@ struct TransferRig {
         return QTest::qWaitFor([this] { return view.ended.has_value(); }, ms);
     }
 
-    RecordingServer server;
+    RecordingIrcServer server{"me", kLoopback};
     DccConnectionList connections;
     RecordingView view;
     std::shared_ptr<ManualClock::State> clock;

@@ -19,7 +19,7 @@ using namespace quib::test;
 namespace {
 
 // The port of the "DCC SEND" line among the lines the server was given.
-std::optional<uint16_t> offeredPort(const RecordingServer& server) {
+std::optional<uint16_t> offeredPort(const RecordingIrcServer& server) {
     static const QRegularExpression send(
         QStringLiteral("^PRIVMSG \\S+ :\x01"
                        "DCC SEND \\S+ \\d+ (\\d+) \\d+\x01\r\n$"));

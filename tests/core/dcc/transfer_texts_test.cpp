@@ -7,14 +7,13 @@
 #include "core/dcc/TransferTexts.h"
 #include "core/platform/Cp949.h"
 #include "support/TestApp.h"
+#include "support/TextCodes.h"
 
 using namespace quib;
 
 namespace {
 
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
+using quib::test::k;
 
 TEST(TransferTexts, SizeTextPicksUnitByTheCountItself) {
     quib::test::ensureApplication();

@@ -13,14 +13,13 @@
 #include "core/platform/Prompter.h"
 #include "core/platform/SettingsWriteAlarm.h"
 #include "support/TestApp.h"
+#include "support/TextCodes.h"
 
 using namespace quib;
 
 namespace {
 
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
+using quib::test::k;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

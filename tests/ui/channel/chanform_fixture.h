@@ -19,6 +19,7 @@
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/TestApp.h"
+#include "support/Widgets.h"
 #include "ui/channel/TChanForm.h"
 
 namespace quib::test {
@@ -104,13 +105,6 @@ inline void click(QWidget* widget) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
-}
-
-template <class T>
-T* child(QWidget& root, const char* name) {
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
 }
 
 }  // namespace quib::test

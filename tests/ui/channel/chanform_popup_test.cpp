@@ -5,21 +5,11 @@
 #include <QTreeView>
 
 #include "chanform_fixture.h"
-#include "core/dcc/DCCSock.h"
-#include "core/irc/DccOfferHandler.h"
+#include "support/RecordingDccHandler.h"
 #include "ui/channel/TQuery.h"
 
 namespace quib::test {
 namespace {
-
-class RecordingDcc : public DccOfferHandler {
-public:
-    bool StartDccConnection(DCCSock& connection) override {
-        started.push_back(connection.kind + " " + connection.peerNick);
-        return true;
-    }
-    std::vector<std::string> started;
-};
 
 class ChanFormPopupTest : public ChanFormTest {
 protected:
@@ -80,13 +70,13 @@ TEST_F(ChanFormPopupTest, SingleNickActionsUseTheTopmostSelected) {
 }
 
 TEST_F(ChanFormPopupTest, DccOffersGoToTheTopmostSelected) {
-    RecordingDcc dcc;
+    RecordingDccHandler dcc;
     session->dcc.setOfferHandler(&dcc);
     select({2, 0});
     trigger("DCC1");
     trigger("N111");
     session->dcc.setOfferHandler(nullptr);
-    EXPECT_EQ(dcc.started, (std::vector<std::string>{"SSND alice", "SCHT alice"}));
+    EXPECT_EQ(dcc.started, (std::vector<std::string>{"SSND alice", "SCHT alice chat"}));
 }
 
 TEST_F(ChanFormPopupTest, QueryOpensTheMessageDialogForTheTopmostSelected) {
@@ -102,7 +92,7 @@ TEST_F(ChanFormPopupTest, QueryOpensTheMessageDialogForTheTopmostSelected) {
 }
 
 TEST_F(ChanFormPopupTest, NothingSelectedSendsNothing) {
-    RecordingDcc dcc;
+    RecordingDccHandler dcc;
     session->dcc.setOfferHandler(&dcc);
     view->selectionModel()->clearSelection();
     for (const char* item :

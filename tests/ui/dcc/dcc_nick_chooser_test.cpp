@@ -12,11 +12,11 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "core/dcc/DCCSock.h"
-#include "core/irc/DccOfferHandler.h"
 #include "core/platform/Cp949.h"
 #include "support/MainSockHarness.h"
 #include "core/app/QuibCore.h"
+#include "support/RecordingDccHandler.h"
+#include "support/Widgets.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/dcc/TDCCNickList.h"
@@ -25,22 +25,6 @@ namespace quib::test {
 namespace {
 
 using Mode = TDCCNickList::Mode;
-
-class RecordingStarts : public DccOfferHandler {
-public:
-    bool StartDccConnection(DCCSock& record) override {
-        started.push_back(record.kind + " " + record.peerNick + " " + record.argument);
-        return true;
-    }
-    std::vector<std::string> started;
-};
-
-template <class T>
-T* child(QWidget& root, const char* name) {
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 // Captions of the tree: channels, and members indented under them.
 std::vector<std::string> tree(TDCCNickList& chooser) {
@@ -100,7 +84,7 @@ protected:
     void clickOk() { child<QPushButton>(*chooser, "OK")->click(); }
 
     MainSockHarness harness;
-    RecordingStarts starts;
+    RecordingDccHandler starts;
     std::unique_ptr<TDCCNickList> chooser;
 };
 
@@ -147,7 +131,7 @@ TEST_F(DccNickChooserTest, OkOnAMemberStartsTheOfferWithoutItsStatusMark) {
         const char* started;
     } cases[] = {
         {Mode::Chat, "@alice", "SCHT alice chat"},
-        {Mode::File, "+bob", "SSND bob "},
+        {Mode::File, "+bob", "SSND bob"},
         {Mode::Chat, "carol", "SCHT carol chat"},
     };
     for (const auto& c : cases) {
@@ -198,7 +182,7 @@ protected:
 
     TempInstall install;
     RecordingPrompter prompter;
-    RecordingStarts starts;
+    RecordingDccHandler starts;
     std::unique_ptr<TIrcMainForm> form;
     std::vector<Channel*> windows;
 };
@@ -218,7 +202,7 @@ TEST_F(DccChooserFromMenu, ListsJoinedChannelsWithTheMembersTheirWindowsShow) {
         select(chooser, "dave");
         child<QPushButton>(chooser, "OK")->click();
     });
-    EXPECT_EQ(starts.started, (std::vector<std::string>{"SCHT bob chat", "SSND dave "}));
+    EXPECT_EQ(starts.started, (std::vector<std::string>{"SCHT bob chat", "SSND dave"}));
 }
 
 TEST_F(DccChooserFromMenu, OpeningItAgainLeavesOne) {

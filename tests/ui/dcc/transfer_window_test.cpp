@@ -28,7 +28,7 @@ QString text(QWidget* window, const char* name) {
 
 struct Windows : ::testing::Test {
     TransferPlace place;
-    RecordingServer server;
+    RecordingIrcServer server{"me", kLoopback};
     DccConnectionList connections;
     RecordingPrompter prompter;
     LineStore statusLog;

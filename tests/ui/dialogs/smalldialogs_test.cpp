@@ -13,6 +13,7 @@
 #include "core/setup/ConnectionProfile.h"
 #include "support/MainSockHarness.h"
 #include "support/TestApp.h"
+#include "support/Widgets.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
 
@@ -23,13 +24,6 @@ namespace {
 class SmallDialogsTest : public ::testing::Test {
 protected:
     std::string sent() const { return connection->pendingOutput(); }
-
-    template <class T>
-    static T* child(const QObject& dialog, const char* name) {
-        T* found = dialog.findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
 
     MainSockHarness harness;
     MainSock* const connection = &harness.sock;

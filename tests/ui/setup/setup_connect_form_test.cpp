@@ -18,16 +18,15 @@
 #include "ui/setup/TConnectFormAdv.h"
 #include "ui/setup/TIrcConnectForm.h"
 #include "support/TestApp.h"
+#include "support/TextCodes.h"
+#include "support/Widgets.h"
 
 namespace quib {
 namespace {
 
+using test::k;
 using test::TempInstall;
 using test::WhenModal;
-
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
 
 // Twelve servers written by the add rule: SERVER0 .. SERVER11 in file order.  Sorted by name,
 // SERVER10 and SERVER11 come before SERVER2.
@@ -67,9 +66,7 @@ protected:
     }
     template <class T>
     T* child(const char* name) {
-        T* found = form_->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return test::child<T>(*form_, name);
     }
     QComboBox* serverList() { return child<QComboBox>("ServerList"); }
     void selectServer(const QString& address) {

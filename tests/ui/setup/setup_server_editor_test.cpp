@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/setup/ServerList.h"
@@ -16,16 +15,16 @@
 #include "ui/setup/TAddServer.h"
 #include "ui/setup/TConnectFormAdv.h"
 #include "support/TestApp.h"
+#include "support/TextCodes.h"
+#include "support/Widgets.h"
 
 namespace quib {
 namespace {
 
+using test::child;
+using test::k;
 using test::TempInstall;
 using test::WhenModal;
-
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
 
 std::string twelveServers() {
     std::string file;
@@ -40,13 +39,6 @@ const char* kHandEdited =
     "[SERVER7]\r\nADDR=seven\r\nPORT=7007\r\n"
     "[Zulu]\r\nADDR=zulu\r\nPORT=7026\r\nPASS=secret\r\nDESC=z\r\n"
     "[SERVER1]\r\nADDR=one\r\nPORT=7001\r\n";
-
-template <class T>
-T* child(QWidget& parent, const char* name) {
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
 
 void fill(TAddServer& editor, const QString& address, const QString& port, const QString& pass,
           const QString& desc) {
