@@ -24,13 +24,9 @@
 #include "support/FakePrivateView.h"
 #include "support/ManualTicker.h"
 #include "support/RecordingDccHandler.h"
+#include "support/TextCodes.h"
 
 namespace quib::test {
-
-// Korean texts of the expectations are written as UTF-8.
-inline std::string k(const std::string& utf8) {
-    return cp949::fromUtf8(utf8);
-}
 
 // The channel's mode indicators as the window shows them: "p s m n t i", "k", "l=<limit>".
 inline std::string modeIndicators(const ChannelState& channel) {

@@ -9,8 +9,8 @@
 
 namespace quib::test {
 
-// The CP949 bytes of a UTF-8 literal.
-inline std::string k(const char* utf8) {
+// The CP949 bytes of a UTF-8 text.
+inline std::string k(const std::string& utf8) {
     return cp949::fromUtf8(utf8);
 }
 

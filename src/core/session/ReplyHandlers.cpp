@@ -30,34 +30,47 @@ void forEachWord(std::string_view text, Visit&& visit) {
     }
 }
 
-// The mode letters of a MODE line or a 324 reply and the text of their arguments.
+// The mode letters of a MODE line or a 324 reply and their arguments, in order.  A line carries
+// far fewer arguments than this; any beyond them are left out.
 struct ModeWords {
+    static constexpr size_t kMaxArguments = 16;
     std::string_view letters;
-    std::string_view arguments;
+    std::array<std::string_view, kMaxArguments> arguments{};
+    size_t count = 0;
+
+    void add(std::string_view word) {
+        if (!word.empty() && count < kMaxArguments) arguments[count++] = word;
+    }
 };
 
 ModeWords modeWords(const ParsedLine& line, size_t lettersAt) {
+    ModeWords words;
+    auto add = [&words](std::string_view word) { words.add(withoutColon(word)); };
     std::string_view letters = line.param(lettersAt);
     if (line.isTrailing(lettersAt)) {
         // ":+o bob": the colon took the arguments into one parameter with the letters.
         const size_t space = letters.find(' ');
-        const std::string_view arguments =
-            space == std::string_view::npos ? std::string_view() : letters.substr(space + 1);
-        return {letters.substr(0, space), arguments};
+        if (space != std::string_view::npos) forEachWord(letters.substr(space + 1), add);
+        letters = letters.substr(0, space);
+    } else {
+        for (size_t i = lettersAt + 1; i < line.paramCount; ++i) {
+            if (line.isTrailing(i))
+                forEachWord(line.param(i), add);
+            else
+                add(line.param(i));
+        }
     }
-    return {letters, line.rawFrom(lettersAt + 1)};
+    words.letters = letters;
+    return words;
 }
 
 // "+tnkl * 10": the flags, key and limit a 324 reply reports.
-void applyChannelModes(ChannelState& channel, ModeWords modes) {
+void applyChannelModes(ChannelState& channel, const ModeWords& modes) {
     // The limit is the argument of "l": the key's argument, when "k" comes first, is before it.
     // A server that hides the key from us sends "*" in its place, or nothing at all; then the
     // limit is the last argument.
-    std::array<std::string_view, 2> words{};
-    size_t wordCount = 0;
-    forEachWord(withoutTrailingSpace(modes.arguments), [&](std::string_view word) {
-        if (wordCount < words.size()) words[wordCount++] = word;
-    });
+    const auto& words = modes.arguments;
+    const size_t wordCount = std::min<size_t>(modes.count, 2);
     const std::string_view letters = modes.letters;
     const size_t limitLetter = letters.find('l');
     const size_t keyBeforeLimit =
@@ -103,13 +116,12 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
 
     const ModeWords words = modeWords(line, 1);
     const std::string_view letters = withoutColon(words.letters);
-    const bool hasArguments =
-        withoutTrailingSpace(words.arguments).find_first_not_of(' ') != std::string_view::npos;
+    const bool hasArguments = words.count > 0;
 
     // Modes that take a member or a value are paired with the arguments by position; the
     // others only switch an indicator.  A line carries far fewer than these; any beyond them
     // are left out.
-    constexpr size_t kMaxParameterModes = 16;
+    constexpr size_t kMaxParameterModes = ModeWords::kMaxArguments;
     constexpr size_t kMaxFlagModes = 7;
     struct Mode {
         char sign;
@@ -156,14 +168,9 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
         }
     }
 
-    size_t next = 0;
-    std::array<std::string_view, kMaxParameterModes> arguments{};
-    forEachWord(words.arguments, [&](std::string_view word) {
-        if (next < arguments.size()) arguments[next++] = withoutColon(word);
-    });
     for (size_t j = 0; j < parameterCount; ++j) {
         const char mode[3] = {parameterModes[j].sign, parameterModes[j].letter, '\0'};
-        ApplyNickMode(arguments[j], channel.view(), mode);
+        ApplyNickMode(words.arguments[j], channel.view(), mode);
     }
 
     Channel* window = context_.channels.findByName(channel.view());

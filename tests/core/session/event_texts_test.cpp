@@ -5,13 +5,12 @@
 
 #include "core/platform/Cp949.h"
 #include "core/session/EventTexts.h"
+#include "support/TextCodes.h"
 
 namespace quib {
 namespace {
 
-std::string k(const char* utf8) {
-    return cp949::fromUtf8(utf8);
-}
+using test::k;
 
 TEST(EventTexts, EveryEventReadsAsItAlwaysDid) {
     const std::string green = "\x03"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/app/QuibCore.h"
+#include "support/Widgets.h"
 #include "ui/app/TIrcMainForm.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
@@ -28,9 +29,7 @@ protected:
 
     template <class T>
     static T* child(const QObject& form, const char* name) {
-        T* found = form.findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return test::child<T>(form, name);
     }
 
     static void trigger(const QObject& form, const char* action) {
