@@ -51,7 +51,7 @@ std::string_view channelMessage(LineBuffer& buffer, std::string_view nick, std::
                                   std::string_view(">"), std::string_view(kBold),
                                   std::string_view(" "), upToNul(text), kLineEnd}) {
         const size_t taken = std::min(part.size(), room - length);
-        std::memcpy(buffer.data() + length, part.data(), taken);
+        if (taken > 0) std::memcpy(buffer.data() + length, part.data(), taken);
         length += taken;
         if (taken < part.size()) {
             const size_t kept = fitOnCharBoundary({buffer.data(), room}, room - kLineEnd.size());
