@@ -11,7 +11,7 @@
 #include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 #include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
+#include "support/RecordingPrompter.h"
 #include "support/TestApp.h"
 
 namespace quib::test {
