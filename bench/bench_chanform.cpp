@@ -16,9 +16,9 @@
 #include "core/channel/LineStore.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
+#include "support/RecordingPrompter.h"
 #include "ui/channel/TChanForm.h"
 
 namespace {

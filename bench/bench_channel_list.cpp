@@ -17,9 +17,9 @@
 #include "core/lists/ChannelListModel.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
-#include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
+#include "support/RecordingPrompter.h"
 #include "ui/lists/TChannelListForm.h"
 
 namespace {

@@ -38,8 +38,8 @@
 #include "core/irc/IrcServer.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
+#include "support/RecordingPrompter.h"
 #include "ui/dcc/TDCCSendForm.h"
 
 using namespace quib;

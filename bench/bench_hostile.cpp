@@ -22,9 +22,9 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/platform/AppPaths.h"
-#include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
 #include "core/app/QuibCore.h"
+#include "support/RecordingPrompter.h"
 #include "ui/app/TIrcMainForm.h"
 
 #include "BenchSupport.h"

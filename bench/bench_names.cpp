@@ -19,7 +19,7 @@
 #include "MainWindowRun.h"
 #include "core/channel/NickListModel.h"
 #include "core/platform/AppPaths.h"
-#include "core/platform/Prompter.h"
+#include "support/RecordingPrompter.h"
 #include "ui/channel/TChanForm.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/AppPaths.h"
-#include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
+#include "support/RecordingPrompter.h"
 
 namespace {
 

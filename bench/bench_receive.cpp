@@ -25,10 +25,10 @@
 #include "core/channel/LineStore.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
-#include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
+#include "support/RecordingPrompter.h"
 #include "ui/channel/OutputView.h"
 
 namespace {

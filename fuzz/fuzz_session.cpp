@@ -15,11 +15,11 @@
 #include "core/channel/LineStore.h"
 #include "core/lists/ChannelListModel.h"
 #include "core/platform/AppPaths.h"
-#include "core/platform/Prompter.h"
 #include "core/irc/LineSplitter.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
+#include "support/RecordingPrompter.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "core/app/QuibCore.h"
+#include "support/RecordingPrompter.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TQuery.h"
-#include "core/platform/Prompter.h"
 #include "support/IrcTestClient.h"
 #include "support/Ngircd.h"
 #include "support/TestApp.h"

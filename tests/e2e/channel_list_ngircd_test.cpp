@@ -10,6 +10,7 @@
 #include "core/session/MainSock.h"
 #include "support/ConnectedMainForm.h"
 #include "support/IrcTestClient.h"
+#include "support/RecordingPrompter.h"
 #include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/lists/TChannelListForm.h"

@@ -6,12 +6,12 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "core/platform/Prompter.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/FakeChannelView.h"
 #include "support/IrcTestClient.h"
 #include "support/Ngircd.h"
+#include "support/RecordingPrompter.h"
 #include "support/TestApp.h"
 
 namespace quib {

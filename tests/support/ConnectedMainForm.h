@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/Prompter.h"
 #include "support/Ngircd.h"
+#include "support/RecordingPrompter.h"
 #include "support/TestApp.h"
 
 class QWidget;

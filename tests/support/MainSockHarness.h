@@ -16,7 +16,6 @@
 #include "core/irc/DccOfferHandler.h"
 #include "core/lists/ChannelListModel.h"
 #include "core/platform/Cp949.h"
-#include "core/platform/Prompter.h"
 #include "core/dcc/DccService.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
@@ -24,6 +23,7 @@
 #include "support/FakePrivateView.h"
 #include "support/ManualTicker.h"
 #include "support/RecordingDccHandler.h"
+#include "support/RecordingPrompter.h"
 #include "support/TextCodes.h"
 
 namespace quib::test {

@@ -1,13 +1,11 @@
 #pragma once
 // The one seam for message boxes and the folder, file and font choosers.  The program uses
-// WidgetPrompter; tests use RecordingPrompter, which records every question and answers from
-// a script instead of blocking on a modal box.  Texts and captions are CP949 bytes.
+// WidgetPrompter; tests use a recording prompter (tests/support) that answers from a script
+// instead of blocking on a modal box.  Texts and captions are CP949 bytes.
 #include <QString>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 class QObject;
 
@@ -40,50 +38,6 @@ public:
     // One line of text, the field starting with `initial`; nothing when cancelled.
     virtual std::optional<QString> askText(QObject* owner, const std::string& title,
                                            const std::string& label, const QString& initial) = 0;
-};
-
-// For tests: records what was asked; answers from the queues (defaults when they run dry:
-// Ok / Yes, no folder, no file, no font, no text).
-class RecordingPrompter : public Prompter {
-public:
-    struct Asked {
-        std::string text;
-        std::string caption;
-        Buttons buttons;
-        QObject* owner;
-    };
-    Answer message(QObject* owner, const std::string& text, const std::string& caption,
-                   Buttons buttons = Buttons::Ok) override;
-    // Recorded in `notices` and left open until closeNotices().
-    void notify(QObject* owner, const std::string& text, const std::string& caption,
-                std::function<void()> closed) override;
-    // The user closes every open notice box, oldest first.
-    void closeNotices();
-    std::optional<QString> chooseFolder(QObject* owner, const std::string& title) override;
-    std::optional<QString> chooseOpenFile(QObject* owner, const std::string& title) override;
-    std::optional<QString> chooseSaveFile(QObject* owner, const std::string& title,
-                                          const QString& startPath) override;
-    std::optional<FontChoice> chooseFont(QObject* owner, const FontChoice& initial) override;
-    std::optional<QString> askText(QObject* owner, const std::string& title,
-                                   const std::string& label, const QString& initial) override;
-
-    struct TextQuestion {
-        std::string title;
-        std::string label;
-        QString initial;
-    };
-    std::vector<Asked> messages;
-    std::vector<Asked> notices;  // every notice box, in order
-    std::vector<std::function<void()>> openNotices;
-    std::vector<std::string> chooserTitles;  // folder and file choosers, in order
-    std::vector<QString> saveStarts;         // where each save chooser started
-    std::vector<FontChoice> fontInitials;    // the font each font chooser opened with
-    std::deque<Answer> answers;
-    std::deque<std::optional<QString>> folders;
-    std::deque<std::optional<QString>> files;
-    std::deque<std::optional<FontChoice>> fonts;
-    std::vector<TextQuestion> textQuestions;   // every text input, in order
-    std::deque<std::optional<QString>> texts;  // their answers; none: cancelled
 };
 
 }  // namespace quib

@@ -4,13 +4,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
@@ -30,6 +28,9 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/SettingsWriteAlarm.h"
 #include "core/session/ConnectionStatusText.h"
+#include "ui/app/FavoritesPane.h"
+#include "ui/app/PaneTitle.h"
+#include "ui/app/TrayIcon.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TPrivateForm.h"
@@ -68,17 +69,6 @@ QLabel* linkStyleText(const char* name, const QString& text, QWidget* parent) {
     label->setObjectName(name);
     label->setStyleSheet("color: navy; text-decoration: underline;");
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-QLabel* paneTitle(const char* name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Raised);
-    label->setFixedHeight(20);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
 }
 
@@ -193,38 +183,7 @@ void TIrcMainForm::buildPanes() {
     Splitter1->setHandleWidth(3);
     Splitter1->setChildrenCollapsible(false);
 
-    Favorites = panel("Favorites", Splitter1);
-    Favorites->setMinimumWidth(50);
-    // The model keeps the favourites in their order; the pane only shows them.
-    FavoritesList = new QTreeView(Favorites);
-    FavoritesList->setObjectName("FavoritesList");
-    FavoritesList->setModel(&favorites_);
-    FavoritesList->setHeaderHidden(true);
-    FavoritesList->setRootIsDecorated(false);
-    FavoritesList->setItemsExpandable(false);
-    FavoritesList->setSelectionMode(QAbstractItemView::SingleSelection);
-    FavoritesList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FavoritesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FavoritesList->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* Panel3 = panel("Panel3", Favorites);
-    FavoritesAdd = new QPushButton("<<", Panel3);
-    FavoritesAdd->setObjectName("FavoritesAdd");
-    FavoritesDel = new QPushButton("Del", Panel3);
-    FavoritesDel->setObjectName("FavoritesDel");
-    auto* buttons = new QHBoxLayout(Panel3);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(2);
-    for (QPushButton* button : {FavoritesAdd, FavoritesDel}) {
-        // Narrow favourites panes still show both buttons.
-        button->setMinimumWidth(20);
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        buttons->addWidget(button);
-    }
-    QVBoxLayout* favoritesColumn = tightColumn(Favorites);
-    favoritesColumn->addWidget(
-        paneTitle("FavoritesPanel", QStringLiteral("채널즐겨찾기"), Favorites));
-    favoritesColumn->addWidget(FavoritesList, 1);
-    favoritesColumn->addWidget(Panel3);
+    Favorites = new FavoritesPane(favorites_, Splitter1);
 
     ChannelPanelParentda = panel("ChannelPanelParentda", Splitter1);
     ChannelPanelParentda->setMinimumWidth(50);
@@ -245,7 +204,7 @@ void TIrcMainForm::buildPanes() {
     tightColumn(ChannelPanel)->addWidget(ChannelList);
     QVBoxLayout* channelColumn = tightColumn(ChannelPanelParentda);
     channelColumn->addWidget(
-        paneTitle("Panel2", QStringLiteral("현재 입장된 채널"), ChannelPanelParentda));
+        new PaneTitle("Panel2", QStringLiteral("현재 입장된 채널"), ChannelPanelParentda));
     channelColumn->addWidget(ChannelPanel, 1);
 
     Splitter1->addWidget(Favorites);
@@ -272,12 +231,8 @@ void TIrcMainForm::buildPanes() {
             &TIrcMainForm::ChannelListDblClick);
     connect(ChannelList, &QWidget::customContextMenuRequested, this,
             &TIrcMainForm::ChannelListContextMenu);
-    connect(FavoritesList, &QAbstractItemView::doubleClicked, this,
-            &TIrcMainForm::FavoritesListDblClick);
-    connect(FavoritesList, &QWidget::customContextMenuRequested, this,
-            &TIrcMainForm::FavoritesListContextMenu);
-    connect(FavoritesAdd, &QPushButton::clicked, this, &TIrcMainForm::FavoritesAddClick);
-    connect(FavoritesDel, &QPushButton::clicked, this, &TIrcMainForm::FavoritesDelClick);
+    connect(Favorites, &FavoritesPane::addRequested, this, &TIrcMainForm::FavoritesAddClick);
+    connect(Favorites, &FavoritesPane::joinRequested, this, &TIrcMainForm::joinOrShow);
 }
 
 QAction* TIrcMainForm::makeAction(const char* name, const QString& caption) {
@@ -353,18 +308,6 @@ void TIrcMainForm::buildMenus() {
     QAction* N2 = addItem(help, "N2", QStringLiteral("프로그램에 대하여(&A)"));
     connect(N2, &QAction::triggered, this, &TIrcMainForm::N2Click);
 
-    FavoritesPopup = new QMenu(this);
-    FavoritesPopup->setObjectName("FavoritesPopup");
-    QAction* FavoritesJoin =
-        addItem(FavoritesPopup, "FavoritesJoin", QStringLiteral("선택한 채널에 입장하기"));
-    connect(FavoritesJoin, &QAction::triggered, this, &TIrcMainForm::FavoritesJoinClick);
-    FavoritesAutoJoin = addItem(FavoritesPopup, "FavoritesAutoJoin",
-                                QStringLiteral("선택한 채널을 프로그램 시작할때 자동으로 입장"));
-    FavoritesAutoJoin->setCheckable(true);
-    connect(FavoritesAutoJoin, &QAction::triggered, this, &TIrcMainForm::FavoritesAutoJoinClick);
-    QAction* N15 = addItem(FavoritesPopup, "N15", QStringLiteral("선택한 채널을 삭제하기"));
-    connect(N15, &QAction::triggered, this, &TIrcMainForm::FavoritesDelClick);
-
     ChannelListPopup = new QMenu(this);
     ChannelListPopup->setObjectName("ChannelListPopup");
     addItem(ChannelListPopup, "N3", QStringLiteral("선택한 채널에서 퇴장하기"));
@@ -374,39 +317,19 @@ void TIrcMainForm::buildMenus() {
     addItem(ChannelListPopup, "N7",
             QStringLiteral("선택한 채널 윈도우의 크기와 위치를 초기화(맨 왼쪽 아래로, "
                            "크기는뭐더라..;)"));
-
-    TrayPopup = new QMenu(this);
-    TrayPopup->setObjectName("TrayPopup");
-    QAction* N8 = addItem(TrayPopup, "N8", QStringLiteral("다시 접속하기"));
-    connect(N8, &QAction::triggered, this, &TIrcMainForm::N8Click);
-    QAction* D1 = addItem(TrayPopup, "D1", QStringLiteral("접속끊기"));
-    connect(D1, &QAction::triggered, this, [this] {
-        if (mainSock_ && mainSock_->state() != ConnectionState::Idle)
-            mainSock_->DisconnectExecute();
-    });
-    TrayPopup->addSeparator();
-    QAction* N10 = addItem(TrayPopup, "N10", QStringLiteral("새로운 채널에 입장하기"));
-    connect(N10, &QAction::triggered, this, &TIrcMainForm::CmdJoinClick);
-    QAction* N11 = addItem(TrayPopup, "N11", QStringLiteral("채널리스트 보기"));
-    connect(N11, &QAction::triggered, this, &TIrcMainForm::N1Click);
-    TrayPopup->addSeparator();
-    addItem(TrayPopup, "DCC1", QStringLiteral("DCC 파일전송"));
-    addItem(TrayPopup, "DCC111", QStringLiteral("DCC 1:1 채팅"));
-    TrayPopup->addSeparator();
-    QAction* N14 = addItem(TrayPopup, "N14", QStringLiteral("열기(O)"));
-    connect(N14, &QAction::triggered, this, &TIrcMainForm::restoreFromTray);
-    TrayPopup->setDefaultAction(N14);
-    QAction* X1 = addItem(TrayPopup, "X1", QStringLiteral("프로그램 끝내기(X)"));
-    connect(X1, &QAction::triggered, this, &TIrcMainForm::Action1Execute);
 }
 
 void TIrcMainForm::buildTray() {
-    TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
-    TrayIcon1->setObjectName("TrayIcon1");
-    TrayIcon1->setToolTip("Quib");
-    TrayIcon1->setContextMenu(TrayPopup);
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this, &TIrcMainForm::TrayIcon1Activated);
-    if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon1->show();
+    TrayIcon1 = new TrayIcon(this);
+    connect(TrayIcon1, &TrayIcon::reconnectRequested, this, &TIrcMainForm::N8Click);
+    connect(TrayIcon1, &TrayIcon::disconnectRequested, this, [this] {
+        if (mainSock_ && mainSock_->state() != ConnectionState::Idle)
+            mainSock_->DisconnectExecute();
+    });
+    connect(TrayIcon1, &TrayIcon::joinRequested, this, &TIrcMainForm::CmdJoinClick);
+    connect(TrayIcon1, &TrayIcon::channelListRequested, this, &TIrcMainForm::N1Click);
+    connect(TrayIcon1, &TrayIcon::openRequested, this, &TIrcMainForm::restoreFromTray);
+    connect(TrayIcon1, &TrayIcon::exitRequested, this, &TIrcMainForm::Action1Execute);
 }
 
 void TIrcMainForm::InitSockExecute() {
@@ -617,10 +540,6 @@ void TIrcMainForm::restoreFromTray() {
     activateWindow();
 }
 
-void TIrcMainForm::TrayIcon1Activated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::DoubleClick) restoreFromTray();
-}
-
 void TIrcMainForm::CmdJoinClick() {
     if (!mainSock_) return;
     JoinForm->clearChannelName();
@@ -695,20 +614,11 @@ void TIrcMainForm::FavoritesAddClick() {
     favorites_.add(joinedChannels_.at(rows.front().row()), false);
 }
 
-void TIrcMainForm::FavoritesDelClick() {
-    favorites_.remove(selectedFavorite());
-}
-
 void TIrcMainForm::autoJoinFavorites() {
     // Channels whose window is still there (kept from a lost connection) are joined by the
     // connection itself.
     for (const std::string& channel : favorites_.autoJoinChannels())
         if (!mainSock_->Windows().findByName(channel)) joinChannel(*mainSock_, channel);
-}
-
-int TIrcMainForm::selectedFavorite() const {
-    const QModelIndexList selected = FavoritesList->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 void TIrcMainForm::joinOrShow(const std::string& channel) {
@@ -719,32 +629,6 @@ void TIrcMainForm::joinOrShow(const std::string& channel) {
     }
     // Unconnected, the line waits in the connection's queue.
     joinChannel(*mainSock_, channel);
-}
-
-void TIrcMainForm::FavoritesListDblClick() {
-    const int row = selectedFavorite();
-    if (row >= 0) joinOrShow(favorites_.channelAt(row));
-}
-
-void TIrcMainForm::FavoritesJoinClick() {
-    FavoritesListDblClick();
-}
-
-void TIrcMainForm::FavoritesAutoJoinClick() {
-    const int row = selectedFavorite();
-    if (row < 0) return;
-    favorites_.setAutoJoin(row, !favorites_.autoJoinAt(row));
-    FavoritesAutoJoin->setChecked(favorites_.autoJoinAt(row));
-}
-
-void TIrcMainForm::FavoritesListContextMenu(const QPoint& pos) {
-    const int row = selectedFavorite();
-    if (row < 0) {
-        FavoritesAutoJoin->setChecked(false);
-        return;
-    }
-    FavoritesAutoJoin->setChecked(favorites_.autoJoinAt(row));
-    FavoritesPopup->popup(FavoritesList->viewport()->mapToGlobal(pos));
 }
 
 }  // namespace quib

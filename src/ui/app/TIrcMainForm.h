@@ -4,7 +4,6 @@
 // sends it to the tray; the exit commands end the program.
 #include <QMainWindow>
 #include <QPersistentModelIndex>
-#include <QSystemTrayIcon>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "core/lists/FavoritesModel.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
+#include "ui/app/TrayIcon.h"
 #include "ui/dcc/TDCCNickList.h"
 
 class QAction;
@@ -24,7 +24,6 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QSplitter;
 class QTextEdit;
 class QTreeView;
@@ -35,6 +34,7 @@ class AppPaths;
 class ChatLog;
 class QuibCore;
 class DccWindows;
+class FavoritesPane;
 class Prompter;
 class SettingsWriteAlarm;
 class TDebugStatus;
@@ -120,19 +120,10 @@ private:
     // The joined channels with the members their windows list, for the partner chooser.
     std::vector<TDCCNickList::Channel> dccChooserChannels() const;
 
-    void TrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
-
     void ChannelListDblClick();
     void ChannelListContextMenu(const QPoint& pos);
-    void FavoritesAddClick();
-    void FavoritesListDblClick();
-    void FavoritesJoinClick();
-    void FavoritesAutoJoinClick();
-    void FavoritesDelClick();  // "Del" and "선택한 채널을 삭제하기"
+    void FavoritesAddClick();  // "<<": the selected joined channel
     void autoJoinFavorites();  // after the welcome: every favourite marked for it
-    void FavoritesListContextMenu(const QPoint& pos);
-    // The favourite's row; -1 when none is selected.
-    int selectedFavorite() const;
     void joinOrShow(const std::string& channel);
 
     QAction* makeAction(const char* name, const QString& caption);
@@ -175,10 +166,7 @@ private:
     QFrame* TopMiddle = nullptr;
     QSplitter* Splitter3 = nullptr;
     QSplitter* Splitter1 = nullptr;
-    QFrame* Favorites = nullptr;
-    QTreeView* FavoritesList = nullptr;
-    QPushButton* FavoritesAdd = nullptr;
-    QPushButton* FavoritesDel = nullptr;
+    FavoritesPane* Favorites = nullptr;
     QFrame* ChannelPanelParentda = nullptr;
     QTreeView* ChannelList = nullptr;
     QFrame* StatusPanel = nullptr;
@@ -195,11 +183,8 @@ private:
 
     // Menus.
     QAction* ConnectToServer = nullptr;
-    QMenu* TrayPopup = nullptr;
-    QMenu* FavoritesPopup = nullptr;
-    QAction* FavoritesAutoJoin = nullptr;
     QMenu* ChannelListPopup = nullptr;
-    QSystemTrayIcon* TrayIcon1 = nullptr;
+    TrayIcon* TrayIcon1 = nullptr;
 };
 
 }  // namespace quib

@@ -10,8 +10,8 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
 #include "core/platform/SettingsWriteAlarm.h"
+#include "support/RecordingPrompter.h"
 #include "support/TestApp.h"
 #include "support/TextCodes.h"
 

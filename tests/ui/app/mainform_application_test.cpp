@@ -5,8 +5,8 @@
 #include <QEvent>
 #include <stdexcept>
 
+#include "support/RecordingPrompter.h"
 #include "ui/app/QuibApplication.h"
-#include "core/platform/Prompter.h"
 
 namespace quib::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "support/Widgets.h"
 #include "ui/app/TIrcMainForm.h"
 #include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
+#include "support/RecordingPrompter.h"
 #include "support/TestApp.h"
 
 namespace quib::test {

@@ -7,6 +7,7 @@
 
 #include "chanform_fixture.h"
 #include "core/platform/Cp949.h"
+#include "support/RecordingPrompter.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"
 

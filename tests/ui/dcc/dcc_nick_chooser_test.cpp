@@ -16,6 +16,7 @@
 #include "support/MainSockHarness.h"
 #include "core/app/QuibCore.h"
 #include "support/RecordingDccHandler.h"
+#include "support/RecordingPrompter.h"
 #include "support/Widgets.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/TChanForm.h"

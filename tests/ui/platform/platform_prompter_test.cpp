@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "core/platform/Cp949.h"
+#include "support/RecordingPrompter.h"
 #include "ui/platform/FontSetup.h"
-#include "core/platform/Prompter.h"
 #include "ui/platform/WidgetPrompter.h"
 #include "support/TestApp.h"
 

@@ -12,8 +12,8 @@
 
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
 #include "core/setup/ConnectionProfile.h"
+#include "support/RecordingPrompter.h"
 #include "ui/setup/SetupModalDriver.h"
 #include "ui/setup/TConnectFormAdv.h"
 #include "ui/setup/TIrcConnectForm.h"

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "core/platform/IniFile.h"
-#include "core/platform/Prompter.h"
 #include "core/setup/ServerList.h"
+#include "support/RecordingPrompter.h"
 #include "ui/setup/SetupModalDriver.h"
 #include "ui/setup/TAddServer.h"
 #include "ui/setup/TConnectFormAdv.h"

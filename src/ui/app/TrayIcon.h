@@ -1,0 +1,23 @@
+#pragma once
+// The main window's icon in the notification area and its menu.  The commands are the main
+// window's; the icon only says which one the user picked.
+#include <QSystemTrayIcon>
+
+namespace quib {
+
+class TrayIcon : public QSystemTrayIcon {
+    Q_OBJECT
+public:
+    // Shows the window's icon; the menu belongs to the window.
+    explicit TrayIcon(QWidget* window);
+
+signals:
+    void reconnectRequested();    // "다시 접속하기"
+    void disconnectRequested();   // "접속끊기"
+    void joinRequested();         // "새로운 채널에 입장하기"
+    void channelListRequested();  // "채널리스트 보기"
+    void openRequested();         // "열기(O)" and a double click on the icon
+    void exitRequested();         // "프로그램 끝내기(X)"
+};
+
+}  // namespace quib
