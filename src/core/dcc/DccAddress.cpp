@@ -8,8 +8,32 @@
 namespace quib {
 
 std::optional<uint32_t> ownDccAddress(const IrcServer& server) {
+    if (const uint32_t chosen = server.dccAddress(); chosen != 0) return chosen;
     if (const uint32_t local = server.localAddress(); local != 0) return local;
     return resolveIPv4(ownHostName());
+}
+
+bool isPublicIPv4(uint32_t address) {
+    struct Block {
+        uint32_t base;
+        int bits;
+    };
+    static constexpr Block kNotReachable[] = {
+        {0x00000000, 8},   // "this network"
+        {0x0A000000, 8},   // private
+        {0x64400000, 10},  // shared address space of carrier NAT
+        {0x7F000000, 8},   // loopback
+        {0xA9FE0000, 16},  // link-local
+        {0xAC100000, 12},  // private
+        {0xC0A80000, 16},  // private
+        {0xE0000000, 4},   // multicast
+        {0xF0000000, 4},   // reserved, broadcast
+    };
+    for (const Block& block : kNotReachable) {
+        const uint32_t mask = ~uint32_t(0) << (32 - block.bits);
+        if ((address & mask) == block.base) return false;
+    }
+    return true;
 }
 
 uint32_t dccAddressFromText(std::string_view text) {

@@ -11,10 +11,16 @@ namespace quib {
 class IrcServer;
 class Socket;
 
-// The address an offer carries: what the server sees of our connection (the host name of a
-// Linux machine usually resolves to 127.0.1.1, which no peer can reach), else the first IPv4
-// address of the host name.  Nothing when neither is known.
+// The address an offer carries: the one the user set or the server's view of us gave
+// (IrcServer::dccAddress), else the local address of the server connection (the host name of
+// a Linux machine usually resolves to 127.0.1.1, which no peer can reach), else the first IPv4
+// address of the host name.  Nothing when none is known.
 std::optional<uint32_t> ownDccAddress(const IrcServer& server);
+
+// An address a peer on the internet can reach: not 0/8, loopback, private (RFC 1918), shared
+// (100.64/10), link-local, multicast, reserved or broadcast.  Documentation ranges count as
+// public here.
+bool isPublicIPv4(uint32_t address);
 
 // A received address: unsigned decimal text, read as a number wrapping modulo 2^32 (leading
 // digits; none gives 0).

@@ -31,6 +31,9 @@ public:
     virtual bool registered() const { return true; }
     // The local IPv4 address of the server connection (host order), 0 without a connection.
     virtual uint32_t localAddress() const = 0;
+    // The address DCC offers carry when it is not the local one: the user's choice, or the
+    // public address the server sees us at (host order); 0 when neither is known.
+    virtual uint32_t dccAddress() const { return 0; }
     // A line the user typed went out from the window talking to `windowTarget` (a channel, a
     // nick, or "" for the status window), so that an error reply can be shown there.
     virtual void typedLineSent(std::string_view windowTarget) { (void)windowTarget; }

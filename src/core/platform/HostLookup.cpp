@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <climits>
+#include <thread>
 
 namespace quib {
 
@@ -32,6 +35,23 @@ std::optional<uint32_t> resolveIPv4(const std::string& name) {
     }
     ::freeaddrinfo(list);
     return found;
+}
+
+void resolveIPv4Later(const std::string& name, std::weak_ptr<void> alive,
+                      std::function<void(std::optional<uint32_t>)> done) {
+    // A slow or dead name server must never freeze the windows: the lookup blocks a thread of
+    // its own, and the answer is posted to the application, which outlives every caller.
+    std::thread([name, alive = std::move(alive), done = std::move(done)]() mutable {
+        const std::optional<uint32_t> address = resolveIPv4(name);
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application) return;
+        QMetaObject::invokeMethod(
+            application,
+            [alive = std::move(alive), done = std::move(done), address] {
+                if (!alive.expired()) done(address);
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 std::optional<uint32_t> parseDottedAddress(const std::string& text) {

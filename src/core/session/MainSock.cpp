@@ -6,9 +6,11 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
+#include "core/dcc/DccAddress.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
+#include "core/platform/HostLookup.h"
 #include "core/platform/Prompter.h"
 #include "core/session/EventTexts.h"
 #include "core/session/StatusNotes.h"
@@ -48,6 +50,8 @@ void MainSock::DisconnectExecute() {
 
 void MainSock::connectionStarting() {
     handlers_.reset();
+    serverViewAddress_ = 0;
+    lookupToken_ = std::make_shared<int>(0);
 }
 
 void MainSock::connected() {
@@ -140,7 +144,55 @@ void MainSock::welcomeReceived() {
                 Send("JOIN %s %s\r\n", name.c_str(), channel.state.key().c_str());
         });
     }
+    // How the server sees us: the address a peer behind the internet can reach for DCC.
+    Send("USERHOST %s\r\n", ownNick_.c_str());
     emit welcomed();
+}
+
+uint32_t MainSock::dccAddress() const {
+    if (!context_.profile.dccAddress.empty())
+        if (const auto chosen = parseDottedAddress(context_.profile.dccAddress)) return *chosen;
+    return serverViewAddress_;
+}
+
+void MainSock::ownHostSeen(std::string_view host) {
+    if (!context_.profile.dccAddress.empty()) {
+        appendStatusNote(context_.statusLog, "DCC 요청에는 설정한 DCC 주소 %s 를 씁니다.\r\n",
+                         context_.profile.dccAddress.c_str());
+        return;
+    }
+    const std::string name(host);
+    if (const auto address = parseDottedAddress(name)) {
+        adoptServerView(name, address);
+        return;
+    }
+    resolveIPv4Later(name, lookupToken_, [this, name](std::optional<uint32_t> address) {
+        adoptServerView(name, address);
+    });
+}
+
+void MainSock::adoptServerView(std::string_view host, std::optional<uint32_t> seen) {
+    const std::string hostText(host);
+    const uint32_t local = connection_.localAddress();
+    if (seen && isPublicIPv4(*seen) && *seen != local) {
+        serverViewAddress_ = *seen;
+        appendStatusNote(context_.statusLog,
+                         "DCC 요청에는 서버가 본 우리 주소 %s 를 씁니다 (%s).\r\n",
+                         formatDottedAddress(*seen).c_str(), hostText.c_str());
+        return;
+    }
+    serverViewAddress_ = 0;
+    const std::string localText = local ? formatDottedAddress(local) : std::string("?");
+    if (!seen)
+        appendStatusNote(context_.statusLog,
+                         "DCC 요청에는 이 컴퓨터의 주소 %s 를 씁니다 (서버가 본 이름 %s 의 주소를 "
+                         "찾지 못했습니다).\r\n",
+                         localText.c_str(), hostText.c_str());
+    else
+        appendStatusNote(context_.statusLog,
+                         "DCC 요청에는 이 컴퓨터의 주소 %s 를 씁니다 (서버가 본 주소 %s 는 밖에서 "
+                         "닿을 수 없는 주소입니다).\r\n",
+                         localText.c_str(), hostText.c_str());
 }
 
 void MainSock::endingReason(std::string_view reason) {

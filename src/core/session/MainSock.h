@@ -88,6 +88,7 @@ public:
     const std::string& OwnNick() const override { return ownNick_; }
     void StartDccOffer(const char* kind, const std::string& nick) override;
     uint32_t localAddress() const override { return connection_.localAddress(); }
+    uint32_t dccAddress() const override;
     void typedLineSent(std::string_view windowTarget) override;
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.
@@ -140,8 +141,11 @@ private:
     void endingReason(std::string_view reason) override;
     std::optional<std::string> typedOrigin() const override;
     void statusNote(std::string_view displayLine) override;
+    void ownHostSeen(std::string_view host) override;
 
     void keepWindowsAfterDrop();
+    // What the server sees of us decides the address of DCC offers when it is public.
+    void adoptServerView(std::string_view host, std::optional<uint32_t> seen);
 
     SessionContext context_;
     // First: what windows send while they close still has somewhere to go.  Its socket is shut
@@ -158,6 +162,10 @@ private:
     std::optional<std::string> typedOrigin_;
     std::chrono::steady_clock::time_point typedAt_;
     ServerHandlers handlers_;
+    // The public address the server sees us at (0: none known); a name lookup of an older
+    // connection finds its token expired and changes nothing.
+    uint32_t serverViewAddress_ = 0;
+    std::shared_ptr<int> lookupToken_ = std::make_shared<int>(0);
     // Puts in a names listing that did not end within this long after its last read.
     QTimer namesTimer_;
     static constexpr int kNamesWaitMs = 250;

@@ -6,6 +6,7 @@
 #include "core/irc/ChannelListing.h"
 #include "core/irc/FieldText.h"
 #include "core/irc/Numerics.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
 #include "core/session/EventTexts.h"
 #include "core/session/HandlerText.h"
@@ -197,6 +198,22 @@ void ServerHandlers::OnTopic(const ParsedLine& line) {
 
 void ServerHandlers::OnWelcome(const ParsedLine&) {
     context_.events.welcomeReceived();
+}
+
+// "302 me :me=+~user@host other*=-u@h": the entry of our nick gives the host the server sees
+// us at ("*" marks an operator, "+" or "-" present or away).
+void ServerHandlers::OnUserhostReply(const ParsedLine& line) {
+    const std::string& ownNick = context_.server.OwnNick();
+    forEachWord(line.restFrom(1), [&](std::string_view entry) {
+        const size_t equals = entry.find('=');
+        const size_t at = entry.rfind('@');
+        if (equals == std::string_view::npos || at == std::string_view::npos || at < equals) return;
+        std::string_view nick = entry.substr(0, equals);
+        if (!nick.empty() && nick.back() == '*') nick.remove_suffix(1);
+        if (nick.empty() || !cp949::equalsIgnoringCase(nick, ownNick)) return;
+        const std::string_view host = entry.substr(at + 1);
+        if (!host.empty()) context_.events.ownHostSeen(host);
+    });
 }
 
 void ServerHandlers::OnNickRefused(const ParsedLine& line) {

@@ -54,6 +54,7 @@ const ServerHandlers::CommandEntry ServerHandlers::kServerCommands[] = {
 const ServerHandlers::NumericEntry ServerHandlers::kNumerics[] = {
     {numeric::RPL_WELCOME, &ServerHandlers::OnWelcome},
     {numeric::RPL_TRYAGAIN, &ServerHandlers::OnChannelListReply},
+    {numeric::RPL_USERHOST, &ServerHandlers::OnUserhostReply},
     {numeric::RPL_LISTSTART, &ServerHandlers::OnChannelListReply},
     {numeric::RPL_LIST, &ServerHandlers::OnChannelListReply},
     {numeric::RPL_LISTEND, &ServerHandlers::OnChannelListReply},

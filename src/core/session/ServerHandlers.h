@@ -47,6 +47,8 @@ public:
     virtual std::optional<std::string> typedOrigin() const = 0;
     // A readable display line for the status window (beside the raw log).
     virtual void statusNote(std::string_view displayLine) = 0;
+    // The host the server sees us at (the USERHOST reply for our nick): a name or an address.
+    virtual void ownHostSeen(std::string_view host) = 0;
 };
 
 class ServerHandlers {
@@ -140,6 +142,7 @@ private:
     void OnMode(const ParsedLine& line);
     void OnTopic(const ParsedLine& line);
     void OnWelcome(const ParsedLine& line);
+    void OnUserhostReply(const ParsedLine& line);
     void OnNickRefused(const ParsedLine& line);
     void OnChannelModes(const ParsedLine& line);
     void OnTopicReply(const ParsedLine& line);

@@ -16,6 +16,8 @@ struct ConnectionProfile {
     std::string realName;
     // Every channel's and conversation's lines to text files (the connect dialog's CheckBox2).
     bool keepChatLog = false;
+    // The address DCC offers carry, dotted ("" : found out from the server's view of us).
+    std::string dccAddress;
 };
 
 }  // namespace quib

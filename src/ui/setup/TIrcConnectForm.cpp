@@ -14,6 +14,7 @@
 
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/HostLookup.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/setup/ConnectionProfile.h"
@@ -150,6 +151,12 @@ void TIrcConnectForm::buildControls() {
         new QCheckBox(QStringLiteral("채팅 내용을 텍스트 파일로 남기기(모든채널)"), AutoStart);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     Button2 = makeButton(AutoStart, "Button2", QStringLiteral("적용(설정 저장)"));
+    DccAddressLabel = makeLabel(AutoStart, "DccAddressLabel", QStringLiteral("DCC 주소 :"));
+    DccAddress = new QLineEdit(AutoStart);
+    DccAddress->setObjectName(QStringLiteral("DccAddress"));
+    DccAddress->setPlaceholderText(QStringLiteral("비워 두면 서버가 본 주소를 씁니다"));
+    DccAddress->setToolTip(QStringLiteral(
+        "공유기 뒤에 있을 때 DCC 요청에 실을 공인 IPv4 주소 (예: 203.0.113.5)"));
 
     auto* folderButtons = new QHBoxLayout;
     folderButtons->addWidget(Button1);
@@ -169,6 +176,11 @@ void TIrcConnectForm::buildControls() {
     options->addSpacing(6);
     options->addWidget(CheckBox1);
     options->addWidget(CheckBox2);
+    options->addSpacing(6);
+    auto* dccRow = new QHBoxLayout;
+    dccRow->addWidget(DccAddressLabel);
+    dccRow->addWidget(DccAddress, 1);
+    options->addLayout(dccRow);
     options->addStretch(1);
     options->addWidget(Button2, 0, Qt::AlignRight);
 
@@ -207,6 +219,8 @@ void TIrcConnectForm::OnCreateActExecute() {
     bool invisible = settings.readBool(kMyInfo, "Mode", false);
     profile_.keepChatLog = settings.readBool(kMyInfo, "ChatLog", false);
     CheckBox2->setChecked(profile_.keepChatLog);
+    profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
+    DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
 
     // A chosen server that has gone from the file selects its neighbour in name order.
@@ -299,6 +313,10 @@ void TIrcConnectForm::NoSaveExitClick() {
 
 void TIrcConnectForm::Save() {
     profile_.keepChatLog = CheckBox2->isChecked();
+    // Only an address a peer can be told: a dotted IPv4 address, or nothing (automatic).
+    const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
+    profile_.dccAddress = parseDottedAddress(typedAddress) ? typedAddress : std::string();
+    DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     IniFile settings = paths_.settings();
     settings.writeString(kMyInfo, "Server", serverSection_);
     settings.writeString(kMyInfo, "NickName", profile_.nickName);
@@ -310,6 +328,7 @@ void TIrcConnectForm::Save() {
         settings.writeBool(kMyInfo, "Mode", profile_.modeDigit == "8");
     settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
     settings.writeBool(kMyInfo, "ChatLog", profile_.keepChatLog);
+    settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
 }
 
 void TIrcConnectForm::Button1Click() {

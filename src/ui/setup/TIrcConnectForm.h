@@ -98,6 +98,8 @@ private:
     QPushButton* Button3 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
+    QLabel* DccAddressLabel = nullptr;
+    QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
     QPushButton* Button2 = nullptr;
     QPushButton* Button4 = nullptr;
 };

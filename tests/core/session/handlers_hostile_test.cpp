@@ -21,6 +21,7 @@ TEST_F(Hostile, OnlyChannelNamesGetAWindowAndARejoinReusesIt) {
         {"myinfo", false}, {"MyInfo", false}, {"a#", false}, {"*", false},
     };
     feed(":irc.test 001 me :Welcome");
+    EXPECT_EQ(sent(), "USERHOST me\r\n");
     int windows = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

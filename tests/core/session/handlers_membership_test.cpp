@@ -46,7 +46,7 @@ TEST_F(Membership, EventsKeepWindowsListsAndCountsInStep) {
         std::string sent;
     };
     const Step steps[] = {
-        {":irc.test 001 me :Welcome", {}, {}, "", -1, ""},
+        {":irc.test 001 me :Welcome", {}, {}, "", -1, "USERHOST me\r\n"},
         {":me!u@host.net JOIN :#c",
          {event("#c 채널에서 대화를시작합니다. ***")},
          {},

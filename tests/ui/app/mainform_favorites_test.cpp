@@ -166,7 +166,7 @@ TEST_F(FavoritesTest, ClickingTheCheckBoxMarksTheFavoriteForTheWelcomeAndTheFile
 
     const std::string welcome = ":irc.test 001 me :Welcome\r\n";
     form->mainSock()->DispatchLine(welcome.data(), welcome.size());
-    EXPECT_EQ(sent(*form), "JOIN #off\r\n");
+    EXPECT_EQ(sent(*form), "USERHOST me\r\nJOIN #off\r\n");
     trigger(*form, "ConnectExit");
     EXPECT_TRUE(favorites().readBool("#off", "AutoJoin", false));
     EXPECT_FALSE(favorites().readBool("#on", "AutoJoin", true));
@@ -215,7 +215,7 @@ TEST_F(FavoritesTest, TheWelcomeJoinsTheFavoritesMarkedForIt) {
     openHiddenChannel("#open");  // already there: not asked for twice
     const std::string welcome = ":irc.test 001 me :Welcome\r\n";
     form->mainSock()->DispatchLine(welcome.data(), welcome.size());
-    EXPECT_EQ(sent(*form), "JOIN #auto\r\n");
+    EXPECT_EQ(sent(*form), "USERHOST me\r\nJOIN #auto\r\n");
 }
 
 TEST_F(FavoritesTest, DisconnectEmptiesTheJoinedListAndLeavesTheFavorites) {

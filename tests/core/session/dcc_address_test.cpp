@@ -1,0 +1,86 @@
+// The address DCC offers carry: the user's, or the public one the server sees us at, else the
+// local one.  Addresses that are not loopback only ever appear in offer text; nothing connects.
+#include <QTest>
+
+#include "core/dcc/DccAddress.h"
+#include "core/dcc/DccCtcp.h"
+#include "core/platform/HostLookup.h"
+#include "support/MainSockHarness.h"
+
+namespace quib::test {
+namespace {
+
+TEST(DccAddressRules, OnlyPublicAddressesAreReachable) {
+    struct Row {
+        const char* address;
+        bool reachable;
+    };
+    const Row rows[] = {
+        {"203.0.113.7", true},  {"8.8.8.8", true},         {"198.51.100.1", true},
+        {"100.63.255.255", true}, {"100.128.0.1", true},   {"172.15.255.255", true},
+        {"172.32.0.1", true},   {"223.255.255.255", true}, {"0.1.2.3", false},
+        {"10.0.0.1", false},    {"100.64.0.1", false},     {"100.127.255.255", false},
+        {"127.0.0.1", false},   {"127.255.0.9", false},    {"169.254.1.1", false},
+        {"172.16.0.1", false},  {"172.31.255.255", false}, {"192.168.0.10", false},
+        {"224.0.0.1", false},   {"239.1.1.1", false},      {"240.0.0.1", false},
+        {"255.255.255.255", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(isPublicIPv4(*parseDottedAddress(row.address)), row.reachable) << row.address;
+}
+
+class OfferAddress : public HandlerFixture {
+protected:
+    void welcome() {
+        feed(":irc.test 001 me :Welcome");
+        welcomeLines = sent();
+    }
+    // What an offer of ours would say, as the DCC engines build it.
+    std::string chatOffer() {
+        const std::optional<uint32_t> address = ownDccAddress(sock);
+        return address ? dccChatRequest("bob", *address, 15917) : std::string();
+    }
+    std::string welcomeLines;
+};
+
+TEST_F(OfferAddress, AfterTheWelcomeThePublicViewOfTheServerIsCarried) {
+    welcome();
+    EXPECT_NE(welcomeLines.find("USERHOST me\r\n"), std::string::npos) << welcomeLines;
+    EXPECT_EQ(sock.dccAddress(), 0u);
+
+    // Another nick's entry says nothing of us; ours, marked as operator and away, does.
+    feed(":irc.test 302 me :bob=+u@203.0.113.9 ME*=-~me@203.0.113.7");
+    EXPECT_EQ(sock.dccAddress(), *parseDottedAddress("203.0.113.7"));
+    EXPECT_NE(chatOffer().find(" 3405803783 15917"), std::string::npos) << chatOffer();
+    EXPECT_NE(statusText().find("203.0.113.7"), std::string::npos) << statusText();
+
+    // A private address is no use to a peer outside: the local address again.
+    feed(":irc.test 302 me :me=+u@192.168.1.5");
+    EXPECT_EQ(sock.dccAddress(), 0u);
+    EXPECT_NE(statusText().find(k("닿을 수 없는 주소")), std::string::npos) << statusText();
+
+    // The user's own address goes before anything the server says.
+    profile.dccAddress = "198.51.100.20";
+    feed(":irc.test 302 me :me=+u@203.0.113.7");
+    EXPECT_EQ(sock.dccAddress(), *parseDottedAddress("198.51.100.20"));
+    EXPECT_NE(chatOffer().find(" 3325256724 15917"), std::string::npos) << chatOffer();
+}
+
+TEST_F(OfferAddress, AHostNameIsLookedUpWithoutWaiting) {
+    welcome();
+    feed(":irc.test 302 me :me=+u@localhost");
+    // The answer comes later through the event loop; loopback is no public address.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return statusText().find("localhost") != std::string::npos; }, 10000));
+    EXPECT_EQ(sock.dccAddress(), 0u);
+
+    // A lookup of an older connection changes nothing once a new one has begun.
+    feed(":irc.test 302 me :me=+u@localhost");
+    sock.CreateSocket();
+    const size_t before = statusText().size();
+    QTest::qWait(300);
+    EXPECT_EQ(statusText().size(), before);
+}
+
+}  // namespace
+}  // namespace quib::test
