@@ -154,7 +154,7 @@ void TIrcConnectForm::buildControls() {
     DccAddressLabel = makeLabel(AutoStart, "DccAddressLabel", QStringLiteral("DCC 주소 :"));
     DccAddress = new QLineEdit(AutoStart);
     DccAddress->setObjectName(QStringLiteral("DccAddress"));
-    DccAddress->setPlaceholderText(QStringLiteral("비워 두면 서버가 본 주소를 씁니다"));
+    DccAddress->setPlaceholderText(QStringLiteral("비우면 자동"));
     DccAddress->setToolTip(QStringLiteral(
         "공유기 뒤에 있을 때 DCC 요청에 실을 공인 IPv4 주소 (예: 203.0.113.5)"));
 
