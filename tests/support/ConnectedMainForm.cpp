@@ -41,7 +41,8 @@ bool ConnectedMainForm::connectAs(const std::string& nick, int timeoutMs) {
     // The welcome carries the accepted nick in its target field.
     return QTest::qWaitFor(
         [&] {
-            return connection.state() == ConnectionState::Connected && connection.OwnNick() == nick;
+            return connection.state() == ConnectionState::Connected && connection.registered() &&
+                   connection.OwnNick() == nick;
         },
         timeoutMs);
 }

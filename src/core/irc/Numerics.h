@@ -17,6 +17,9 @@ inline constexpr int RPL_BANLIST = 367;
 inline constexpr int RPL_ENDOFBANLIST = 368;
 inline constexpr int ERR_ERRONEUSNICKNAME = 432;
 inline constexpr int ERR_NICKNAMEINUSE = 433;
+inline constexpr int ERR_NICKCOLLISION = 436;
+inline constexpr int ERR_UNAVAILRESOURCE = 437;
+inline constexpr int ERR_NEEDMOREPARAMS = 461;
 
 // Error replies: 400 to 599.
 inline constexpr int kFirstError = 400;

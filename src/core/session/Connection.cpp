@@ -54,6 +54,13 @@ Connection::Connection(ConnectionEvents& events, Prompter& prompter, LineStore& 
     // As a read event, so that whatever goes wrong is caught where a read's would be.
     connect(&heldLinesTimer_, &QTimer::timeout, this, [this] { onSocketEvent(FD_READ, 0); });
     pendingOutput_.reserve(kRecvBufferSize);
+    registrationTimer_.setSingleShot(true);
+    registrationTimer_.setInterval(std::chrono::milliseconds(kRegistrationTimeout));
+    connect(&registrationTimer_, &QTimer::timeout, this, [this] { onRegistrationTimeout(); });
+}
+
+void Connection::setRegistrationTimeout(std::chrono::milliseconds timeout) {
+    registrationTimer_.setInterval(timeout);
 }
 
 Connection::~Connection() {
@@ -64,6 +71,7 @@ void Connection::shutDown() {
     // No events may reach a half-destroyed owner.
     if (ticker_) ticker_->stop();
     heldLinesTimer_.stop();
+    registrationTimer_.stop();
     socket_.reset();
 }
 
@@ -84,6 +92,7 @@ bool Connection::CreateSocket() {
     events_.connectionStarting();
     splitter_.clear();
     heldLinesTimer_.stop();
+    registrationTimer_.stop();
     pendingOutput_.clear();
     readDeferred_ = false;
     ++connectionSerial_;
@@ -116,7 +125,11 @@ bool Connection::StartConnect(const std::string& host, const std::string& port) 
     if (!address) address = resolveIPv4(host);
     if (!address) {
         statusLog_.appendRaw(cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.\n"));
-        if (reconnecting_) scheduleReconnect();
+        // Every failure ends in a state that tells the truth: the next wait, or nothing.
+        if (reconnecting_)
+            scheduleReconnect();
+        else
+            setState(ConnectionState::Idle);
         return false;
     }
     int result = socket_->connectTo(*address, portFromText(port));
@@ -129,6 +142,7 @@ bool Connection::StartConnect(const std::string& host, const std::string& port) 
         scheduleReconnect();
         return false;
     }
+    setState(ConnectionState::Idle);
     prompter_.message(nullptr, connectErrorText(result), "Error");
     return false;
 }
@@ -187,6 +201,7 @@ void Connection::onConnected() {
     }
     canSend_ = true;
     registered_ = false;
+    registrationTimer_.start();
     events_.connected();
     if (!early.empty()) queueOutput(early.data(), early.size());
     if (!pendingOutput_.empty()) FlushPending();
@@ -252,6 +267,7 @@ void Connection::endConnectionLater(const char* noteUtf8) {
 // ---- registration and reconnection ----
 
 bool Connection::welcomed() {
+    registrationTimer_.stop();
     registered_ = true;
     const bool rejoining = reconnecting_;
     reconnecting_ = false;
@@ -261,6 +277,21 @@ bool Connection::welcomed() {
 
 void Connection::setEndReason(std::string_view reason) {
     if (endReason_.empty()) endReason_.assign(reason);
+}
+
+void Connection::onRegistrationTimeout() {
+    if (registered_ || state_ != ConnectionState::Connected) return;
+    // A server that takes the connection but never speaks IRC: the attempt ends and the usual
+    // waits between attempts follow.
+    const int seconds = int(registrationTimer_.interval() / 1000);
+    appendStatusNote(statusLog_,
+                     "서버가 %d초 안에 접속을 받아들이지 않았습니다. 접속을 끊고 다시 "
+                     "시도합니다.\r\n",
+                     seconds);
+    setEndReason(cp949::fromUtf8("서버가 응답하지 않습니다"));
+    reconnecting_ = true;
+    if (socket_) socket_->close();
+    ResetConnection();
 }
 
 void Connection::scheduleReconnect() {

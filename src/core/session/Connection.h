@@ -74,6 +74,10 @@ public:
     int reconnectSecondsLeft() const { return waitLeft_; }
     void setTicker(SecondTicker* ticker);
     void setReadSlice(std::chrono::milliseconds slice) { readSlice_ = slice; }
+    // How long a connected server may take to welcome us before the attempt ends (60 s unless
+    // a test wants another).
+    static constexpr std::chrono::seconds kRegistrationTimeout{60};
+    void setRegistrationTimeout(std::chrono::milliseconds timeout);
 
     // ---- registration ----
     // The server welcomed us: true when this ends a reconnection (the channels are joined
@@ -126,6 +130,7 @@ private:
     void onReconnectTick();
     void reconnectNow();
     void stopReconnecting();
+    void onRegistrationTimeout();
 
     ConnectionEvents& events_;
     Prompter& prompter_;
@@ -171,6 +176,7 @@ private:
     std::chrono::milliseconds readSlice_ = kReadSlice;
     int64_t sliceEndNs_ = 0;  // on the coarse monotonic clock; 0 while no slice runs
     QTimer heldLinesTimer_;
+    QTimer registrationTimer_;  // from the connect to the welcome
 
 public:
     // The reason of the connection that is ending, for its last lines.

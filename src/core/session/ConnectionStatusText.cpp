@@ -10,7 +10,7 @@ std::string nickStatusText(std::string_view ownNick) {
 }
 
 std::string connectionStatusText(ConnectionState state, std::string_view server,
-                                 std::string_view port, int secondsLeft) {
+                                 std::string_view port, int secondsLeft, bool registered) {
     std::string where(server);
     if (!port.empty()) where.append(":").append(port);
     switch (state) {
@@ -19,7 +19,9 @@ std::string connectionStatusText(ConnectionState state, std::string_view server,
         case ConnectionState::Connecting:
             return where + cp949::fromUtf8(" 접속중");
         case ConnectionState::Connected:
-            return where + cp949::fromUtf8(" 접속됨");
+            // The socket is open, but only the server's welcome makes it a connection the
+            // user can talk on.
+            return where + cp949::fromUtf8(registered ? " 접속됨" : " 등록중");
         case ConnectionState::ReconnectWait:
             return where + cp949::fromUtf8(" 재접속 대기 ") + std::to_string(secondsLeft) +
                    cp949::fromUtf8("초");

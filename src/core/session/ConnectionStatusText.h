@@ -1,6 +1,7 @@
 #pragma once
 // The two lines the main window shows above its panes: the nickname in force, and the server
-// with the state of the connection ("접속중", "접속됨", "재접속 대기 N초").  CP949 bytes.
+// with the state of the connection ("접속중", "등록중" until the server's welcome, "접속됨",
+// "재접속 대기 N초").  CP949 bytes.
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,6 @@ namespace quib {
 
 std::string nickStatusText(std::string_view ownNick);
 std::string connectionStatusText(ConnectionState state, std::string_view server,
-                                 std::string_view port, int secondsLeft);
+                                 std::string_view port, int secondsLeft, bool registered);
 
 }  // namespace quib

@@ -88,7 +88,8 @@ void MainSock::connectionEnded(bool lost) {
         keepWindowsAfterDrop();
     else
         windows_.clear();
-    if (!ownNick_.empty()) saveOwnNick();
+    // Only a nick the server accepted is kept for the next start; one it refused is not.
+    if (!ownNick_.empty() && connection_.registered()) saveOwnNick();
 }
 
 void MainSock::keepWindowsAfterDrop() {

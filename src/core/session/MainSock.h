@@ -82,6 +82,9 @@ public:
     void setTicker(SecondTicker* ticker) { connection_.setTicker(ticker); }
     // How long one turn of reading may hand lines to the handlers (zero: one line a turn).
     void setReadSlice(std::chrono::milliseconds slice) { connection_.setReadSlice(slice); }
+    void setRegistrationTimeout(std::chrono::milliseconds timeout) {
+        connection_.setRegistrationTimeout(timeout);
+    }
 
     // ---- IrcServer ----
     void sendLine(std::string_view line) override { connection_.sendLine(line); }

@@ -216,10 +216,15 @@ void ServerHandlers::OnUserhostReply(const ParsedLine& line) {
     });
 }
 
+// 432, 433, 436, 437 name the nick refused; 461 to our NICK (a server that finds no nick in
+// Korean letters) names the command.  Before the welcome the registration tries another nick.
 void ServerHandlers::OnNickRefused(const ParsedLine& line) {
-    // Before the welcome the target is "*", no nick of ours; the registration tries another.
-    if (context_.events.nickRefused(line.param(1), line.restFrom(2))) return;
-    context_.events.setOwnNick(line.Target);
+    const bool toNick = leadingNumber(line.Command) != numeric::ERR_NEEDMOREPARAMS;
+    if (toNick || line.param(1) == "NICK") {
+        const std::string refused(toNick ? line.param(1) : context_.server.OwnNick());
+        if (context_.events.nickRefused(refused, line.restFrom(2))) return;
+    }
+    takeTargetAsOwnNick(line);
     showTypedError(line);
 }
 

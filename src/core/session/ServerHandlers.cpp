@@ -67,6 +67,9 @@ const ServerHandlers::NumericEntry ServerHandlers::kNumerics[] = {
     {numeric::RPL_ENDOFBANLIST, &ServerHandlers::OnEndOfBans},
     {numeric::ERR_ERRONEUSNICKNAME, &ServerHandlers::OnNickRefused},
     {numeric::ERR_NICKNAMEINUSE, &ServerHandlers::OnNickRefused},
+    {numeric::ERR_NICKCOLLISION, &ServerHandlers::OnNickRefused},
+    {numeric::ERR_UNAVAILRESOURCE, &ServerHandlers::OnNickRefused},
+    {numeric::ERR_NEEDMOREPARAMS, &ServerHandlers::OnNickRefused},
 };
 
 ServerHandlers::ServerHandlers(Context context) : context_(std::move(context)) {}
@@ -122,11 +125,16 @@ void ServerHandlers::onNumeric(const ParsedLine& line, int number) {
         OnNickRefused(line);
         return;
     }
-    context_.events.setOwnNick(line.Target);
+    takeTargetAsOwnNick(line);
     if (entry != std::end(kNumerics))
         (this->*entry->handler)(line);
     else if (number >= numeric::kFirstError && number <= numeric::kLastError)
         showTypedError(line);
+}
+
+void ServerHandlers::takeTargetAsOwnNick(const ParsedLine& line) {
+    // Before the welcome a server names no nick of ours: "*" is no nick.
+    if (!line.Target.empty() && line.Target != "*") context_.events.setOwnNick(line.Target);
 }
 
 // ---- display lines and nick-list operations ----

@@ -116,6 +116,7 @@ private:
     static const NumericEntry kNumerics[];
 
     void onNumeric(const ParsedLine& line, int numeric);
+    void takeTargetAsOwnNick(const ParsedLine& line);
 
     // Talk and CTCP (MessageHandlers.cpp).
     void OnPing(const ParsedLine& line);

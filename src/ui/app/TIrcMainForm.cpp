@@ -124,6 +124,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(mainSock_, &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
     connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
+    connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
@@ -490,7 +491,7 @@ void TIrcMainForm::showConnectionStatus() {
     StaticText2->setText(cp949::toUnicode(nickStatusText(mainSock_->OwnNick())));
     StaticText1->setText(cp949::toUnicode(
         connectionStatusText(mainSock_->state(), profile_.serverAddress, profile_.serverPort,
-                             mainSock_->reconnectSecondsLeft())));
+                             mainSock_->reconnectSecondsLeft(), mainSock_->registered())));
 }
 
 void TIrcMainForm::carryConnectAction(QAction* action) {

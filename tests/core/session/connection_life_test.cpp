@@ -13,6 +13,7 @@
 #include "core/session/NickRetry.h"
 #include "core/session/ReconnectBackoff.h"
 #include "support/LoopbackServer.h"
+#include "core/session/ConnectionStatusText.h"
 #include "support/MainSockHarness.h"
 
 namespace quib {
@@ -133,6 +134,13 @@ TEST_F(ConnectionLife, RefusedNicksAreRetriedAndTheAcceptedOneIsKept) {
          "\"quibtest1\"(으)로 다시 시도합니다."},
         {":irc.test 432 * quibtest1 :Erroneous Nickname", "NICK quibtest2",
          "닉네임 \"quibtest1\"을(를) 쓸 수 없습니다 (Erroneous Nickname)."},
+        {":irc.test 436 * quibtest2 :Nickname collision KILL", "NICK quibtest3",
+         "닉네임 \"quibtest2\"을(를) 쓸 수 없습니다 (Nickname collision KILL)."},
+        {":irc.test 437 * quibtest3 :Nick/channel is temporarily unavailable", "NICK quibtest4",
+         "\"quibtest4\"(으)로 다시 시도합니다."},
+        // A server that finds no nick in Korean letters answers the command, not the nick.
+        {":irc.test 461 * NICK :Syntax error", "NICK quibtest5",
+         "닉네임 \"quibtest4\"을(를) 쓸 수 없습니다 (Syntax error)."},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.refusal);
@@ -144,15 +152,19 @@ TEST_F(ConnectionLife, RefusedNicksAreRetriedAndTheAcceptedOneIsKept) {
         // Never the "*" of the refusal.
         EXPECT_EQ(h.sock.OwnNick(), step.expected.substr(5));
     }
-    say(":irc.test 001 quibtest2 :Welcome");
+    // Nothing the server refused was kept for the next start.
+    EXPECT_EQ(savedNick(), "");
+    say(":irc.test 001 quibtest5 :Welcome");
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.sock.registered(); }));
-    EXPECT_EQ(h.sock.OwnNick(), "quibtest2");
-    EXPECT_EQ(savedNick(), "quibtest2");
+    EXPECT_EQ(h.sock.OwnNick(), "quibtest5");
+    EXPECT_EQ(savedNick(), "quibtest5");
     // After the welcome a refusal belongs to a /NICK the user typed: no retry.
-    say(":irc.test 433 quibtest2 taken :Nickname already in use");
+    say(":irc.test 433 quibtest5 taken :Nickname already in use");
+    say(":irc.test 461 quibtest5 JOIN :Not enough parameters");
     say("PING :after");
     ASSERT_TRUE(peer().waitForLine("PONG :after"));
-    EXPECT_EQ(peer().received().find("NICK quibtest3"), std::string::npos);
+    EXPECT_EQ(peer().received().find("NICK quibtest6"), std::string::npos);
+    EXPECT_EQ(h.sock.OwnNick(), "quibtest5");
 }
 
 TEST_F(ConnectionLife, WhenEveryNickIsRefusedTheUserIsToldWhatToDo) {
@@ -300,6 +312,21 @@ TEST_F(ConnectionLife, TheUserEndsItAndTheWindowsClose) {
         // Nothing comes back by itself.
         EXPECT_FALSE(h.ticker.running());
     }
+}
+
+// A server that takes the connection and never speaks IRC: the state line says "등록중", not
+// "접속됨"; without a welcome the attempt ends with a line and the usual waits follow.
+TEST_F(ConnectionLife, AServerThatNeverWelcomesEndsTheAttempt) {
+    h.sock.setRegistrationTimeout(std::chrono::milliseconds(300));
+    connect();
+    EXPECT_EQ(connectionStatusText(h.sock.state(), "irc.test", "6667", 0, h.sock.registered()),
+              test::k("irc.test:6667 등록중"));
+    ASSERT_TRUE(h.waitForState(ConnectionState::ReconnectWait));
+    EXPECT_TRUE(waitForStatus("접속을 받아들이지 않았습니다")) << h.statusText();
+    EXPECT_TRUE(h.ticker.running());
+    EXPECT_EQ(savedNick(), "");
+    EXPECT_EQ(connectionStatusText(ConnectionState::Connected, "irc.test", "6667", 0, true),
+              test::k("irc.test:6667 접속됨"));
 }
 
 TEST_F(ConnectionLife, AConnectionNeverWelcomedIsNotRetried) {

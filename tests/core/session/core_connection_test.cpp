@@ -207,6 +207,9 @@ TEST(MainSockConnection, DisconnectSendsQuitAndStartsAfresh) {
     connect(h, server);
     h.joinedChannels.append("#a");
     h.sock.Windows().add("#a");
+    // The server accepted us; the nick in force is kept for the next start.
+    ASSERT_TRUE(server.connection().send(":irc.test 001 welcomed :Welcome\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.sock.registered(); }));
     h.sock.setOwnNick("renamed");
     h.states.clear();
 
@@ -249,15 +252,16 @@ TEST(MainSockConnection, CancelSendsNothingAndStartsAfresh) {
     EXPECT_TRUE(server.connection().waitForLine("NICK quibtest").has_value());
 }
 
-TEST(MainSockConnection, UnknownHostIsLoggedAndWaitsForCancel) {
+// The failure ends the attempt at once: the state line must not go on saying "접속중".
+TEST(MainSockConnection, UnknownHostIsLoggedAndEndsTheAttempt) {
     MainSockHarness h;
     ASSERT_TRUE(h.sock.CreateSocket());
     EXPECT_FALSE(h.sock.StartConnect("no-such-host.invalid", "6667"));
     EXPECT_EQ(h.statusLines(),
               std::vector<std::string>{cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.")});
-    EXPECT_EQ(h.sock.state(), ConnectionState::Connecting);
-    h.sock.CancelConnectExecute();
     EXPECT_EQ(h.sock.state(), ConnectionState::Idle);
+    EXPECT_EQ(h.states, (std::vector{ConnectionState::Connecting, ConnectionState::Idle}));
+    EXPECT_FALSE(h.ticker.running());
 }
 
 TEST(MainSockConnection, RefusedConnectIsExplainedAndReturnsToIdle) {
@@ -298,8 +302,9 @@ TEST(MainSockConnection, ServerCloseOrResetEndsTheConnection) {
         EXPECT_TRUE(h.waitForState(ConnectionState::Idle));
         EXPECT_EQ(h.joinedChannels.count(), 0);
         EXPECT_TRUE(h.sock.Windows().empty());
+        // Never welcomed: the server accepted no nick, so none is written for the next start.
         EXPECT_EQ(IniFile(h.install.paths().settingsIni()).readString("MyInfo", "NickName", ""),
-                  "quibtest");
+                  "");
         EXPECT_EQ(h.prompter.messages.size(), 0u);
         connect(h, server);
     }

@@ -29,10 +29,12 @@ TEST_F(MainFormConnectionControls, TrayReconnectsWithTheProfileAndDisconnects) {
     MainSock& sock = *form->mainSock();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sock.state() == ConnectionState::Connected; }));
     const QString where = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    EXPECT_EQ(stateText->text(), where + QStringLiteral(" 접속됨"));
+    // Connected, but not yet welcomed: nothing can be said there yet.
+    EXPECT_EQ(stateText->text(), where + QStringLiteral(" 등록중"));
     ASSERT_TRUE(server.connection().waitForLine("NICK trayuser"));
     ASSERT_TRUE(server.connection().send(":irc.test 001 trayuser2 :Welcome\r\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sock.registered(); }));
+    EXPECT_EQ(stateText->text(), where + QStringLiteral(" 접속됨"));
     EXPECT_EQ(nickText->text(), QStringLiteral("닉네임: trayuser2"));
 
     trigger(*form, "D1");
