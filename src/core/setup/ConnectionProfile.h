@@ -16,6 +16,9 @@ struct ConnectionProfile {
     std::string realName;
     // Every channel's and conversation's lines to text files (the connect dialog's CheckBox2).
     bool keepChatLog = false;
+    // Peers' DCC offers connect at once instead of asking first (the connect dialog's
+    // DccAutoAccept, [MyInfo] DccAutoAccept).  The DCC windows read the file for every offer.
+    bool dccAutoAccept = false;
 };
 
 }  // namespace quib

@@ -149,6 +149,11 @@ void TIrcConnectForm::buildControls() {
     CheckBox2 =
         new QCheckBox(QStringLiteral("채팅 내용을 텍스트 파일로 남기기(모든채널)"), AutoStart);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    DccAutoAccept = new QCheckBox(QStringLiteral("DCC 요청 자동 수락"), AutoStart);
+    DccAutoAccept->setObjectName(QStringLiteral("DccAutoAccept"));
+    DccAutoAccept->setToolTip(
+        QStringLiteral("켜면 다른 사람이 보낸 DCC 채팅과 파일전송 요청에 묻지 않고 바로 "
+                       "연결합니다."));
     Button2 = makeButton(AutoStart, "Button2", QStringLiteral("적용(설정 저장)"));
 
     auto* folderButtons = new QHBoxLayout;
@@ -163,6 +168,7 @@ void TIrcConnectForm::buildControls() {
     options->addSpacing(6);
     options->addWidget(Label2);
     options->addWidget(FileResume);
+    options->addWidget(DccAutoAccept);
     options->addSpacing(6);
     options->addWidget(Label3);
     options->addLayout(fontRow);
@@ -207,6 +213,8 @@ void TIrcConnectForm::OnCreateActExecute() {
     bool invisible = settings.readBool(kMyInfo, "Mode", false);
     profile_.keepChatLog = settings.readBool(kMyInfo, "ChatLog", false);
     CheckBox2->setChecked(profile_.keepChatLog);
+    profile_.dccAutoAccept = settings.readBool(kMyInfo, "DccAutoAccept", false);
+    DccAutoAccept->setChecked(profile_.dccAutoAccept);
     FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
 
     // A chosen server that has gone from the file selects its neighbour in name order.
@@ -299,6 +307,7 @@ void TIrcConnectForm::NoSaveExitClick() {
 
 void TIrcConnectForm::Save() {
     profile_.keepChatLog = CheckBox2->isChecked();
+    profile_.dccAutoAccept = DccAutoAccept->isChecked();
     IniFile settings = paths_.settings();
     settings.writeString(kMyInfo, "Server", serverSection_);
     settings.writeString(kMyInfo, "NickName", profile_.nickName);
@@ -310,6 +319,7 @@ void TIrcConnectForm::Save() {
         settings.writeBool(kMyInfo, "Mode", profile_.modeDigit == "8");
     settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
     settings.writeBool(kMyInfo, "ChatLog", profile_.keepChatLog);
+    settings.writeBool(kMyInfo, "DccAutoAccept", profile_.dccAutoAccept);
 }
 
 void TIrcConnectForm::Button1Click() {

@@ -98,6 +98,7 @@ private:
     QPushButton* Button3 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* DccAutoAccept = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button4 = nullptr;
 };
