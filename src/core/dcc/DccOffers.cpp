@@ -44,8 +44,9 @@ void DccOffers::OnDccSendOffer(const std::string& peerNick, const std::string& b
     filled.peerPort = dccField(request->port, DccFieldWidth::Port);
     filled.sizeText = dccField(request->size, DccFieldWidth::Size);
     filled.peerNick = dccField(peerNick, DccFieldWidth::Nick);
-    // A passive SEND carries its token last, so taken apart from the end its port is the size
-    // and its address the 0 port: refused below as an address of 0.x.x.x.
+    // A passive SEND carries its token last, so taken apart from the end its address is the 0
+    // port (and its port the size): the table refuses it as 0.x.x.x, or for a size below 1024
+    // as a low port.
     if (refuseEndpoint(filled, request->port, false)) return;
     receive(std::move(filled));
 }

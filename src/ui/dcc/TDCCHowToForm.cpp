@@ -172,8 +172,8 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
     // 380 by 359 is the prompt's size, but with the existing file shown the wrapped warning
     // and the offer's lines need more height in the Korean fonts we map 굴림체 to: grow
     // downwards rather than squeeze them over each other.
-    const int needed = layout->hasHeightForWidth() ? layout->heightForWidth(width())
-                                                   : layout->sizeHint().height();
+    const int needed =
+        layout->hasHeightForWidth() ? layout->heightForWidth(width()) : layout->sizeHint().height();
     if (needed > height()) setFixedSize(width(), needed);
 
     connect(Receive, &QPushButton::clicked, this, [this] { choose(Choice::Receive); });
