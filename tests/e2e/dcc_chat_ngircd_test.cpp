@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -16,6 +17,7 @@
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/dcc/DccWindows.h"
+#include "ui/dcc/TDCCChatAskForm.h"
 #include "ui/dcc/TDCCChatForm.h"
 
 namespace quib::test {
@@ -63,8 +65,15 @@ TEST(DccChatWithNgircd, AChatOfferedFromTheNickPopupCarriesKoreanBothWays) {
     ASSERT_NE(offered, nullptr);
     EXPECT_EQ(offered->kind(), "SCHT");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onlyChat(bob) != nullptr; }, 10000));
+    // Bob is asked first, and says yes with the mouse.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bob.form().dccWindows()->chatPrompts().size() == 1; }, 10000));
+    EXPECT_EQ(onlyChat(bob), nullptr) << "the chat opened before bob said yes";
+    QTest::mouseClick(
+        bob.form().dccWindows()->chatPrompts().front()->findChild<QPushButton*>("AcceptChat"),
+        Qt::LeftButton);
     TDCCChatForm* answered = onlyChat(bob);
+    ASSERT_NE(answered, nullptr);
     EXPECT_EQ(answered->kind(), "CHAT");
     const DCCSock* record = bob.form().core().dcc()->records().findById(answered->connectionId());
     ASSERT_NE(record, nullptr);

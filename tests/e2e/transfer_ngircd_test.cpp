@@ -48,12 +48,14 @@ TEST(TransferWithNgircd, FileFromTheNickPopupArrivesWholeThenAStoppedTransferRes
     TChanForm* channel = alice.joinAndWaitFor("#dcc", "bob");
     ASSERT_NE(channel, nullptr);
 
-    // Bob keeps downloads in a folder of his own and resumes on his own.
+    // Bob keeps downloads in a folder of his own, takes offers without being asked and resumes
+    // on his own.
     const QString downloads = bob.install.path("down");
     QDir().mkpath(downloads);
     IniFile settings(bob.install.paths().settingsIni());
     settings.writeString("MyInfo", "Download", downloads.toStdString() + "/");
     settings.writeInteger("MyInfo", "Resume", 0);
+    settings.writeBool("MyInfo", "DccAutoAccept", true);
 
     auto* members = channel->findChild<QTreeView*>("NickListView");
     ASSERT_NE(members, nullptr);

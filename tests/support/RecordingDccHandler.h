@@ -22,6 +22,9 @@ public:
     void OnDccAccept(const std::string& nick, const std::string& body) override {
         calls.push_back("ACCEPT|" + nick + "|" + body);
     }
+    void OnDccReject(const std::string& nick, const std::string& body) override {
+        calls.push_back("REJECT|" + nick + "|" + body);
+    }
     bool StartDccConnection(DCCSock& record) override {
         calls.push_back("START|" + record.kind + "|" + record.peerNick + "|" + record.argument +
                         "|" + std::to_string(record.id));

@@ -13,7 +13,8 @@ struct DCCSock {
     // with every new server socket while DCC windows live on): a window knows its own record.
     uint64_t serial = 0;
     std::string kind;         // "CHAT", "SEND", "SCHT" or "SSND"
-    std::string argument;     // CHAT: the offer's second word; SCHT: "chat"; SEND: file name
+    std::string argument;     // CHAT: the offer's second word; SCHT: "chat"; SEND: file name;
+                              // SSND: the name our offer carries
     std::string peerAddress;  // unsigned decimal text, as received
     std::string peerPort;     // decimal text
     std::string sizeText;     // SEND: announced size
@@ -23,6 +24,8 @@ struct DCCSock {
     bool offerSettled = true;
     bool awaitingAccept = false;
     uint64_t resumePosition = 0;
+    // A peer's offer whose prompt waits for the user: nothing is connected or written yet.
+    bool asking = false;
 };
 
 }  // namespace quib

@@ -17,6 +17,7 @@ namespace quib {
 namespace {
 constexpr const char* kPeerClosed = "상대방과의 연결이 끊어져 대화가 끝났습니다.";
 constexpr const char* kConnectFailed = "상대방에게 연결하지 못했습니다.";
+constexpr const char* kRejected = "상대가 1:1 대화를 거절했습니다.";
 constexpr const char* kAcceptFailed = "상대방의 연결을 받지 못했습니다.";
 constexpr const char* kTooMuchPending =
     "상대방이 받지 않은 글이 1MB를 넘어 대화를 끝냈습니다. 마지막 줄은 보내지 못했습니다.";
@@ -103,6 +104,12 @@ void DccChat::close() {
     state_ = State::Ended;
     socket_.reset();
     pending_.clear();
+}
+
+bool DccChat::rejected() {
+    if (state_ != State::Listening) return false;
+    end(kRejected);
+    return true;
 }
 
 bool DccChat::setSendBufferSize(int bytes) {

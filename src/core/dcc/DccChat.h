@@ -51,6 +51,9 @@ public:
     void say(std::string_view text);
     // Ends the connection without a note (the window is closing).
     void close();
+    // The peer sent DCC REJECT for our offer: listening stops with a note saying so.  False
+    // when the chat is not waiting for the peer (connected already, or over).
+    bool rejected();
 
     State state() const { return state_; }
     LineStore& conversation() { return conversation_; }

@@ -38,6 +38,14 @@ DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText, uint64
     return nullptr;
 }
 
+std::vector<DCCSock*> DccConnectionList::matching(
+    const std::function<bool(const DCCSock&)>& matches) const {
+    std::vector<DCCSock*> found;
+    for (const auto& r : records_)
+        if (matches(*r)) found.push_back(r.get());
+    return found;
+}
+
 bool DccConnectionList::remove(DCCSock* record) {
     auto it = std::find_if(records_.begin(), records_.end(),
                            [record](const auto& r) { return r.get() == record; });

@@ -1,9 +1,11 @@
 #pragma once
 // The registry of DCC records: found by id or by offer state, oldest first.  Outlives the
 // server connection.
+#include <functional>
 #include <list>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/dcc/DCCSock.h"
 
@@ -19,6 +21,8 @@ public:
     // wrapping modulo 2^64 like the 64-bit position)
     DCCSock* findAwaitingAccept(std::string_view portText, uint64_t position) const;
     DCCSock* findAwaitingAccept(std::string_view portText, std::string_view positionText) const;
+    // The records for which `matches` holds, oldest first.
+    std::vector<DCCSock*> matching(const std::function<bool(const DCCSock&)>& matches) const;
     bool remove(DCCSock* record);
     void clear();
     bool empty() const { return records_.empty(); }

@@ -131,8 +131,61 @@ std::optional<DccResumeRequest> parseDccResume(std::string_view body) {
     return request;
 }
 
-bool dccEndpointUsable(std::string_view addressText, std::string_view portText) {
-    return dccAddressFromText(addressText) != 0 && dccPortFromText(portText).has_value();
+DccEndpointRefusal dccEndpointRefusal(std::string_view addressText, std::string_view portText,
+                                      bool hasToken, uint32_t ourAddress) {
+    using R = DccEndpointRefusal;
+    const std::optional<uint16_t> port = dccPortFromText(portText);
+    if (!port) {
+        size_t digits = 0;
+        while (digits < portText.size() && isDigit(portText[digits])) ++digits;
+        const bool zero = digits > 0 && leadingNumber(portText.substr(0, digits)) == 0;
+        if (zero) return hasToken ? R::Passive : R::NoPort;
+        return R::BadPort;
+    }
+    if (*port < 1024) return R::LowPort;
+    const uint32_t address = dccAddressFromText(addressText);
+    const uint32_t firstOctet = address >> 24;
+    if (firstOctet == 0) return R::ThisNetwork;
+    if (firstOctet == 127 && (ourAddress >> 24) != 127) return R::Loopback;
+    if (address == 0xFFFFFFFFu) return R::Broadcast;
+    if ((address >> 28) == 0xE) return R::Multicast;
+    return R::None;
+}
+
+const char* dccEndpointRefusalText(DccEndpointRefusal refusal) {
+    switch (refusal) {
+        case DccEndpointRefusal::None:
+            return "";
+        case DccEndpointRefusal::Passive:
+            return "수동(passive) DCC는 지원하지 않습니다.";
+        case DccEndpointRefusal::NoPort:
+            return "포트가 0입니다.";
+        case DccEndpointRefusal::BadPort:
+            return "포트가 1~65535의 숫자가 아닙니다.";
+        case DccEndpointRefusal::LowPort:
+            return "1024보다 낮은 포트는 시스템의 서버가 쓰는 곳입니다.";
+        case DccEndpointRefusal::ThisNetwork:
+            return "0.x.x.x 주소로는 연결할 수 없습니다.";
+        case DccEndpointRefusal::Loopback:
+            return "이 컴퓨터 자신(127.x.x.x)을 가리키는 주소입니다.";
+        case DccEndpointRefusal::Multicast:
+            return "멀티캐스트 주소입니다.";
+        case DccEndpointRefusal::Broadcast:
+            return "브로드캐스트 주소입니다.";
+    }
+    return "";
+}
+
+std::optional<DccRejectRequest> parseDccReject(std::string_view body) {
+    if (takeFirstWord(body) != "DCC" || takeFirstWord(body) != "REJECT") return std::nullopt;
+    DccRejectRequest request;
+    request.kind = takeFirstWord(body);
+    std::string_view argument = body;
+    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
+        argument = argument.substr(1, argument.size() - 2);
+    request.argument = argument;
+    if (request.kind.empty() || request.argument.empty()) return std::nullopt;
+    return request;
 }
 
 std::string dccChatNotice(std::string_view peerNick, uint32_t ownAddress) {
@@ -172,6 +225,21 @@ std::string dccResumeRequest(std::string_view peerNick, std::string_view portTex
 std::string dccAcceptReply(std::string_view peerNick, std::string_view portText,
                            uint64_t position) {
     return resumeLine("ACCEPT", peerNick, portText, position);
+}
+
+std::string dccRejectSend(std::string_view peerNick, std::string_view fileName) {
+    const char* quote = fileName.find(' ') != std::string_view::npos ? "\"" : "";
+    return printLine(
+        "NOTICE %.*s :\x01"
+        "DCC REJECT SEND %s%.*s%s\x01\r\n",
+        width(peerNick), peerNick.data(), quote, width(fileName), fileName.data(), quote);
+}
+
+std::string dccRejectChat(std::string_view peerNick) {
+    return printLine(
+        "NOTICE %.*s :\x01"
+        "DCC REJECT CHAT chat\x01\r\n",
+        width(peerNick), peerNick.data());
 }
 
 }  // namespace quib

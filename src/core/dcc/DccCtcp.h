@@ -54,9 +54,35 @@ std::optional<DccSendRequest> parseDccSend(std::string_view body);
 // number.
 std::optional<DccResumeRequest> parseDccResume(std::string_view body);
 
-// Whether a peer's offer can be answered: the address is not 0 and the port is 1 to 65535.
-// Port 0 is the passive extension (the peer waits for us to offer back), which we do not speak.
-bool dccEndpointUsable(std::string_view addressText, std::string_view portText);
+// Why a peer's offer is not answered, if it is not.  An offer makes us connect where it says,
+// so a stranger must not point us at this machine's own services, at multicast or broadcast,
+// or at the low ports where servers of the system live.
+enum class DccEndpointRefusal {
+    None,
+    Passive,      // port 0 with a token: the passive extension, which we do not speak
+    NoPort,       // port 0 without a token
+    BadPort,      // not a number from 1 to 65535
+    LowPort,      // below 1024
+    ThisNetwork,  // 0.0.0.0/8
+    Loopback,     // 127.0.0.0/8, unless our own server connection is on loopback too
+    Multicast,    // 224.0.0.0/4
+    Broadcast,    // 255.255.255.255
+};
+// addressText and portText as the offer carries them; hasToken: a word follows the port (a
+// passive offer's token); ourAddress: IrcServer::localAddress() of the server connection.
+DccEndpointRefusal dccEndpointRefusal(std::string_view addressText, std::string_view portText,
+                                      bool hasToken, uint32_t ourAddress);
+// What the status window says about a refusal (UTF-8; empty for None).
+const char* dccEndpointRefusalText(DccEndpointRefusal refusal);
+
+// "DCC REJECT <SEND|CHAT> <argument>": the peer will not take our offer.  The argument is a
+// file name (surrounding double quotes dropped) or the chat word.  Nothing when a word is
+// missing.
+struct DccRejectRequest {
+    std::string_view kind;
+    std::string_view argument;
+};
+std::optional<DccRejectRequest> parseDccReject(std::string_view body);
 
 // The lines of our own offers and replies, each with its CR LF, to go out one by one through
 // IrcServer::sendLine.  Nicks and names are record fields (bounded); addresses are numbers.
@@ -69,5 +95,9 @@ std::string dccSendRequest(std::string_view peerNick, std::string_view shortName
 std::string dccResumeRequest(std::string_view peerNick, std::string_view portText,
                              uint64_t position);
 std::string dccAcceptReply(std::string_view peerNick, std::string_view portText, uint64_t position);
+// Our no to a peer's offer, as a CTCP reply: "NOTICE nick :\x01DCC REJECT SEND <file>\x01" (a
+// name with spaces quoted) and "NOTICE nick :\x01DCC REJECT CHAT chat\x01".
+std::string dccRejectSend(std::string_view peerNick, std::string_view fileName);
+std::string dccRejectChat(std::string_view peerNick);
 
 }  // namespace quib

@@ -1,7 +1,7 @@
 #pragma once
-// Nicks whose file offers are ignored: for a minute (kept in memory) or for ever (kept in
-// settings.ini, [MyInfo] DccIgnore, nicks separated by spaces).  Nicks compare without regard
-// to ASCII case.
+// Nicks whose DCC offers (files and chats) are ignored: for a minute (kept in memory) or for ever
+// (kept in settings.ini, [MyInfo] DccIgnore, nicks separated by spaces).  Nicks compare without
+// regard to ASCII case.
 #include <cstdint>
 #include <functional>
 #include <string>

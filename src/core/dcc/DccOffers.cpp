@@ -1,11 +1,15 @@
 #include "core/dcc/DccOffers.h"
 
+#include <vector>
+
 #include "core/channel/LineStore.h"
+#include "core/dcc/DccAddress.h"
 #include "core/dcc/DccConnectionList.h"
 #include "core/dcc/DccCtcp.h"
 #include "core/dcc/DccWindowOpener.h"
-#include "core/platform/Cp949.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/HostLookup.h"
 
 namespace quib {
 
@@ -15,14 +19,19 @@ DccOffers::DccOffers(DccOfferContext context, DccWindowOpener& windows)
 void DccOffers::OnDccChatOffer(const std::string& peerNick, const std::string& body) {
     const auto request = parseDccChat(body);
     if (!request) return;
+    // The port is the rest of the body: a passive offer's token follows it.
+    std::string_view port = request->port;
+    const size_t space = port.find(' ');
+    const bool hasToken = space != std::string_view::npos;
+    port = port.substr(0, space);
     DCCSock filled;
     filled.kind = "CHAT";
     filled.argument = dccField(request->argument, DccFieldWidth::Argument);
     filled.peerAddress = dccField(request->address, DccFieldWidth::Address);
-    filled.peerPort = dccField(request->port, DccFieldWidth::Port);
+    filled.peerPort = dccField(port, DccFieldWidth::Port);
     filled.peerNick = dccField(peerNick, DccFieldWidth::Nick);
-    if (refuseUnusable("CHAT", filled.peerNick, filled.peerAddress, request->port)) return;
-    addAndStart(std::move(filled));
+    if (refuseEndpoint(filled, port, hasToken)) return;
+    receive(std::move(filled));
 }
 
 void DccOffers::OnDccSendOffer(const std::string& peerNick, const std::string& body) {
@@ -35,7 +44,17 @@ void DccOffers::OnDccSendOffer(const std::string& peerNick, const std::string& b
     filled.peerPort = dccField(request->port, DccFieldWidth::Port);
     filled.sizeText = dccField(request->size, DccFieldWidth::Size);
     filled.peerNick = dccField(peerNick, DccFieldWidth::Nick);
-    if (refuseUnusable("SEND", filled.peerNick, filled.peerAddress, request->port)) return;
+    // A passive SEND carries its token last, so taken apart from the end its address is the 0
+    // port (and its port the size): the table refuses it as 0.x.x.x, or for a size below 1024
+    // as a low port.
+    if (refuseEndpoint(filled, request->port, false)) return;
+    receive(std::move(filled));
+}
+
+void DccOffers::receive(DCCSock&& filled) {
+    const bool asking = !windows_.autoAccept();
+    if (refuseUnwanted(filled, asking)) return;
+    filled.asking = asking;
     addAndStart(std::move(filled));
 }
 
@@ -61,12 +80,32 @@ void DccOffers::OnDccAccept(const std::string& /*peerNick*/, const std::string& 
     windows_.resumeAccepted(*record);
 }
 
+void DccOffers::OnDccReject(const std::string& peerNick, const std::string& body) {
+    const auto request = parseDccReject(body);
+    if (!request) return;
+    const std::string nick = dccField(peerNick, DccFieldWidth::Nick);
+    const std::string kind = request->kind == "CHAT"   ? "SCHT"
+                             : request->kind == "SEND" ? "SSND"
+                                                       : "";
+    if (kind.empty()) return;
+    const std::string fileName = dccField(request->argument, DccFieldWidth::Argument);
+    // Our waiting offers to that nick, oldest first; a file offer also by the name it carries.
+    // The window says whether its offer still waits (a chat may be connected already).
+    const std::vector<DCCSock*> candidates = context_.records.matching([&](const DCCSock& r) {
+        return r.kind == kind && cp949::equalsIgnoringCase(r.peerNick, nick) &&
+               (kind == "SCHT" || (!r.offerSettled && r.argument == fileName));
+    });
+    for (DCCSock* record : candidates)
+        if (windows_.offerRejected(*record)) return;
+}
+
 bool DccOffers::StartDccConnection(DCCSock& connection) {
     connection.offerSettled = true;
     connection.resumePosition = 0;
     connection.awaitingAccept = false;
-    if (connection.kind == "CHAT" || connection.kind == "SCHT")
-        return windows_.openChat(connection);
+    if (connection.kind == "CHAT")
+        return connection.asking ? windows_.askChat(connection) : windows_.openChat(connection);
+    if (connection.kind == "SCHT") return windows_.openChat(connection);
     if (connection.kind == "SEND") {
         connection.awaitingAccept = true;
         return windows_.openTransfer(connection);
@@ -75,21 +114,52 @@ bool DccOffers::StartDccConnection(DCCSock& connection) {
     return false;
 }
 
-bool DccOffers::refuseUnusable(const char* kind, std::string_view peerNick,
-                               std::string_view address, std::string_view port) {
-    if (dccEndpointUsable(address, port)) return false;
-    const std::string shownPort = dccField(port, DccFieldWidth::Port);
-    std::string note = cp949::fromUtf8("DCC ");
-    note += kind;
-    note += cp949::fromUtf8(" 요청을 받지 않았습니다: ");
-    note += peerNick;
-    note += cp949::fromUtf8(" 님이 보낸 주소(");
-    note += address;
-    note += cp949::fromUtf8(")나 포트(");
-    note += shownPort;
-    note += cp949::fromUtf8(")로는 연결할 수 없습니다.\r\n");
-    context_.statusLog.appendRaw(note);
+bool DccOffers::refuseEndpoint(const DCCSock& offer, std::string_view port, bool hasToken) {
+    const DccEndpointRefusal refusal =
+        dccEndpointRefusal(offer.peerAddress, port, hasToken, context_.server.localAddress());
+    if (refusal == DccEndpointRefusal::None) return false;
+    std::string why = cp949::fromUtf8(" 님이 보낸 주소(");
+    why += formatDottedAddress(dccAddressFromText(offer.peerAddress));
+    why += cp949::fromUtf8(")나 포트(");
+    why += dccField(port, DccFieldWidth::Port);
+    why += cp949::fromUtf8(")로는 연결하지 않습니다. ");
+    why += cp949::fromUtf8(dccEndpointRefusalText(refusal));
+    refuse(offer, why);
     return true;
+}
+
+bool DccOffers::refuseUnwanted(const DCCSock& offer, bool asking) {
+    if (windows_.ignores(offer.peerNick)) {
+        refuse(offer, cp949::fromUtf8(" 님은 무시하는 중입니다."));
+        return true;
+    }
+    if (!asking) return false;
+    const auto nicksPrompt = [&](const DCCSock& r) {
+        return r.asking && cp949::equalsIgnoringCase(r.peerNick, offer.peerNick);
+    };
+    if (!context_.records.matching(nicksPrompt).empty()) {
+        refuse(offer, cp949::fromUtf8(" 님이 보낸 다른 요청에 아직 답하지 않았습니다."));
+        return true;
+    }
+    if (context_.records.matching([](const DCCSock& r) { return r.asking; }).size() >=
+        kMaxPrompts) {
+        refuse(offer, cp949::fromUtf8(" 님의 요청입니다. 답을 기다리는 DCC 요청이 이미 ") +
+                          std::to_string(kMaxPrompts) +
+                          cp949::fromUtf8("개라서 더 받지 않습니다."));
+        return true;
+    }
+    return false;
+}
+
+void DccOffers::refuse(const DCCSock& offer, const std::string& why) {
+    std::string note = cp949::fromUtf8("DCC ");
+    note += offer.kind;
+    if (offer.kind == "SEND") note += " " + offer.argument;
+    note += cp949::fromUtf8(" 요청을 받지 않았습니다: ");
+    note += offer.peerNick;
+    note += why;
+    note += "\r\n";
+    context_.statusLog.appendRaw(note);
 }
 
 void DccOffers::addAndStart(DCCSock&& filled) {

@@ -1,6 +1,10 @@
 #pragma once
-// The offer handling: the four CTCP DCC requests a peer sends become records (or find theirs),
-// and every new record, ours or the peer's, gets its window through a DccWindowOpener.
+// The offer handling: the CTCP DCC requests a peer sends become records (or find theirs), and
+// every new record, ours or the peer's, gets its window through a DccWindowOpener.  A peer's
+// offer makes us connect where it says and write a file: unless the user chose to accept
+// offers at once, it only gets a prompt, and nothing is connected or created before the
+// user's yes.  Offers naming places we must never connect to, offers of ignored nicks and
+// offers beyond the prompts the user can be asked at once are refused with a status line.
 // MainSock routes the requests here once the main window has installed it.
 #include <cstdint>
 #include <functional>
@@ -31,12 +35,20 @@ public:
     void OnDccSendOffer(const std::string& peerNick, const std::string& body) override;
     void OnDccResume(const std::string& peerNick, const std::string& body) override;
     void OnDccAccept(const std::string& peerNick, const std::string& body) override;
+    void OnDccReject(const std::string& peerNick, const std::string& body) override;
     bool StartDccConnection(DCCSock& connection) override;
 
+    // Prompts open at once, in all and per nick; one more offer is refused until one closes.
+    static constexpr size_t kMaxPrompts = 10;
+
 private:
-    // Refuses an offer that cannot be answered, with one line in the status window.
-    bool refuseUnusable(const char* kind, std::string_view peerNick, std::string_view address,
-                        std::string_view port);
+    // Refuses an offer whose address or port we must not connect to, with one status line.
+    bool refuseEndpoint(const DCCSock& offer, std::string_view port, bool hasToken);
+    // Refuses an offer of an ignored nick, or one more prompt than the user can be asked.
+    bool refuseUnwanted(const DCCSock& offer, bool asking);
+    void refuse(const DCCSock& offer, const std::string& why);
+    // A peer's offer that passed the checks: asked about, or started at once.
+    void receive(DCCSock&& filled);
     // Appends a record with the next id and starts it; a record nothing took is removed again.
     void addAndStart(DCCSock&& filled);
 

@@ -65,34 +65,38 @@ bool DccReceiver::startReceive(const ReceivePolicy& policy) {
         return false;
     }
 
-    switch (policy.existingFile) {
-        case ExistingFile::Resume:
-            if (QFileInfo::exists(targetPath_))
-                beginResume();
-            else
-                createTarget(targetPath_);
-            break;
-        case ExistingFile::Overwrite:
-            createTarget(targetPath_);
-            break;
-        case ExistingFile::Ask: {
-            const QFileInfo existing(targetPath_);
-            DownloadOffer ask;
-            ask.peerNick = peerNick_;
-            ask.peerAddress = formatDottedAddress(dccAddressFromText(peerAddress_));
-            ask.fileName = name;
-            ask.size = total_;
-            ask.downloadDir = downloadDir;
-            ask.exists = existing.isFile();
-            if (ask.exists) {
-                ask.existingSize = uint64_t(existing.size());
-                ask.existingTime = existing.lastModified();
-            }
-            view_.askHowToReceive(ask);
-            break;
-        }
+    if (policy.askFirst || policy.existingFile == ExistingFile::Ask) {
+        ask(policy, name);
+        return !ended_;
     }
+    if (policy.existingFile == ExistingFile::Resume && QFileInfo::exists(targetPath_))
+        beginResume();
+    else
+        createTarget(targetPath_);
     return !ended_;
+}
+
+void DccReceiver::ask(const ReceivePolicy& policy, const std::string& name) {
+    if (DCCSock* offer = record()) offer->asking = true;
+    const QFileInfo existing(targetPath_);
+    DownloadOffer offer;
+    offer.peerNick = peerNick_;
+    offer.peerAddress = formatDottedAddress(dccAddressFromText(peerAddress_));
+    offer.fileName = name;
+    offer.size = total_;
+    offer.downloadDir = policy.downloadDir;
+    offer.exists = existing.isFile();
+    if (offer.exists) {
+        offer.existingSize = uint64_t(existing.size());
+        offer.existingTime = existing.lastModified();
+    }
+    offer.existingFile = policy.existingFile;
+    view_.askHowToReceive(offer);
+}
+
+// The prompt has its answer: the record no longer holds a prompt's place.
+void DccReceiver::settle() {
+    if (DCCSock* offer = record()) offer->asking = false;
 }
 
 // The prompt's answers count only while nothing has been opened or reached yet.
@@ -102,6 +106,7 @@ bool DccReceiver::answerable() const {
 
 void DccReceiver::receiveResuming() {
     if (!answerable()) return;
+    settle();
     if (QFileInfo(targetPath_).isFile())
         beginResume();
     else
@@ -110,16 +115,19 @@ void DccReceiver::receiveResuming() {
 
 void DccReceiver::receiveOverwriting() {
     if (!answerable()) return;
+    settle();
     createTarget(targetPath_);
 }
 
 void DccReceiver::receiveAs(const QString& path) {
     if (!answerable()) return;
+    settle();
     targetPath_ = path;
     createTarget(targetPath_);
 }
 
 void DccReceiver::decline() {
+    if (answerable()) context_.server.sendLine(dccRejectSend(peerNick_, offeredName_));
     end(TransferEnd::Declined);
 }
 

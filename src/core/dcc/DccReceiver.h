@@ -19,14 +19,17 @@ public:
     DccReceiver(Context context, int32_t connectionId, DccTransferView& view,
                 std::unique_ptr<TransferClock> clock = nullptr);
 
-    // SEND: the record's offer.  Resumes, overwrites or asks through the view, as the policy
-    // says.  False when the transfer ended at once.
+    // SEND: the record's offer.  Asks through the view when the policy says so (the user has
+    // not said yes yet, or Resume asks); otherwise resumes or overwrites.  While the prompt is
+    // open nothing is connected and no file is touched, and the record's asking is set.  False
+    // when the transfer ended at once.
     bool startReceive(const ReceivePolicy& policy);
 
     // The peer accepted our DCC RESUME: connect now.
     void resumeAccepted();
 
-    // Answers of the download prompt.
+    // Answers of the download prompt.  Resuming also takes a file that is not there (created
+    // new: the prompt's 받기).  Declining tells the peer with DCC REJECT.
     void receiveResuming();
     void receiveOverwriting();
     void receiveAs(const QString& path);
@@ -35,6 +38,8 @@ public:
     bool sending() const override { return false; }
 
 private:
+    void ask(const ReceivePolicy& policy, const std::string& name);
+    void settle();
     void beginResume();
     bool createTarget(const QString& path);
     bool answerable() const;

@@ -78,6 +78,8 @@ bool DccSender::listenAndOffer() {
     listener_->setEventHandler([this](int event, int error) { onListenEvent(event, error); });
 
     const std::string shortName = offeredShortName(cp949::fromUnicode(file_.fileName()));
+    // A DCC REJECT names the file by what our offer called it.
+    if (DCCSock* r = record()) r->argument = dccField(shortName, DccFieldWidth::Argument);
     context_.server.sendLine(dccSendNotice(peerNick_, shortName, *ownAddress));
     context_.server.sendLine(
         dccSendRequest(peerNick_, shortName, *ownAddress, listenPort_, total_));
@@ -87,6 +89,14 @@ bool DccSender::listenAndOffer() {
 void DccSender::resumeFrom(uint64_t position) {
     if (ended_ || connected_) return;
     position_ = position;
+}
+
+bool DccSender::rejected() {
+    if (ended_ || connected_ || !listener_) return false;
+    if (DCCSock* r = record()) r->offerSettled = true;  // no DCC RESUME picks it any more
+    finish(TransferEnd::Rejected);
+    view_.stateChanged(TransferState::Rejected);
+    return true;
 }
 
 void DccSender::onListenEvent(int event, int error) {

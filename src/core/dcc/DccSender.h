@@ -26,6 +26,9 @@ public:
 
     // Our offer was picked by a DCC RESUME: sending starts there once the peer connects.
     void resumeFrom(uint64_t position);
+    // The peer sent DCC REJECT for our offer: listening stops and the window stays, saying so.
+    // False when the offer no longer waits (the peer is connected, or it ended).
+    bool rejected();
 
     bool sending() const override { return true; }
     uint16_t listenPort() const { return listenPort_; }

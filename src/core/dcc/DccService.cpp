@@ -50,6 +50,10 @@ void DccService::OnDccAccept(const std::string& peerNick, const std::string& bod
     handler().OnDccAccept(peerNick, body);
 }
 
+void DccService::OnDccReject(const std::string& peerNick, const std::string& body) {
+    handler().OnDccReject(peerNick, body);
+}
+
 bool DccService::StartDccConnection(DCCSock& connection) {
     return handler().StartDccConnection(connection);
 }

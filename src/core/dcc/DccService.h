@@ -43,6 +43,7 @@ public:
     void OnDccSendOffer(const std::string& peerNick, const std::string& body) override;
     void OnDccResume(const std::string& peerNick, const std::string& body) override;
     void OnDccAccept(const std::string& peerNick, const std::string& body) override;
+    void OnDccReject(const std::string& peerNick, const std::string& body) override;
     bool StartDccConnection(DCCSock& connection) override;
 
 private:

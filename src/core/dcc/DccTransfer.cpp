@@ -90,6 +90,8 @@ void DccTransfer::finish(TransferEnd reason) {
     endReason_ = reason;
     clock_->stop(TransferTimer::TimeOut);
     clock_->stop(TransferTimer::Rate);
+    // Whatever its prompt was waiting for is settled now.
+    if (DCCSock* r = record()) r->asking = false;
     release();
 }
 

@@ -60,6 +60,8 @@ protected:
     // The peer is there: the time-out gives way to the rate sample.
     void startMoving();
     void end(TransferEnd reason);
+    // Ends without telling the view the transfer is over: the window stays.
+    void finish(TransferEnd reason);
     // Ends with a box, captioned as a transfer error.
     void fail(const std::string& text);
     // fail() naming the file and what went wrong with it.
@@ -87,7 +89,6 @@ private:
     void onTick(TransferTimer timer);
     void timeOutTick();
     void rateTick();
-    void finish(TransferEnd reason);
 
     const uint64_t serial_;  // of our record: a later record with our id is not ours
     TransferEnd endReason_ = TransferEnd::Cancelled;

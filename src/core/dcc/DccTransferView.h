@@ -13,9 +13,10 @@ enum class TransferState {
     WaitingResume,  // for the peer's answer to our DCC RESUME
     Transferring,
     Disconnected,  // shown for the moment before the window closes
+    Rejected,      // the peer refused our offer: nothing more happens, the window stays
 };
 
-enum class TransferEnd { Completed, Disconnected, Cancelled, TimedOut, Declined, Failed };
+enum class TransferEnd { Completed, Disconnected, Cancelled, TimedOut, Declined, Failed, Rejected };
 
 class DccTransferView {
 public:
@@ -37,7 +38,9 @@ public:
     // Something the user must be told in a box (texts CP949).  When it ends the transfer,
     // the sockets and the file are already closed and transferEnded(Failed) follows.
     virtual void showProblem(const std::string& text, const std::string& caption) = 0;
-    // The transfer is over (sockets and file already closed): the window closes.
+    // The transfer is over (sockets and file already closed): the window closes.  Not told
+    // when the peer rejects our offer: that window stays with its state until the user closes
+    // it.
     virtual void transferEnded(TransferEnd end) = 0;
 };
 

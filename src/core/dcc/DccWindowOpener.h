@@ -2,6 +2,7 @@
 // How the DCC offer handling opens and drives DCC windows.  The main window implements it with
 // the real chat and transfer windows; tests record the calls.
 #include <cstdint>
+#include <string>
 
 namespace quib {
 
@@ -13,6 +14,10 @@ public:
     // CHAT connects to the peer; SCHT listens and sends the offer.  False when no window could
     // be made (the record is then removed by the caller).
     virtual bool openChat(DCCSock& record) = 0;
+    // A peer's chat offer (CHAT, asking set) waits for the user's yes: show the chat prompt.
+    // Accepted, the record's chat window opens and connects; refused or unanswered, the record
+    // goes.  False when no prompt could be shown (the caller removes the record).
+    virtual bool askChat(DCCSock& record) = 0;
     // SEND: the incoming file (resume, overwrite or the download prompt); SSND: choose the file,
     // listen and send the offer.  False when no window could be made.
     virtual bool openTransfer(DCCSock& record) = 0;
@@ -21,6 +26,15 @@ public:
     virtual void resumeRequested(DCCSock& record, uint64_t position) = 0;
     // The peer accepted our DCC RESUME: the incoming transfer connects now.
     virtual void resumeAccepted(DCCSock& record) = 0;
+    // The peer refused our offer (SSND or SCHT): it stops listening and its window says so.
+    // False when that offer was no longer waiting.
+    virtual bool offerRejected(DCCSock& record) = 0;
+
+    // The user's choices, read afresh for every offer.  autoAccept: offers open at once, as
+    // they did before anything asked (DccAutoAccept in [MyInfo]).  ignores: the nick's offers
+    // are dropped (the prompts' ignore choices).
+    virtual bool autoAccept() const { return false; }
+    virtual bool ignores(const std::string& /*nick*/) const { return false; }
 };
 
 }  // namespace quib

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/dcc/ReceivePolicy.h"
+
 namespace quib {
 
 struct DownloadOffer {
@@ -15,6 +17,8 @@ struct DownloadOffer {
     bool exists = false;      // a file of that name is already in the download folder
     uint64_t existingSize = 0;
     QDateTime existingTime;  // its last modification
+    // The Resume setting: which of 이어받기 and 덮어쓰기 the prompt offers first.
+    ExistingFile existingFile = ExistingFile::Ask;
 };
 
 }  // namespace quib

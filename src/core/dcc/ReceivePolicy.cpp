@@ -28,6 +28,10 @@ ReceivePolicy readReceivePolicy(const AppPaths& paths) {
     return policy;
 }
 
+bool readDccAutoAccept(const AppPaths& paths) {
+    return IniFile(paths.settingsIni()).readBool(kMyInfo, "DccAutoAccept", false);
+}
+
 void rememberExistingFile(const AppPaths& paths, ExistingFile answer) {
     paths.settings().writeInteger(kMyInfo, "Resume", int(answer));
 }

@@ -16,6 +16,9 @@ struct ReceivePolicy {
     // Resume also means: a missing file is simply created.  Overwrite empties any file of that
     // name.  Ask shows the download prompt, whether or not the file exists.
     ExistingFile existingFile = ExistingFile::Ask;
+    // The user has not said yes to this offer yet: the prompt opens whatever existingFile says,
+    // and existingFile only picks its default answer.
+    bool askFirst = false;
 };
 
 // Download and Resume of [MyInfo]: the installation's download folder unless the connect
@@ -23,5 +26,8 @@ struct ReceivePolicy {
 ReceivePolicy readReceivePolicy(const AppPaths& paths);
 // The download prompt's "don't ask again": later offers take the same answer without asking.
 void rememberExistingFile(const AppPaths& paths, ExistingFile answer);
+// DccAutoAccept of [MyInfo]: peers' offers open at once instead of asking first (off by
+// default; a number other than 0 turns it on).
+bool readDccAutoAccept(const AppPaths& paths);
 
 }  // namespace quib

@@ -15,6 +15,8 @@ public:
     virtual void OnDccSendOffer(const std::string& /*peerNick*/, const std::string& /*body*/) {}
     virtual void OnDccResume(const std::string& /*peerNick*/, const std::string& /*body*/) {}
     virtual void OnDccAccept(const std::string& /*peerNick*/, const std::string& /*body*/) {}
+    // A CTCP reply (in a NOTICE) "DCC REJECT ...": the peer refuses an offer of ours.
+    virtual void OnDccReject(const std::string& /*peerNick*/, const std::string& /*body*/) {}
     // A record already in the list with kind and peer filled in: open its window and start it.
     // False when nothing took the record (it is then removed again).
     virtual bool StartDccConnection(DCCSock& /*connection*/) { return false; }

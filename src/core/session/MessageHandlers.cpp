@@ -120,6 +120,13 @@ void ServerHandlers::OnNotice(const ParsedLine& line) {
         std::string_view reply = text.substr(1);
         reply = reply.substr(0, reply.find('\x01'));
         noteInStatus(eventText::ctcpReply(nick.view(), reply));
+        // A peer's no to an offer of ours comes as a CTCP reply.
+        std::string_view afterWord;
+        if (nextToken(reply, afterWord) == "DCC") {
+            std::string_view unused;
+            if (nextToken(afterWord, unused) == "REJECT")
+                context_.dcc->OnDccReject(std::string(nick.view()), std::string(reply));
+        }
         return;
     }
     showPrivate(nick.view(), eventText::privateNotice(nick.view(), text));

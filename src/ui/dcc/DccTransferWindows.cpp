@@ -45,7 +45,9 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
     if (receiving) {
         record.awaitingAccept = true;
         // Read afresh for every offer: the connect dialog or the prompt may have changed it.
-        window->receiver()->startReceive(readReceivePolicy(paths_));
+        ReceivePolicy policy = readReceivePolicy(paths_);
+        policy.askFirst = record.asking;
+        window->receiver()->startReceive(policy);
         return true;
     }
     const QPointer<TDCCSendForm> guard(window);
@@ -68,6 +70,15 @@ TDCCSendForm* DccTransferWindows::windowOf(const DCCSock& record) const {
 void DccTransferWindows::resumeRequested(DCCSock& record, uint64_t position) {
     if (TDCCSendForm* window = windowOf(record); window && window->sender())
         window->sender()->resumeFrom(position);
+}
+
+bool DccTransferWindows::offerRejected(DCCSock& record) {
+    TDCCSendForm* window = windowOf(record);
+    return window && window->sender() && window->sender()->rejected();
+}
+
+bool DccTransferWindows::autoAccept() const {
+    return readDccAutoAccept(paths_);
 }
 
 void DccTransferWindows::resumeAccepted(DCCSock& record) {

@@ -37,8 +37,14 @@ public:
     void resumeRequested(DCCSock& record, uint64_t position);
     // The peer accepted our DCC RESUME: the incoming transfer connects now.
     void resumeAccepted(DCCSock& record);
+    // The peer refused our offer: its window stops listening and says so.  False when the
+    // offer no longer waits.
+    bool offerRejected(DCCSock& record);
+    // DccAutoAccept of settings.ini, read afresh.
+    bool autoAccept() const;
 
     DccIgnoreList& ignoreList() { return ignoreList_; }
+    const DccIgnoreList& ignoreList() const { return ignoreList_; }
 
 private:
     TDCCSendForm* windowOf(const DCCSock& record) const;

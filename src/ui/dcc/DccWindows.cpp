@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "core/dcc/DCCSock.h"
+#include "core/dcc/DccAddress.h"
+#include "core/dcc/DccConnectionList.h"
+#include "core/dcc/DccCtcp.h"
+#include "core/irc/IrcServer.h"
+#include "core/platform/HostLookup.h"
 #include "ui/dcc/DccTransferWindows.h"
+#include "ui/dcc/TDCCChatAskForm.h"
 #include "ui/dcc/TDCCChatForm.h"
 
 namespace quib {
@@ -12,6 +18,8 @@ DccWindows::DccWindows(IrcServer& server, DccConnectionList& records, Prompter& 
     : server_(server), records_(records), prompter_(prompter) {}
 
 DccWindows::~DccWindows() {
+    // Gone without an answer: the program ends, and the peer is told nothing.
+    for (const QPointer<TDCCChatAskForm>& prompt : prompts_) delete prompt.data();
     for (const QPointer<TDCCChatForm>& chat : chats_) delete chat.data();
 }
 
@@ -26,6 +34,79 @@ bool DccWindows::openChat(DCCSock& record) {
     std::erase_if(chats_, [](const QPointer<TDCCChatForm>& chat) { return chat.isNull(); });
     chats_.emplace_back(form);
     return true;
+}
+
+bool DccWindows::askChat(DCCSock& record) {
+    const std::string nick = record.peerNick;
+    const bool everIgnored = transfers_ && transfers_->ignoreList().ignoredForever(nick);
+    auto* prompt =
+        new TDCCChatAskForm(nick, formatDottedAddress(dccAddressFromText(record.peerAddress)),
+                            dccPortFromText(record.peerPort).value_or(0), everIgnored,
+                            promptClocks_ ? promptClocks_() : nullptr);
+    // By the answer the record may be gone and a later one carry its id: it is found by id and
+    // serial.
+    const int32_t id = record.id;
+    const uint64_t serial = record.serial;
+    QObject::connect(
+        prompt, &TDCCChatAskForm::answered, prompt,
+        [this, id, serial, nick](int choice) { chatAnswered(id, serial, nick, choice); });
+    QObject::connect(prompt, &TDCCChatAskForm::ignoreForeverToggled, prompt, [this, nick](bool on) {
+        if (transfers_) transfers_->ignoreList().setIgnoredForever(nick, on);
+    });
+    std::erase_if(prompts_, [](const QPointer<TDCCChatAskForm>& p) { return p.isNull(); });
+    prompts_.emplace_back(prompt);
+    prompt->show();
+    return true;
+}
+
+void DccWindows::chatAnswered(int32_t id, uint64_t serial, const std::string& nick, int choice) {
+    using Choice = TDCCChatAskForm::Choice;
+    DCCSock* record = records_.findById(id);
+    if (!record || record->serial != serial) return;
+    switch (Choice(choice)) {
+        case Choice::Accept:
+            record->asking = false;
+            if (!openChat(*record)) records_.remove(records_.findById(id));
+            return;
+        case Choice::IgnoreForAMinute:
+            if (transfers_) transfers_->ignoreList().ignoreForAMinute(nick);
+            [[fallthrough]];
+        case Choice::Decline:
+            server_.sendLine(dccRejectChat(nick));
+            records_.remove(record);
+            return;
+        case Choice::TimedOut:
+            records_.remove(record);
+            return;
+    }
+}
+
+bool DccWindows::offerRejected(DCCSock& record) {
+    if (record.kind == "SCHT") {
+        for (const QPointer<TDCCChatForm>& chat : chats_)
+            if (chat && chat.data() == record.chatWindow) return chat->chat().rejected();
+        return false;
+    }
+    return transfers_ && transfers_->offerRejected(record);
+}
+
+bool DccWindows::autoAccept() const {
+    return transfers_ && transfers_->autoAccept();
+}
+
+bool DccWindows::ignores(const std::string& nick) const {
+    return transfers_ && transfers_->ignoreList().isIgnored(nick);
+}
+
+void DccWindows::setPromptClocks(std::function<std::unique_ptr<TransferClock>()> make) {
+    promptClocks_ = std::move(make);
+}
+
+std::vector<TDCCChatAskForm*> DccWindows::chatPrompts() const {
+    std::vector<TDCCChatAskForm*> open;
+    for (const QPointer<TDCCChatAskForm>& prompt : prompts_)
+        if (prompt && prompt->isVisible()) open.push_back(prompt.data());
+    return open;
 }
 
 void DccWindows::enableTransfers(const AppPaths& paths, LineStore& statusLog) {

@@ -1,13 +1,17 @@
 #pragma once
-// The DCC windows the offer handling opens: a TDCCChatForm for each chat, the transfer windows
-// for files.  Windows are top-level of their own and remove their record when they close; the
-// ones still open when this goes (the program ends) are destroyed with it.
+// The DCC windows the offer handling opens: a TDCCChatForm for each chat, a TDCCChatAskForm for
+// each chat offer waiting for the user's yes, the transfer windows for files.  Windows are
+// top-level of their own and remove their record when they close; the ones still open when
+// this goes (the program ends) are destroyed with it.
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/dcc/DccWindowOpener.h"
+#include "core/dcc/TransferClock.h"
 
 namespace quib {
 
@@ -17,6 +21,7 @@ class DccTransferWindows;
 class LineStore;
 class IrcServer;
 class Prompter;
+class TDCCChatAskForm;
 class TDCCChatForm;
 
 class DccWindows : public DccWindowOpener {
@@ -32,18 +37,31 @@ public:
     DccTransferWindows* transferWindows() const { return transfers_.get(); }
 
     bool openChat(DCCSock& record) override;
+    bool askChat(DCCSock& record) override;
     bool openTransfer(DCCSock& record) override;
     void resumeRequested(DCCSock& record, uint64_t position) override;
     void resumeAccepted(DCCSock& record) override;
+    bool offerRejected(DCCSock& record) override;
+    // Both read settings.ini, and need enableTransfers: without it offers ask, none ignored.
+    bool autoAccept() const override;
+    bool ignores(const std::string& nick) const override;
 
     // The chat windows open now, oldest first.
     std::vector<TDCCChatForm*> chatWindows() const;
+    // The chat prompts open now, oldest first.
+    std::vector<TDCCChatAskForm*> chatPrompts() const;
+    // Where the chat prompts' time-out ticks come from (tests tick by hand); null: real timers.
+    void setPromptClocks(std::function<std::unique_ptr<TransferClock>()> make);
 
 private:
+    void chatAnswered(int32_t id, uint64_t serial, const std::string& nick, int choice);
+
     IrcServer& server_;
     DccConnectionList& records_;
     Prompter& prompter_;
     std::vector<QPointer<TDCCChatForm>> chats_;
+    std::vector<QPointer<TDCCChatAskForm>> prompts_;
+    std::function<std::unique_ptr<TransferClock>()> promptClocks_;
     std::unique_ptr<DccTransferWindows> transfers_;
 };
 

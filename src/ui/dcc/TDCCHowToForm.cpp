@@ -106,16 +106,32 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
     Already->setVisible(offer.exists);
 
     Label9 = makeLabel(GroupBox2, "Label9", QStringLiteral("어떻게 할까요?"));
+    Receive = makeButton(GroupBox2, "Receive", QStringLiteral("받기"));
     Resume = makeButton(GroupBox2, "Resume", QStringLiteral("이어받기"));
     Resume->setEnabled(offer.exists);
     Overwrite = makeButton(GroupBox2, "Overwrite", QStringLiteral("덮어쓰기"));
     OkOrSaveAs = makeButton(GroupBox2, "OkOrSaveAs", QStringLiteral("다른이름으로 저장"));
-    OkOrSaveAs->setDefault(true);
     CheckBox2 = new QCheckBox(QStringLiteral("다음부터 묻지 않음"), GroupBox2);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    // A new name has nothing to resume or overwrite, and nothing to remember for next time:
+    // "don't ask again" only ever chose between resuming and overwriting.
+    Receive->setVisible(!offer.exists);
+    Resume->setVisible(offer.exists);
+    Overwrite->setVisible(offer.exists);
+    CheckBox2->setVisible(offer.exists);
+    QPushButton* byDefault = OkOrSaveAs;
+    if (!offer.exists)
+        byDefault = Receive;
+    else if (offer.existingFile == ExistingFile::Resume)
+        byDefault = Resume;
+    else if (offer.existingFile == ExistingFile::Overwrite)
+        byDefault = Overwrite;
+    byDefault->setDefault(true);
+    byDefault->setFocus();
     Decline = makeButton(GroupBox2, "Decline", QStringLiteral("취소 - 파일을 받지 않음"));
 
     auto* choices = new QHBoxLayout;
+    choices->addWidget(Receive);
     choices->addWidget(Resume);
     choices->addWidget(Overwrite);
     choices->addWidget(OkOrSaveAs);
@@ -153,7 +169,14 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(GroupBox2, 1);
     layout->addWidget(GroupBox1);
+    // 380 by 359 is the prompt's size, but with the existing file shown the wrapped warning
+    // and the offer's lines need more height in the Korean fonts we map 굴림체 to: grow
+    // downwards rather than squeeze them over each other.
+    const int needed =
+        layout->hasHeightForWidth() ? layout->heightForWidth(width()) : layout->sizeHint().height();
+    if (needed > height()) setFixedSize(width(), needed);
 
+    connect(Receive, &QPushButton::clicked, this, [this] { choose(Choice::Receive); });
     connect(Resume, &QPushButton::clicked, this, [this] { choose(Choice::Resume); });
     connect(Overwrite, &QPushButton::clicked, this, [this] { choose(Choice::Overwrite); });
     connect(OkOrSaveAs, &QPushButton::clicked, this, [this] { choose(Choice::SaveAs); });

@@ -1,6 +1,8 @@
 #pragma once
 // The download prompt: who offers which file, whether a file of that name is already in the
-// download folder, and what to do about it.  Shown without a modal loop over its transfer
+// download folder, and what to do about it.  Every offered file passes through it unless the
+// user accepts offers at once: a new name is taken with 받기, an existing one resumed or
+// overwritten as the Resume setting suggests.  Shown without a modal loop over its transfer
 // window; the answer comes back as a signal.
 #include <QDialog>
 
@@ -17,7 +19,7 @@ namespace quib {
 class TDCCHowToForm : public QDialog {
     Q_OBJECT
 public:
-    enum class Choice { Resume, Overwrite, SaveAs, Decline, IgnoreForAMinute };
+    enum class Choice { Resume, Overwrite, SaveAs, Decline, IgnoreForAMinute, Receive };
 
     TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever, QWidget* transferWindow);
 
@@ -55,6 +57,7 @@ private:
     QLabel* OriginalName;
     QLabel* OriginalSizeMade;
     QLabel* Label9;
+    QPushButton* Receive;
     QPushButton* Resume;
     QPushButton* Overwrite;
     QPushButton* OkOrSaveAs;

@@ -166,6 +166,9 @@ void TDCCSendForm::stateChanged(TransferState state) {
         case TransferState::Disconnected:
             LabelStatus->setText(QStringLiteral("연결끊김"));
             break;
+        case TransferState::Rejected:
+            LabelStatus->setText(QStringLiteral("상대가 거절했습니다"));
+            break;
     }
 }
 
@@ -208,6 +211,10 @@ void TDCCSendForm::answerPrompt(int choice) {
     if (!receiver_) return;
     const bool remember = howTo_ && howTo_->dontAskAgain();
     switch (Choice(choice)) {
+        case Choice::Receive:
+            if (howTo_) howTo_->dismiss();
+            receiver_->receiveResuming();  // the name is new: created, not resumed
+            break;
         case Choice::Resume:
         case Choice::Overwrite:
             if (remember)
@@ -250,12 +257,22 @@ void TDCCSendForm::transferEnded(TransferEnd) {
 }
 
 void TDCCSendForm::TransferCalcelClick() {
-    transfer_->cancel();
+    // A refused offer is over but its window stays: the button closes it.
+    if (transfer_->ended())
+        close();
+    else
+        transfer_->cancel();
 }
 
 void TDCCSendForm::closeEvent(QCloseEvent* event) {
-    // Closed by the user (title bar): the transfer stops like with 전송중지.
-    if (!transfer_->ended()) transfer_->cancel();
+    // Closed by the user (title bar): the transfer stops like with 전송중지; an offer still
+    // being asked about is refused, as with the prompt's own close box.
+    if (!transfer_->ended()) {
+        if (receiver_ && howTo_ && howTo_->isVisible())
+            receiver_->decline();
+        else
+            transfer_->cancel();
+    }
     event->accept();
 }
 

@@ -150,6 +150,11 @@ void TIrcConnectForm::buildControls() {
     CheckBox2 =
         new QCheckBox(QStringLiteral("채팅 내용을 텍스트 파일로 남기기(모든채널)"), AutoStart);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    DccAutoAccept = new QCheckBox(QStringLiteral("DCC 요청 자동 수락"), AutoStart);
+    DccAutoAccept->setObjectName(QStringLiteral("DccAutoAccept"));
+    DccAutoAccept->setToolTip(
+        QStringLiteral("켜면 다른 사람이 보낸 DCC 채팅과 파일전송 요청에 묻지 않고 바로 "
+                       "연결합니다."));
     Button2 = makeButton(AutoStart, "Button2", QStringLiteral("적용(설정 저장)"));
     DccAddressLabel = makeLabel(AutoStart, "DccAddressLabel", QStringLiteral("DCC 주소 :"));
     DccAddress = new QLineEdit(AutoStart);
@@ -170,6 +175,7 @@ void TIrcConnectForm::buildControls() {
     options->addSpacing(6);
     options->addWidget(Label2);
     options->addWidget(FileResume);
+    options->addWidget(DccAutoAccept);
     options->addSpacing(6);
     options->addWidget(Label3);
     options->addLayout(fontRow);
@@ -221,6 +227,8 @@ void TIrcConnectForm::OnCreateActExecute() {
     CheckBox2->setChecked(profile_.keepChatLog);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
+    profile_.dccAutoAccept = settings.readBool(kMyInfo, "DccAutoAccept", false);
+    DccAutoAccept->setChecked(profile_.dccAutoAccept);
     FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
 
     // A chosen server that has gone from the file selects its neighbour in name order.
@@ -317,6 +325,7 @@ void TIrcConnectForm::Save() {
     const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
     profile_.dccAddress = parseDottedAddress(typedAddress) ? typedAddress : std::string();
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
+    profile_.dccAutoAccept = DccAutoAccept->isChecked();
     IniFile settings = paths_.settings();
     settings.writeString(kMyInfo, "Server", serverSection_);
     settings.writeString(kMyInfo, "NickName", profile_.nickName);
@@ -329,6 +338,7 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
     settings.writeBool(kMyInfo, "ChatLog", profile_.keepChatLog);
     settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
+    settings.writeBool(kMyInfo, "DccAutoAccept", profile_.dccAutoAccept);
 }
 
 void TIrcConnectForm::Button1Click() {

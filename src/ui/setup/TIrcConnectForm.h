@@ -100,6 +100,7 @@ private:
     QCheckBox* CheckBox2 = nullptr;
     QLabel* DccAddressLabel = nullptr;
     QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
+    QCheckBox* DccAutoAccept = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button4 = nullptr;
 };

@@ -2,6 +2,7 @@
 // lines our offers and replies put on the wire.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/dcc/DccCtcp.h"
 #include "core/dcc/DccOffers.h"
 #include "core/dcc/DccWindowOpener.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"
 #include "support/MainSockHarness.h"
 #include "support/TextCodes.h"
@@ -29,6 +31,20 @@ public:
         calls.push_back("chat " + record.kind + " " + std::to_string(record.id));
         return opens;
     }
+    bool askChat(DCCSock& record) override {
+        calls.push_back("ask " + record.kind + " " + std::to_string(record.id));
+        return opens;
+    }
+    bool offerRejected(DCCSock& record) override {
+        calls.push_back("rejected " + record.kind + " " + std::to_string(record.id));
+        return rejects.count(record.id) > 0;
+    }
+    bool autoAccept() const override { return accepts; }
+    bool ignores(const std::string& nick) const override {
+        for (const std::string& n : ignored)
+            if (cp949::equalsIgnoringCase(n, nick)) return true;
+        return false;
+    }
     bool openTransfer(DCCSock& record) override {
         calls.push_back("transfer " + record.kind + " " + std::to_string(record.id));
         return opens;
@@ -41,6 +57,27 @@ public:
     }
     std::vector<std::string> calls;
     bool opens = true;
+    bool accepts = false;              // DccAutoAccept
+    std::vector<std::string> ignored;  // nicks
+    std::set<int32_t> rejects;         // records whose offer still waits
+};
+
+// The server connection as the offers see it: MainSock's lines, with the local address the
+// test chooses (the harness's MainSock has no connection).  Never connected to.
+class AtAddress : public IrcServer {
+public:
+    explicit AtAddress(MainSock& sock) : sock_(sock) {}
+    void sendLine(std::string_view line) override { sock_.sendLine(line); }
+    const std::string& OwnNick() const override { return sock_.OwnNick(); }
+    void StartDccOffer(const char* kind, const std::string& nick) override {
+        sock_.StartDccOffer(kind, nick);
+    }
+    uint32_t localAddress() const override { return local; }
+
+    uint32_t local = 0x7F000001;  // on loopback, like every test's own connection
+
+private:
+    MainSock& sock_;
 };
 
 // A MainSock without a socket (its lines pile up in pendingOutput) with the offer handling
@@ -51,8 +88,9 @@ public:
     ~Offers() { h.dccService.setOfferHandler(nullptr); }
 
     MainSockHarness h;
+    AtAddress server{h.sock};
     RecordingOpener opener;
-    DccOffers offers{DccOfferContext{h.sock, h.dccService.records(),
+    DccOffers offers{DccOfferContext{server, h.dccService.records(),
                                      [this] { return h.dccService.nextId(); }, h.statusLog},
                      opener};
 };
@@ -156,10 +194,10 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
          "",
          "",
          1},
-        {"an address that wraps to 1 past 32 bits is kept as received",
+        {"an address that wraps to 127.0.0.1 past 32 bits is kept as received",
          {},
-         {{"CHAT", "bob", "DCC CHAT chat 4294967297 5001"}},
-         "0 CHAT|chat|4294967297|5001||bob|settled|-|0;",
+         {{"CHAT", "bob", "DCC CHAT chat 6425673729 5001"}},
+         "0 CHAT|chat|6425673729|5001||bob|settled|-|0;",
          "chat CHAT 0;",
          "",
          0},
@@ -240,6 +278,7 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Offers o;
+        o.opener.accepts = true;  // what the records hold, not whether the user is asked
         for (const Existing& e : c.existing) {
             DCCSock& record = o.h.dccService.records().add(o.h.dccService.nextId());
             record.kind = e.kind;
@@ -266,6 +305,222 @@ TEST(DccOffers, ARefusedOfferSaysWhyInTheStatusWindow) {
     EXPECT_TRUE(o.h.dccService.records().empty());
 }
 
+// Where an offer may make us connect.  Only loopback addresses are accepted here; the others
+// are refused, and nothing in these tests connects anywhere.
+TEST(DccOffers, EndpointRefusals) {
+    using R = DccEndpointRefusal;
+    constexpr uint32_t onLoopback = 0x7F000001;
+    constexpr uint32_t elsewhere = 0x0A000001;  // a LAN address of ours, never connected to
+    const struct {
+        const char* address;
+        const char* port;
+        bool token;
+        uint32_t ours;
+        R refusal;
+    } cases[] = {
+        {"2130706433", "5000", false, onLoopback, R::None},     // 127.0.0.1
+        {"2130706438", "5000", false, onLoopback, R::None},     // 127.0.0.6
+        {"2147483647", "1024", false, onLoopback, R::None},     // 127.255.255.255
+        {"2130706433", "5000", false, elsewhere, R::Loopback},  // not on loopback ourselves
+        {"2147483647", "5000", false, elsewhere, R::Loopback},
+        {"2130706433", "5000", false, 0, R::Loopback},  // no connection at all
+        {"2130706433", "1023", false, onLoopback, R::LowPort},
+        {"2130706433", "1", false, onLoopback, R::LowPort},
+        {"2130706433", "0", false, onLoopback, R::NoPort},
+        {"2130706433", "00", false, onLoopback, R::NoPort},
+        {"2130706433", "0", true, onLoopback, R::Passive},
+        {"2130706433", "65536", false, onLoopback, R::BadPort},
+        {"2130706433", "500012", false, onLoopback, R::BadPort},
+        {"2130706433", "x", false, onLoopback, R::BadPort},
+        {"0", "5000", false, onLoopback, R::ThisNetwork},
+        {"16777215", "5000", false, onLoopback, R::ThisNetwork},    // 0.255.255.255
+        {"4294967296", "5000", false, onLoopback, R::ThisNetwork},  // wraps to 0
+        {"3758096384", "5000", false, onLoopback, R::Multicast},    // 224.0.0.0
+        {"4026531839", "5000", false, onLoopback, R::Multicast},    // 239.255.255.255
+        {"4294967295", "5000", false, onLoopback, R::Broadcast},
+        {"4294967295", "5000", false, elsewhere, R::Broadcast},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dccEndpointRefusal(c.address, c.port, c.token, c.ours), c.refusal)
+            << c.address << " " << c.port << (c.token ? " token" : "") << " from " << c.ours;
+}
+
+// Through the offer handling: a refused offer gets its status line and no record, whatever
+// the user's auto-accept says; a chat offer's token after the port makes it passive.
+TEST(DccOffers, RefusedOffersGetALineAndNoWindow) {
+    const struct {
+        uint32_t ours;
+        Request request;
+        const char* expectInLine;  // UTF-8; nullptr: not refused
+    } cases[] = {
+        {0x7F000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 5001"}, nullptr},
+        {0x0A000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 5001"}, "127.0.0.1"},
+        {0x0A000001, {"SEND", "bob", "DCC SEND a.txt 2130706433 5001 10"}, "DCC SEND a.txt"},
+        {0x7F000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 0 77"}, "passive"},
+        {0x7F000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 0"}, "포트(0)"},
+        {0x7F000001, {"SEND", "bob", "DCC SEND a.txt 2130706433 80 10"}, "포트(80)"},
+        {0x7F000001, {"SEND", "bob", "DCC SEND a.txt 4294967295 5001 10"}, "255.255.255.255"},
+        {0x7F000001, {"CHAT", "bob", "DCC CHAT chat 3758096385 5001"}, "224.0.0.1"},
+    };
+    for (const auto& c : cases)
+        for (bool accepts : {false, true}) {
+            SCOPED_TRACE(c.request.body + (accepts ? " auto" : " asking"));
+            Offers o;
+            o.server.local = c.ours;
+            o.opener.accepts = accepts;
+            deliver(o.offers, c.request);
+            if (!c.expectInLine) {
+                EXPECT_EQ(o.h.statusLines().size(), 0u) << o.h.statusText();
+                EXPECT_EQ(o.opener.calls.size(), 1u);
+                continue;
+            }
+            EXPECT_TRUE(o.opener.calls.empty()) << join(o.opener.calls);
+            EXPECT_TRUE(o.h.dccService.records().empty());
+            ASSERT_EQ(o.h.statusLines().size(), 1u);
+            EXPECT_NE(o.h.statusLines()[0].find(k(c.expectInLine)), std::string::npos)
+                << o.h.statusLines()[0];
+        }
+}
+
+// Unless the user accepts offers at once, an offer only asks: a chat gets its prompt instead
+// of a window, a file its transfer window with asking set (the window opens the download
+// prompt and touches nothing).  Ignored nicks are dropped either way.
+TEST(DccOffers, OffersAskFirstUnlessTheUserAcceptsThemAtOnce) {
+    struct Case {
+        bool accepts;
+        std::vector<std::string> ignored;
+        Request request;
+        std::string opened;
+        bool asking;
+        bool noted;
+    };
+    const Request chat{"CHAT", "bob", "DCC CHAT chat 2130706433 5001"};
+    const Request file{"SEND", "bob", "DCC SEND a.txt 2130706433 5001 10"};
+    const Case cases[] = {
+        {false, {}, chat, "ask CHAT 0;", true, false},
+        {false, {}, file, "transfer SEND 0;", true, false},
+        {true, {}, chat, "chat CHAT 0;", false, false},
+        {true, {}, file, "transfer SEND 0;", false, false},
+        {false, {"BOB"}, chat, "", false, true},
+        {true, {"bob"}, file, "", false, true},
+        {true, {"carol"}, chat, "chat CHAT 0;", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.body + (c.accepts ? " auto" : " asking"));
+        Offers o;
+        o.opener.accepts = c.accepts;
+        o.opener.ignored = c.ignored;
+        deliver(o.offers, c.request);
+        EXPECT_EQ(join(o.opener.calls), c.opened);
+        const DCCSock* record = o.h.dccService.records().findById(0);
+        EXPECT_EQ(record != nullptr, !c.opened.empty());
+        if (record) {
+            EXPECT_EQ(record->asking, c.asking);
+        }
+        EXPECT_EQ(o.h.statusLines().size(), c.noted ? 1u : 0u) << o.h.statusText();
+        EXPECT_TRUE(o.h.sock.pendingOutput().empty()) << "nothing is sent before an answer";
+    }
+}
+
+// One prompt per nick and ten in all: one more offer is refused with a line until a prompt
+// closes.  Offers accepted at once open no prompt and are not counted.
+TEST(DccOffers, PromptsAreLimitedPerNickAndInAll) {
+    Offers o;
+    const auto chatFrom = [&](const std::string& nick) {
+        o.offers.OnDccChatOffer(nick, "DCC CHAT chat 2130706433 5001");
+    };
+    chatFrom("bob");
+    o.offers.OnDccSendOffer("BOB", "DCC SEND a.txt 2130706433 5001 10");
+    chatFrom("Bob");
+    EXPECT_EQ(join(o.opener.calls), "ask CHAT 0;");
+    ASSERT_EQ(o.h.statusLines().size(), 2u);
+    EXPECT_NE(o.h.statusLines()[0].find("DCC SEND a.txt"), std::string::npos);
+    EXPECT_NE(o.h.statusLines()[1].find("Bob"), std::string::npos);
+
+    for (int i = 1; i < 10; ++i) chatFrom("n" + std::to_string(i));
+    EXPECT_EQ(o.opener.calls.size(), 10u);
+    chatFrom("eleventh");
+    EXPECT_EQ(o.opener.calls.size(), 10u);
+    ASSERT_EQ(o.h.statusLines().size(), 3u);
+    EXPECT_NE(o.h.statusLines()[2].find(k("10개")), std::string::npos) << o.h.statusLines()[2];
+
+    // bob's prompt is answered (the record stays, a window of its own now): room for one more.
+    o.h.dccService.records().findById(0)->asking = false;
+    chatFrom("eleventh");
+    EXPECT_EQ(o.opener.calls.back(), "ask CHAT 10");
+    chatFrom("twelfth");
+    EXPECT_EQ(o.h.statusLines().size(), 4u);
+
+    o.opener.accepts = true;
+    chatFrom("twelfth");
+    EXPECT_EQ(o.opener.calls.back(), "chat CHAT 11");
+}
+
+// A peer's DCC REJECT ends the offer of ours it names: the first still waiting, to that nick,
+// for a file by the name the offer carried.
+TEST(DccOffers, AReceivedRejectEndsOurWaitingOffer) {
+    struct Ours {
+        const char* kind;
+        const char* nick;
+        const char* name;
+        bool settled;
+        bool waiting;  // what the window says about it
+    };
+    struct Case {
+        const char* what;
+        std::vector<Ours> ours;
+        Request reject;
+        std::string asked;  // the windows asked to stop, in order
+    };
+    const Case cases[] = {
+        {"a file offer by its name",
+         {{"SSND", "bob", "a.txt", false, true}, {"SSND", "bob", "b.txt", false, true}},
+         {"", "BOB", "DCC REJECT SEND b.txt"},
+         "rejected SSND 1;"},
+        {"a quoted name with spaces",
+         {{"SSND", "bob", "my file.txt", false, true}},
+         {"", "bob", "DCC REJECT SEND \"my file.txt\""},
+         "rejected SSND 0;"},
+        {"another nick's or a settled offer is not ours to end",
+         {{"SSND", "carol", "a.txt", false, true}, {"SSND", "bob", "a.txt", true, true}},
+         {"", "bob", "DCC REJECT SEND a.txt"},
+         ""},
+        {"a chat: the first that still waits",
+         {{"SCHT", "bob", "chat", true, false},
+          {"SCHT", "bob", "chat", true, true},
+          {"SCHT", "bob", "chat", true, true}},
+         {"", "bob", "DCC REJECT CHAT chat"},
+         "rejected SCHT 0;rejected SCHT 1;"},
+        {"a chat reject does not end a file offer",
+         {{"SSND", "bob", "chat", false, true}},
+         {"", "bob", "DCC REJECT CHAT chat"},
+         ""},
+        {"unknown kinds and missing words change nothing",
+         {{"SSND", "bob", "a.txt", false, true}, {"SCHT", "bob", "chat", true, true}},
+         {"", "bob", "DCC REJECT RESUME a.txt"},
+         ""},
+        {"missing name",
+         {{"SSND", "bob", "a.txt", false, true}},
+         {"", "bob", "DCC REJECT SEND"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offers o;
+        for (const Ours& ours : c.ours) {
+            DCCSock& record = o.h.dccService.records().add(o.h.dccService.nextId());
+            record.kind = ours.kind;
+            record.peerNick = ours.nick;
+            record.argument = ours.name;
+            record.offerSettled = ours.settled;
+            if (ours.waiting) o.opener.rejects.insert(record.id);
+        }
+        o.offers.OnDccReject(c.reject.nick, c.reject.body);
+        EXPECT_EQ(join(o.opener.calls), c.asked);
+        EXPECT_TRUE(o.h.sock.pendingOutput().empty());
+    }
+}
+
 TEST(DccOffers, ReceivedAddressesConvertToTheirDottedForm) {
     const struct {
         const char* text;
@@ -282,6 +537,7 @@ TEST(DccOffers, ReceivedAddressesConvertToTheirDottedForm) {
 
 TEST(DccOffers, RecordsNothingTakesAreRemoved) {
     Offers o;
+    o.opener.accepts = true;
     o.opener.opens = false;
     o.offers.OnDccChatOffer("bob", "DCC CHAT chat 2130706433 5001");
     o.offers.OnDccSendOffer("bob", "DCC SEND f 2130706433 5001 10");
@@ -315,10 +571,22 @@ TEST(DccCtcp, OurOffersAndRepliesOnTheWire) {
     EXPECT_EQ(dccAcceptReply("bob", "5000", 1000),
               "PRIVMSG bob :\x01"
               "DCC ACCEPT file.ext 5000 1000\x01\r\n");
+    EXPECT_EQ(dccRejectSend("bob", "a.txt"),
+              "NOTICE bob :\x01"
+              "DCC REJECT SEND a.txt\x01\r\n");
+    EXPECT_EQ(dccRejectSend("bob", "my file.txt"),
+              "NOTICE bob :\x01"
+              "DCC REJECT SEND \"my file.txt\"\x01\r\n");
+    EXPECT_EQ(dccRejectChat("bob"),
+              "NOTICE bob :\x01"
+              "DCC REJECT CHAT chat\x01\r\n");
     // A received text is only ever an argument.
     EXPECT_EQ(dccResumeRequest("%s%n", "%d", 1),
               "PRIVMSG %s%n :\x01"
               "DCC RESUME file.ext %d 1\x01\r\n");
+    EXPECT_EQ(dccRejectSend("%n", "%s"),
+              "NOTICE %n :\x01"
+              "DCC REJECT SEND %s\x01\r\n");
 }
 
 }  // namespace

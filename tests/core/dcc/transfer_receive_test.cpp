@@ -158,7 +158,10 @@ TEST_F(Receive, PromptAnswers) {
             case Pick::Decline:
                 rig->engine->decline();
                 EXPECT_EQ(rig->view.ended, TransferEnd::Declined);
-                EXPECT_TRUE(rig->server.lines.empty()) << "the peer is told nothing";
+                EXPECT_EQ(rig->server.lines,
+                          std::vector<std::string>{"NOTICE peer :\x01"
+                                                   "DCC REJECT SEND p.bin\x01\r\n"})
+                    << "the peer is told no";
                 EXPECT_FALSE(sender.accept(200));
                 EXPECT_EQ(readBytes(place.downloaded("p.bin")), data.substr(0, 1000));
                 continue;
@@ -173,6 +176,53 @@ TEST_F(Receive, PromptAnswers) {
             EXPECT_EQ(readBytes(place.downloaded("p.bin")), data.substr(0, 1000));
         }
     }
+}
+
+// An offer the user has not said yes to: whatever Resume says, the prompt opens, Resume only
+// picks its default answer, and nothing is connected, created or sent until an answer.
+TEST_F(Receive, AnOfferNotYetAcceptedTouchesNothing) {
+    const std::string data = patternBytes(3000);
+    for (ExistingFile resume : {ExistingFile::Resume, ExistingFile::Overwrite, ExistingFile::Ask})
+        for (bool exists : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(resume)) + (exists ? " existing" : " new"));
+            QFile::remove(place.downloaded("q.bin"));
+            if (exists) writeBytes(place.downloaded("q.bin"), data.substr(0, 1000));
+            policy.existingFile = resume;
+            policy.askFirst = true;
+            LoopbackServer sender;
+            peer.stopListening();
+            rig = std::make_unique<ReceiveRig>();
+            DCCSock& r = rig->record();
+            r.kind = "SEND";
+            r.argument = "q.bin";
+            r.peerAddress = kLoopbackText;
+            r.peerPort = std::to_string(sender.port());
+            r.sizeText = "3000";
+            EXPECT_TRUE(rig->engine->startReceive(policy));
+            ASSERT_TRUE(rig->view.asked.has_value());
+            EXPECT_EQ(rig->view.asked->existingFile, resume);
+            EXPECT_EQ(rig->view.asked->exists, exists);
+            EXPECT_TRUE(r.asking);
+            EXPECT_FALSE(sender.accept(200)) << "connected before the user said yes";
+            EXPECT_EQ(QFileInfo::exists(place.downloaded("q.bin")), exists);
+            if (exists) {
+                EXPECT_EQ(readBytes(place.downloaded("q.bin")), data.substr(0, 1000));
+            }
+            EXPECT_TRUE(rig->server.lines.empty());
+
+            // The yes: 받기 for a new name, 이어받기 for an existing one.
+            rig->engine->receiveResuming();
+            EXPECT_FALSE(rig->record().asking);
+            if (exists) {
+                ASSERT_EQ(rig->server.lines.size(), 1u);
+                rig->engine->resumeAccepted();
+            }
+            ASSERT_TRUE(sender.accept());
+            ASSERT_TRUE(sender.connection().send(data.substr(exists ? 1000 : 0)));
+            ASSERT_TRUE(rig->waitEnded());
+            EXPECT_EQ(rig->view.ended, TransferEnd::Completed);
+            EXPECT_EQ(readBytes(place.downloaded("q.bin")), data);
+        }
 }
 
 TEST_F(Receive, PeerSendingPastItsSizeGetsOnlyTheAnnouncedBytesWritten) {
@@ -283,6 +333,10 @@ TEST_F(Receive, WaitingTimesOutAfter31Ticks) {
         EXPECT_FALSE(rig->view.ended) << "gave up after 30 ticks";
         ASSERT_TRUE(rig->tick(TransferTimer::TimeOut));
         EXPECT_EQ(rig->view.ended, TransferEnd::TimedOut);
+        EXPECT_FALSE(rig->record().asking) << "an unanswered prompt keeps no place";
+        if (!c.existing) {
+            EXPECT_TRUE(rig->server.lines.empty()) << "a time-out tells the peer nothing";
+        }
         EXPECT_FALSE(rig->tick(TransferTimer::TimeOut)) << "the time-out stops with the transfer";
         rig.reset();
         QFile::remove(place.downloaded("slow.bin"));

@@ -218,6 +218,29 @@ TEST_F(Send, NobodyConnectingTimesOutAfter31Ticks) {
     EXPECT_FALSE(late.connectTo(rig->engine->listenPort())) << "the offer still listens";
 }
 
+// The peer's DCC REJECT: the offer stops listening at once and ends without closing the
+// window (which says so); a peer already connected is not stopped by it.
+TEST_F(Send, ARejectedOfferStopsListeningAndStaysShown) {
+    offer("abc");
+    EXPECT_EQ(rig->record().argument, "my_file.bin") << "the name a DCC REJECT names";
+    const uint16_t port = rig->engine->listenPort();
+    ASSERT_TRUE(rig->engine->rejected());
+    EXPECT_TRUE(rig->engine->ended());
+    EXPECT_FALSE(rig->view.ended) << "the window is not closed";
+    EXPECT_EQ(rig->view.states.back(), TransferState::Rejected);
+    EXPECT_TRUE(rig->record().offerSettled) << "no DCC RESUME may pick it any more";
+    EXPECT_FALSE(rig->tick(TransferTimer::TimeOut));
+    PosixStream late;
+    EXPECT_FALSE(late.connectTo(port)) << "the offer still listens";
+    EXPECT_FALSE(rig->engine->rejected());
+
+    offer(patternBytes(100000));
+    PosixStream peer = connectPeer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig->record().offerSettled; }, kWaitMs));
+    EXPECT_FALSE(rig->engine->rejected());
+    EXPECT_FALSE(rig->engine->ended());
+}
+
 // Two engines, the way two copies of the program meet: the offer line of one becomes the
 // record of the other.
 struct EngineToEngine : Send {

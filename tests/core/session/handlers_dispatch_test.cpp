@@ -68,6 +68,20 @@ TEST_F(Dispatch, AnswersPingShowsTalkAndHandsDccRequestsOn) {
          "dcc SEND a 1 2 3\x01",
          "", "", ""},
         {":bob!u@host.net NOTICE #c :hi", "", "\x02-bob-\x02 hi\r\n", ""},
+        // A peer's no to our offer is a CTCP reply: in a NOTICE, never in a PRIVMSG.
+        {":bob!u@host.net NOTICE me :\x01"
+         "DCC REJECT SEND my file.txt\x01",
+         "", "", "REJECT|bob|DCC REJECT SEND my file.txt"},
+        {":bob!u@host.net NOTICE me :\x01"
+         "DCC REJECT CHAT chat",
+         "", "", "REJECT|bob|DCC REJECT CHAT chat"},
+        {":bob!u@host.net NOTICE me :\x01"
+         "DCC REJECTED CHAT chat\x01",
+         "", "", ""},
+        {":bob!u@host.net NOTICE me :\x01VERSION Quib\x01", "", "", ""},
+        {":bob!u@host.net PRIVMSG me :\x01"
+         "DCC REJECT CHAT chat\x01",
+         "", "", ""},
         {":bob!u@host.net INVITE me :#elsewhere", "", "", ""},
         {":bob!u@host.net WALLOPS :x", "", "", ""},
     };

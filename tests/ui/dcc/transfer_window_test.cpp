@@ -11,6 +11,7 @@
 #include "core/dcc/transfer_fixture.h"
 #include "support/LoopbackServer.h"
 #include "support/RecordingPrompter.h"
+#include "support/PosixStream.h"
 #include "ui/dcc/DccTransferWindows.h"
 #include "ui/dcc/TDCCHowToForm.h"
 #include "ui/dcc/TDCCSendForm.h"
@@ -166,11 +167,62 @@ TEST_F(Windows, PromptIsFilledAndShowsTheExistingFile) {
     EXPECT_TRUE(p->findChild<QPushButton*>("Resume")->isEnabled());
     EXPECT_TRUE(p->findChild<QPushButton*>("OkOrSaveAs")->isDefault());
 
+    EXPECT_FALSE(p->findChild<QPushButton*>("Receive")->isVisible());
+
+    // A new name: 받기 beside 다른이름으로 저장 and the refusal, nothing to resume or overwrite.
     DCCSock& fresh = offer("new.zip", 10, "sender");
     ASSERT_TRUE(windows->openTransfer(fresh));
     TDCCHowToForm* q = windowOf(fresh)->howToForm();
     EXPECT_FALSE(q->findChild<QWidget*>("Already")->isVisible());
     EXPECT_FALSE(q->findChild<QPushButton*>("Resume")->isEnabled());
+    auto* receive = q->findChild<QPushButton*>("Receive");
+    ASSERT_NE(receive, nullptr);
+    EXPECT_TRUE(receive->isVisible());
+    EXPECT_EQ(receive->text(), "받기");
+    EXPECT_TRUE(receive->isDefault());
+    for (const char* name : {"Resume", "Overwrite", "CheckBox2"})
+        EXPECT_FALSE(q->findChild<QWidget*>(name)->isVisible()) << name;
+    for (const char* name : {"OkOrSaveAs", "Decline"})
+        EXPECT_TRUE(q->findChild<QWidget*>(name)->isVisible()) << name;
+}
+
+// Every offer the user has not said yes to opens the prompt, whatever Resume says; Resume
+// picks its default answer for an existing file.
+TEST_F(Windows, PromptOpensForEveryOfferNotYetAccepted) {
+    struct Case {
+        int resume;
+        bool exists;
+        const char* defaultButton;
+    };
+    const Case cases[] = {
+        {0, false, "Receive"}, {1, false, "Receive"},  {2, false, "Receive"},
+        {0, true, "Resume"},   {1, true, "Overwrite"}, {2, true, "OkOrSaveAs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.resume) + (c.exists ? " existing" : " new"));
+        place.setResume(c.resume);
+        QFile::remove(place.downloaded("d.bin"));
+        if (c.exists) writeBytes(place.downloaded("d.bin"), "12345");
+        LoopbackServer sender;
+        DCCSock& r = offer("d.bin", 100);
+        r.peerPort = std::to_string(sender.port());
+        r.asking = true;
+        const int id = r.id;
+        ASSERT_TRUE(windows->openTransfer(r));
+        TDCCHowToForm* p = windowOf(r)->howToForm();
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_TRUE(p->findChild<QPushButton*>(c.defaultButton)->isDefault());
+        EXPECT_FALSE(sender.accept(200)) << "connected before an answer";
+        EXPECT_EQ(QFileInfo::exists(place.downloaded("d.bin")), c.exists);
+        EXPECT_TRUE(server.lines.empty());
+        // Closing the window behind the prompt is a no too.
+        windowOf(*connections.findById(id))->close();
+        EXPECT_TRUE(waitGone(id));
+        ASSERT_EQ(server.lines.size(), 1u);
+        EXPECT_NE(server.lines[0].find("DCC REJECT SEND d.bin"), std::string::npos);
+        server.lines.clear();
+    }
 }
 
 TEST_F(Windows, PromptButtons) {
@@ -180,16 +232,26 @@ TEST_F(Windows, PromptButtons) {
         const char* expectLine;  // in the line sent, or nullptr for none
         int resumeSetting;       // written to settings.ini; -1: unchanged
         bool connects;
+        bool existing = true;  // f.bin is in the download folder
     };
     const Case cases[] = {
-        {"Resume", true, "DCC RESUME file.ext", 0, false}, {"Overwrite", true, nullptr, 1, true},
-        {"Overwrite", false, nullptr, -1, true},           {"Decline", true, nullptr, -1, false},
+        {"Resume", true, "DCC RESUME file.ext", 0, false},
+        {"Overwrite", true, nullptr, 1, true},
+        {"Overwrite", false, nullptr, -1, true},
+        {"Decline", true,
+         "NOTICE peer :\x01"
+         "DCC REJECT SEND f.bin\x01\r\n",
+         -1, false},
         {"OkOrSaveAs", false, nullptr, -1, true},
+        {"Receive", false, nullptr, -1, true, false},
+        {"Decline", false, "DCC REJECT SEND f.bin", -1, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + (c.dontAsk ? " remembered" : ""));
+        SCOPED_TRACE(std::string(c.button) + (c.dontAsk ? " remembered" : "") +
+                     (c.existing ? "" : " new"));
         place.setResume(2);
-        writeBytes(place.downloaded("f.bin"), "12345");
+        QFile::remove(place.downloaded("f.bin"));
+        if (c.existing) writeBytes(place.downloaded("f.bin"), "12345");
         server.lines.clear();
         prompter.files.push_back(place.install.path("saved.bin"));
         prompter.saveStarts.clear();
@@ -210,6 +272,9 @@ TEST_F(Windows, PromptButtons) {
         EXPECT_EQ(IniFile(place.install.paths().settingsIni()).readInteger("MyInfo", "Resume", 2),
                   c.resumeSetting < 0 ? 2 : c.resumeSetting);
         EXPECT_EQ(sender.accept(c.connects ? kWaitMs : 200), c.connects);
+        if (std::string(c.button) == "Receive") {
+            EXPECT_TRUE(QFileInfo::exists(place.downloaded("f.bin")));
+        }
         if (std::string(c.button) == "OkOrSaveAs") {
             ASSERT_EQ(prompter.saveStarts.size(), 1u);
             EXPECT_EQ(prompter.saveStarts[0], place.downloaded("f.bin"));
@@ -265,7 +330,37 @@ TEST_F(Windows, CloseBoxOfThePromptDeclines) {
     ASSERT_TRUE(windows->openTransfer(r));
     windowOf(r)->howToForm()->close();
     EXPECT_TRUE(waitGone(1));
-    EXPECT_TRUE(server.lines.empty());
+    EXPECT_EQ(server.lines, std::vector<std::string>{"NOTICE peer :\x01"
+                                                     "DCC REJECT SEND c.bin\x01\r\n"});
+}
+
+// The peer's DCC REJECT of our offer: the window stops listening and stays, saying so, until
+// the user closes it.
+TEST_F(Windows, RejectedOfferStaysWithALine) {
+    const QString path = place.install.path("up.bin");
+    writeBytes(path, patternBytes(100));
+    prompter.files.push_back(path);
+    DCCSock& r = connections.add(nextId++);
+    r.kind = "SSND";
+    r.peerNick = "friend";
+    const int id = r.id;
+    ASSERT_TRUE(windows->openTransfer(r));
+    QPointer<TDCCSendForm> w = windowOf(r);
+    ASSERT_TRUE(w);
+    const uint16_t port = w->sender()->listenPort();
+    ASSERT_TRUE(windows->offerRejected(r));
+    EXPECT_EQ(text(w, "LabelStatus"), "상대가 거절했습니다");
+    QTest::qWait(50);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(connections.findById(id), nullptr);
+    PosixStream late;
+    EXPECT_FALSE(late.connectTo(port)) << "still listening";
+    EXPECT_FALSE(windows->offerRejected(r)) << "rejected twice";
+
+    QTest::mouseClick(w->findChild<QPushButton*>("TransferCalcel"), Qt::LeftButton);
+    EXPECT_TRUE(waitGone(id));
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(Windows, IgnoredSendersGetNoWindowAndOneStatusLine) {

@@ -363,32 +363,50 @@ TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack)
 namespace quib {
 namespace {
 
-TEST_F(SetupConnectForm, TheChatLogChoiceIsLoadedAndSavedWithTheOtherOptions) {
+// The two on/off choices: the chat log, and DCC offers accepted without asking (off unless
+// the user turns it on).
+TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
     install.writeFile("servers.ini", twelveServers());
+    struct Choice {
+        const char* key;  // in settings.ini's [MyInfo]
+        const char* box;
+        const char* caption;
+        bool ConnectionProfile::*field;
+    };
     struct Case {
-        const char* stored;  // settings.ini's [MyInfo]
+        const char* stored;  // after the key
         bool loaded;
     };
-    for (const Case& c : {Case{"", false}, Case{"ChatLog=1\r\n", true}, Case{"ChatLog=0\r\n", false},
-                          Case{"ChatLog=yes\r\n", false}}) {
-        SCOPED_TRACE(c.stored);
-        install.writeFile("settings.ini", std::string("[MyInfo]\r\n") + c.stored);
-        makeForm();
-        EXPECT_EQ(child<QCheckBox>("CheckBox2")->isChecked(), c.loaded);
-        EXPECT_EQ(profile.keepChatLog, c.loaded);
+    for (const Choice& choice :
+         {Choice{"ChatLog", "CheckBox2", "채팅 내용을 텍스트 파일로 남기기(모든채널)",
+                 &ConnectionProfile::keepChatLog},
+          Choice{"DccAutoAccept", "DccAutoAccept", "DCC 요청 자동 수락",
+                 &ConnectionProfile::dccAutoAccept}}) {
+        SCOPED_TRACE(choice.key);
+        for (const Case& c :
+             {Case{nullptr, false}, Case{"=1", true}, Case{"=0", false}, Case{"=yes", false}}) {
+            SCOPED_TRACE(c.stored ? c.stored : "(none)");
+            install.writeFile("settings.ini",
+                              std::string("[MyInfo]\r\n") +
+                                  (c.stored ? std::string(choice.key) + c.stored + "\r\n" : ""));
+            makeForm();
+            EXPECT_EQ(child<QCheckBox>(choice.box)->text(), QString::fromUtf8(choice.caption));
+            EXPECT_EQ(child<QCheckBox>(choice.box)->isChecked(), c.loaded);
+            EXPECT_EQ(profile.*choice.field, c.loaded);
+        }
+
+        // Cancelled: neither the file nor the profile changes.
+        child<QCheckBox>(choice.box)->setChecked(true);
+        child<QPushButton>("NoSaveExit")->click();
+        EXPECT_FALSE(profile.*choice.field);
+        EXPECT_EQ(setting(choice.key), "yes");
+
+        child<QPushButton>("SaveAndExit")->click();
+        EXPECT_TRUE(profile.*choice.field);
+        EXPECT_EQ(setting(choice.key), "1");
+        // In the same section as the dialog's other options.
+        EXPECT_EQ(setting("Resume"), "0");
     }
-
-    // Cancelled: neither the file nor the profile changes.
-    child<QCheckBox>("CheckBox2")->setChecked(true);
-    child<QPushButton>("NoSaveExit")->click();
-    EXPECT_FALSE(profile.keepChatLog);
-    EXPECT_EQ(setting("ChatLog"), "yes");
-
-    child<QPushButton>("SaveAndExit")->click();
-    EXPECT_TRUE(profile.keepChatLog);
-    EXPECT_EQ(setting("ChatLog"), "1");
-    // In the same section as the dialog's other options.
-    EXPECT_EQ(setting("Resume"), "0");
 }
 
 }  // namespace

@@ -1,0 +1,301 @@
+// A peer's offer through the offer handling into the real windows: nothing connects and no file
+// is created before the user's yes, given with the mouse on the chat prompt or the download
+// prompt; a no goes back to the peer as DCC REJECT; auto-accept brings back offers that open
+// at once.  The peer is a loopback listener that must see no connection until the yes.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include "core/channel/LineStore.h"
+#include "core/dcc/DccIgnoreList.h"
+#include "core/dcc/DccOffers.h"
+#include "core/dcc/transfer_fixture.h"
+#include "support/RecordingPrompter.h"
+#include "support/LoopbackServer.h"
+#include "support/PosixStream.h"
+#include "ui/dcc/DccTransferWindows.h"
+#include "ui/dcc/DccWindows.h"
+#include "ui/dcc/TDCCChatAskForm.h"
+#include "ui/dcc/TDCCChatForm.h"
+#include "ui/dcc/TDCCHowToForm.h"
+#include "ui/dcc/TDCCSendForm.h"
+
+namespace quib::test {
+namespace {
+
+constexpr int kNoConnectionMs = 200;
+
+struct OfferPrompts : ::testing::Test {
+    TransferPlace place;
+    RecordingIrcServer server{"me", kLoopback};
+    DccConnectionList records;
+    RecordingPrompter prompter;
+    LineStore statusLog;
+    int32_t nextId = 0;
+    std::shared_ptr<ManualClock::State> promptClock;  // the newest chat prompt's
+    std::unique_ptr<DccWindows> windows;
+    std::unique_ptr<DccOffers> offers;
+    LoopbackServer peer;
+
+    OfferPrompts() {
+        place.setResume(0);  // the connect dialog's default: resume or create without asking
+        windows = std::make_unique<DccWindows>(server, records, prompter);
+        windows->enableTransfers(place.install.paths(), statusLog);
+        windows->setPromptClocks([this] {
+            promptClock = std::make_shared<ManualClock::State>();
+            return std::make_unique<ManualClock>(promptClock);
+        });
+        offers = std::make_unique<DccOffers>(
+            DccOfferContext{server, records, [this] { return nextId++; }, statusLog}, *windows);
+    }
+    ~OfferPrompts() override {
+        offers.reset();
+        windows.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void chatFrom(const std::string& nick, uint16_t port) {
+        offers->OnDccChatOffer(nick, "DCC CHAT chat 2130706433 " + std::to_string(port));
+    }
+    void fileFrom(const std::string& nick, const std::string& name, uint16_t port) {
+        offers->OnDccSendOffer(nick,
+                               "DCC SEND " + name + " 2130706433 " + std::to_string(port) + " 100");
+    }
+    TDCCChatAskForm* onlyPrompt() {
+        const auto prompts = windows->chatPrompts();
+        return prompts.size() == 1 ? prompts.front() : nullptr;
+    }
+    bool recordsGone() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return records.empty();
+    }
+    void click(QWidget* window, const char* name) {
+        auto* widget = window->findChild<QAbstractButton*>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        ASSERT_TRUE(widget->isVisible()) << name;
+        // A check box takes clicks on its box and text only, not on the rest of its row.
+        QPoint at = widget->rect().center();
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            at = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+        }
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(OfferPrompts, AChatOfferAsksAndConnectsOnlyWhenAccepted) {
+    chatFrom("bob", peer.port());
+    QPointer<TDCCChatAskForm> prompt = onlyPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->objectName(), "DCCChatAskForm");
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_FALSE(prompt->isModal());
+    EXPECT_EQ(prompt->findChild<QLabel*>("Label1")->text(),
+              QStringLiteral("bob님이 1:1 대화를 요청합니다 (127.0.0.1:%1)").arg(peer.port()));
+    auto* accept = prompt->findChild<QPushButton*>("AcceptChat");
+    EXPECT_EQ(accept->text(), "수락");
+    EXPECT_TRUE(accept->isDefault());
+    EXPECT_EQ(prompt->findChild<QPushButton*>("DeclineChat")->text(), "거절");
+    EXPECT_EQ(prompt->findChild<QPushButton*>("Button1")->text(),
+              "1분동안 이사람이 보내는 DCC 요청을 무시함.");
+    EXPECT_EQ(prompt->findChild<QCheckBox*>("CheckBox1")->text(), "평-_-생 무시");
+    EXPECT_TRUE(windows->chatWindows().empty());
+    EXPECT_FALSE(peer.accept(kNoConnectionMs)) << "connected before the user said yes";
+    ASSERT_EQ(records.matching([](const DCCSock& r) { return r.asking; }).size(), 1u);
+
+    click(prompt, "AcceptChat");
+    ASSERT_EQ(windows->chatWindows().size(), 1u);
+    ASSERT_TRUE(peer.accept());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompt.isNull(); }, kWaitMs));
+    EXPECT_TRUE(windows->chatPrompts().empty());
+    EXPECT_TRUE(records.matching([](const DCCSock& r) { return r.asking; }).empty());
+    EXPECT_TRUE(server.lines.empty());
+    EXPECT_TRUE(statusLog.lineCount() == 0);
+}
+
+// Every way of not accepting: the peer hears no (except from a time-out), nothing connects,
+// the record goes; the minute's ignore drops the nick's next offer.
+TEST_F(OfferPrompts, AChatPromptNotAccepted) {
+    enum class How { Decline, IgnoreForAMinute, CloseBox, Escape, TimeOut };
+    const struct {
+        How how;
+        const char* what;
+        bool toldNo;
+        bool nextIgnored;
+    } cases[] = {
+        {How::Decline, "거절", true, false},       {How::IgnoreForAMinute, "1분 무시", true, true},
+        {How::CloseBox, "close box", true, false}, {How::Escape, "Escape", true, false},
+        {How::TimeOut, "31 ticks", false, false},
+    };
+    int nick = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.lines.clear();
+        statusLog.clear();
+        const std::string from = "bob" + std::to_string(nick++);
+        chatFrom(from, peer.port());
+        QPointer<TDCCChatAskForm> prompt = onlyPrompt();
+        ASSERT_TRUE(prompt);
+        switch (c.how) {
+            case How::Decline:
+                click(prompt, "DeclineChat");
+                break;
+            case How::IgnoreForAMinute:
+                click(prompt, "Button1");
+                break;
+            case How::CloseBox:
+                prompt->close();
+                break;
+            case How::Escape:
+                QTest::keyClick(prompt, Qt::Key_Escape);
+                break;
+            case How::TimeOut:
+                for (int i = 0; i < 30; ++i) promptClock->tick(TransferTimer::TimeOut);
+                EXPECT_TRUE(prompt && prompt->isVisible()) << "gave up after 30 ticks";
+                promptClock->tick(TransferTimer::TimeOut);
+                EXPECT_FALSE(promptClock->running[int(TransferTimer::TimeOut)]);
+                break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompt.isNull(); }, kWaitMs));
+        EXPECT_TRUE(recordsGone());
+        EXPECT_TRUE(windows->chatWindows().empty());
+        EXPECT_EQ(server.lines, c.toldNo ? std::vector<std::string>{"NOTICE " + from +
+                                                                    " :\x01"
+                                                                    "DCC REJECT CHAT chat\x01\r\n"}
+                                         : std::vector<std::string>{});
+        EXPECT_FALSE(peer.accept(kNoConnectionMs));
+
+        chatFrom(from, peer.port());
+        EXPECT_EQ(windows->chatPrompts().empty(), c.nextIgnored);
+        EXPECT_EQ(statusLog.lineCount(), c.nextIgnored ? 1 : 0);
+        if (TDCCChatAskForm* again = onlyPrompt()) {
+            again->dismiss();
+            records.clear();
+        }
+    }
+}
+
+TEST_F(OfferPrompts, IgnoringForEverIsKeptAndDropsLaterOffers) {
+    chatFrom("pest", peer.port());
+    TDCCChatAskForm* prompt = onlyPrompt();
+    ASSERT_NE(prompt, nullptr);
+    click(prompt, "CheckBox1");
+    EXPECT_TRUE(DccIgnoreList(place.install.paths()).ignoredForever("PEST"));
+    click(prompt, "DeclineChat");
+    ASSERT_TRUE(recordsGone());
+
+    chatFrom("Pest", peer.port());
+    fileFrom("pest", "f.bin", peer.port());
+    EXPECT_TRUE(windows->chatPrompts().empty());
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(statusLog.lineCount(), 2);
+    EXPECT_FALSE(peer.accept(kNoConnectionMs));
+}
+
+// With Resume 0 a file used to be created and fetched without a question; now it waits for 받기.
+TEST_F(OfferPrompts, AFileOfferAsksBeforeConnectingOrCreating) {
+    fileFrom("bob", "new.bin", peer.port());
+    ASSERT_EQ(records.matching([](const DCCSock& r) { return r.asking; }).size(), 1u);
+    auto* window = qobject_cast<TDCCSendForm*>(records.findById(0)->sendWindow);
+    ASSERT_NE(window, nullptr);
+    TDCCHowToForm* prompt = window->howToForm();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_FALSE(peer.accept(kNoConnectionMs)) << "connected before the user said yes";
+    EXPECT_FALSE(QFileInfo::exists(place.downloaded("new.bin")));
+
+    click(prompt, "Receive");
+    ASSERT_TRUE(peer.accept());
+    EXPECT_TRUE(QFileInfo::exists(place.downloaded("new.bin")));
+    EXPECT_TRUE(records.matching([](const DCCSock& r) { return r.asking; }).empty());
+    ASSERT_TRUE(peer.connection().send(patternBytes(100)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recordsGone(); }, kWaitMs));
+    EXPECT_EQ(readBytes(place.downloaded("new.bin")), patternBytes(100));
+}
+
+// DccAutoAccept: offers connect at once as they did before, Resume deciding for files; an
+// ignored nick is still dropped.
+TEST_F(OfferPrompts, AutoAcceptOpensOffersAtOnce) {
+    IniFile(place.install.paths().settingsIni()).writeBool("MyInfo", "DccAutoAccept", true);
+    chatFrom("bob", peer.port());
+    EXPECT_TRUE(windows->chatPrompts().empty());
+    ASSERT_EQ(windows->chatWindows().size(), 1u);
+    ASSERT_TRUE(peer.accept());
+
+    LoopbackServer sender;
+    fileFrom("carol", "auto.bin", sender.port());
+    ASSERT_TRUE(sender.accept());
+    EXPECT_TRUE(QFileInfo::exists(place.downloaded("auto.bin")));
+    const DCCSock* file = records.findById(1);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(qobject_cast<TDCCSendForm*>(file->sendWindow)->howToForm(), nullptr);
+
+    // Resume 2 still asks about an existing file.
+    place.setResume(2);
+    writeBytes(place.downloaded("have.bin"), "12");
+    LoopbackServer third;
+    fileFrom("dave", "have.bin", third.port());
+    const DCCSock* asked = records.findById(2);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_NE(qobject_cast<TDCCSendForm*>(asked->sendWindow)->howToForm(), nullptr);
+    EXPECT_FALSE(third.accept(kNoConnectionMs));
+
+    DccIgnoreList(place.install.paths()).setIgnoredForever("eve", true);
+    LoopbackServer fourth;
+    chatFrom("eve", fourth.port());
+    fileFrom("eve", "x.bin", fourth.port());
+    EXPECT_EQ(windows->chatWindows().size(), 1u);
+    EXPECT_EQ(statusLog.lineCount(), 2);
+    EXPECT_FALSE(fourth.accept(kNoConnectionMs));
+}
+
+// Ten prompts at once; the eleventh offer is refused with a line until one of them closes.
+TEST_F(OfferPrompts, TenPromptsAtOnce) {
+    for (int i = 0; i < 10; ++i) chatFrom("n" + std::to_string(i), peer.port());
+    ASSERT_EQ(windows->chatPrompts().size(), 10u);
+    chatFrom("late", peer.port());
+    fileFrom("late", "late.bin", peer.port());
+    EXPECT_EQ(windows->chatPrompts().size(), 10u);
+    EXPECT_EQ(statusLog.lineCount(), 2);
+    EXPECT_EQ(records.matching([](const DCCSock&) { return true; }).size(), 10u);
+
+    click(windows->chatPrompts().front(), "DeclineChat");
+    chatFrom("late", peer.port());
+    EXPECT_EQ(windows->chatPrompts().size(), 10u);
+    EXPECT_EQ(statusLog.lineCount(), 2);
+    EXPECT_FALSE(peer.accept(kNoConnectionMs));
+}
+
+// The peer's DCC REJECT of our chat offer: no longer listening, the window stays with a line.
+TEST_F(OfferPrompts, AReceivedRejectEndsOurChatOffer) {
+    DCCSock& ours = records.add(nextId++);
+    ours.kind = "SCHT";
+    ours.argument = "chat";
+    ours.peerNick = "bob";
+    ASSERT_TRUE(windows->openChat(ours));
+    QPointer<TDCCChatForm> chat = windows->chatWindows().front();
+    ASSERT_EQ(chat->chat().state(), DccChat::State::Listening);
+    const uint16_t port = chat->chat().listenPort();
+
+    offers->OnDccReject("BOB", "DCC REJECT CHAT chat");
+    EXPECT_EQ(chat->chat().state(), DccChat::State::Ended);
+    LineStore& conversation = chat->chat().conversation();
+    ASSERT_GT(conversation.lineCount(), 0);
+    EXPECT_EQ(conversation.text(conversation.lineCount() - 1), "상대가 1:1 대화를 거절했습니다.");
+    EXPECT_TRUE(chat->isVisible());
+    EXPECT_FALSE(chat->findChild<QLineEdit*>("CommandLine")->isEnabled());
+    PosixStream late;
+    EXPECT_FALSE(late.connectTo(port)) << "still listening";
+}
+
+}  // namespace
+}  // namespace quib::test
