@@ -52,6 +52,12 @@ std::optional<uint16_t> dccPortFromText(std::string_view text) {
     return uint16_t(value);
 }
 
+DccPortRange effectiveDccPorts(const IrcServer& server, const DccPortRange& ownRange) {
+    const auto [first, last] = server.dccPortRange();
+    if (first < 1024 || last < first) return ownRange;
+    return {first, last, ownRange.reuseAddress};
+}
+
 DccListenResult listenOnFreePort(const DccPortRange& range) {
     DccListenResult result;
     for (uint32_t port = range.first; port <= range.last; ++port) {

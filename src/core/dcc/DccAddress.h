@@ -38,6 +38,10 @@ struct DccPortRange {
 constexpr DccPortRange kChatPorts{15917, 15990, true};
 constexpr DccPortRange kFilePorts{15090, 15990, false};
 
+// The user's range (IrcServer::dccPortRange) when it is one a listener may use (1024 to
+// 65535, first not after last), else the program's own range for that kind of offer.
+DccPortRange effectiveDccPorts(const IrcServer& server, const DccPortRange& ownRange);
+
 struct DccListenResult {
     std::unique_ptr<Socket> socket;  // listening (backlog 1) on all addresses; null on failure
     uint16_t port = 0;

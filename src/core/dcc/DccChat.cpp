@@ -71,7 +71,7 @@ bool DccChat::offer() {
                   "Error!");
         return false;
     }
-    DccListenResult listening = listenOnFreePort(kChatPorts);
+    DccListenResult listening = listenOnFreePort(effectiveDccPorts(server_, kChatPorts));
     if (!listening.socket) {
         const std::string explained = dccBindErrorText(listening.error, DccBindTexts::Chat);
         if (!explained.empty())

@@ -60,7 +60,7 @@ bool DccSender::listenAndOffer() {
         fail(cp949::fromUtf8("내 IP주소를 알 수 없어서 파일을 보낼 수 없습니다."));
         return false;
     }
-    DccListenResult listening = listenOnFreePort(ports_);
+    DccListenResult listening = listenOnFreePort(effectiveDccPorts(context_.server, ports_));
     if (!listening.socket) {
         if (listening.error == WsaError::AddrInUse)
             fail(cp949::fromUtf8("파일전송에 쓰는 포트(") + std::to_string(ports_.first) + "~" +

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quib {
 
@@ -34,6 +35,9 @@ public:
     // The address DCC offers carry when it is not the local one: the user's choice, or the
     // public address the server sees us at (host order); 0 when neither is known.
     virtual uint32_t dccAddress() const { return 0; }
+    // The ports the user lets DCC offers listen on (forwarded on a router), first and last;
+    // {0, 0}: the program's own ranges.
+    virtual std::pair<uint16_t, uint16_t> dccPortRange() const { return {0, 0}; }
     // A line the user typed went out from the window talking to `windowTarget` (a channel, a
     // nick, or "" for the status window), so that an error reply can be shown there.
     virtual void typedLineSent(std::string_view windowTarget) { (void)windowTarget; }

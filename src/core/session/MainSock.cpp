@@ -156,6 +156,12 @@ uint32_t MainSock::dccAddress() const {
     return serverViewAddress_;
 }
 
+std::pair<uint16_t, uint16_t> MainSock::dccPortRange() const {
+    const ConnectionProfile& profile = context_.profile;
+    const auto port = [](int value) { return uint16_t(value >= 0 && value <= 65535 ? value : 0); };
+    return {port(profile.dccPortFirst), port(profile.dccPortLast)};
+}
+
 void MainSock::ownHostSeen(std::string_view host) {
     if (!context_.profile.dccAddress.empty()) {
         appendStatusNote(context_.statusLog, "DCC 요청에는 설정한 DCC 주소 %s 를 씁니다.\r\n",

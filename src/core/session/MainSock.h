@@ -92,6 +92,7 @@ public:
     void StartDccOffer(const char* kind, const std::string& nick) override;
     uint32_t localAddress() const override { return connection_.localAddress(); }
     uint32_t dccAddress() const override;
+    std::pair<uint16_t, uint16_t> dccPortRange() const override;
     void typedLineSent(std::string_view windowTarget) override;
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.

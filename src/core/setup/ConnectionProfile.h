@@ -18,6 +18,9 @@ struct ConnectionProfile {
     bool keepChatLog = false;
     // The address DCC offers carry, dotted ("" : found out from the server's view of us).
     std::string dccAddress;
+    // The ports DCC offers listen on, for a router's forwarding; 0: the program's own ranges.
+    int dccPortFirst = 0;
+    int dccPortLast = 0;
     // Peers' DCC offers connect at once instead of asking first (the connect dialog's
     // DccAutoAccept, [MyInfo] DccAutoAccept).  The DCC windows read the file for every offer.
     bool dccAutoAccept = false;

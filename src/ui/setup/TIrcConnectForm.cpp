@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -162,6 +163,15 @@ void TIrcConnectForm::buildControls() {
     DccAddress->setPlaceholderText(QStringLiteral("비우면 자동"));
     DccAddress->setToolTip(QStringLiteral(
         "공유기 뒤에 있을 때 DCC 요청에 실을 공인 IPv4 주소 (예: 203.0.113.5)"));
+    DccPortLabel = makeLabel(AutoStart, "DccPortLabel", QStringLiteral("DCC 포트 :"));
+    for (QSpinBox** box : {&DccPortFirst, &DccPortLast}) {
+        *box = new QSpinBox(AutoStart);
+        (*box)->setRange(0, 65535);
+        (*box)->setSpecialValueText(QStringLiteral("기본"));
+        (*box)->setToolTip(QStringLiteral("공유기에서 열어 둔 포트 범위 (기본: 프로그램이 정함)"));
+    }
+    DccPortFirst->setObjectName(QStringLiteral("DccPortFirst"));
+    DccPortLast->setObjectName(QStringLiteral("DccPortLast"));
 
     auto* folderButtons = new QHBoxLayout;
     folderButtons->addWidget(Button1);
@@ -187,6 +197,12 @@ void TIrcConnectForm::buildControls() {
     dccRow->addWidget(DccAddressLabel);
     dccRow->addWidget(DccAddress, 1);
     options->addLayout(dccRow);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(DccPortLabel);
+    portRow->addWidget(DccPortFirst, 1);
+    portRow->addWidget(new QLabel(QStringLiteral("~"), AutoStart));
+    portRow->addWidget(DccPortLast, 1);
+    options->addLayout(portRow);
     options->addStretch(1);
     options->addWidget(Button2, 0, Qt::AlignRight);
 
@@ -227,6 +243,10 @@ void TIrcConnectForm::OnCreateActExecute() {
     CheckBox2->setChecked(profile_.keepChatLog);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
+    profile_.dccPortFirst = settings.readInteger(kMyInfo, "DccPortFirst", 0);
+    profile_.dccPortLast = settings.readInteger(kMyInfo, "DccPortLast", 0);
+    DccPortFirst->setValue(profile_.dccPortFirst);
+    DccPortLast->setValue(profile_.dccPortLast);
     profile_.dccAutoAccept = settings.readBool(kMyInfo, "DccAutoAccept", false);
     DccAutoAccept->setChecked(profile_.dccAutoAccept);
     FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
@@ -325,6 +345,7 @@ void TIrcConnectForm::Save() {
     const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
     profile_.dccAddress = parseDottedAddress(typedAddress) ? typedAddress : std::string();
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
+    keepDccPorts();
     profile_.dccAutoAccept = DccAutoAccept->isChecked();
     IniFile settings = paths_.settings();
     settings.writeString(kMyInfo, "Server", serverSection_);
@@ -338,7 +359,22 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
     settings.writeBool(kMyInfo, "ChatLog", profile_.keepChatLog);
     settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
+    settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
+    settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);
     settings.writeBool(kMyInfo, "DccAutoAccept", profile_.dccAutoAccept);
+}
+
+void TIrcConnectForm::keepDccPorts() {
+    // A range a listener may use, or none (the program's own): no port below 1024, which needs
+    // the administrator, and the first not after the last.  One port alone is a range too.
+    int first = DccPortFirst->value();
+    int last = DccPortLast->value();
+    if (first != 0 && last == 0) last = first;
+    if (first < 1024 || last < first) first = last = 0;
+    profile_.dccPortFirst = first;
+    profile_.dccPortLast = last;
+    DccPortFirst->setValue(first);
+    DccPortLast->setValue(last);
 }
 
 void TIrcConnectForm::Button1Click() {

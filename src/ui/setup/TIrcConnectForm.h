@@ -13,6 +13,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 
 namespace quib {
@@ -59,6 +60,7 @@ private:
     bool identityComplete();
     void takeIdentityFromEdits();
     void Save();
+    void keepDccPorts();
 
     ConnectionProfile& profile_;
     const AppPaths& paths_;
@@ -100,6 +102,9 @@ private:
     QCheckBox* CheckBox2 = nullptr;
     QLabel* DccAddressLabel = nullptr;
     QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
+    QLabel* DccPortLabel = nullptr;
+    QSpinBox* DccPortFirst = nullptr;  // 0: the program's own ranges
+    QSpinBox* DccPortLast = nullptr;
     QCheckBox* DccAutoAccept = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button4 = nullptr;

@@ -5,6 +5,7 @@
 #include "core/dcc/DccAddress.h"
 #include "core/dcc/DccCtcp.h"
 #include "core/platform/HostLookup.h"
+#include "core/platform/Socket.h"
 #include "support/MainSockHarness.h"
 
 namespace quib::test {
@@ -80,6 +81,36 @@ TEST_F(OfferAddress, AHostNameIsLookedUpWithoutWaiting) {
     const size_t before = statusText().size();
     QTest::qWait(300);
     EXPECT_EQ(statusText().size(), before);
+}
+
+TEST_F(OfferAddress, OffersListenInTheRangeTheUserForwarded) {
+    struct Row {
+        int first, last;
+        DccPortRange expected;
+    };
+    const Row rows[] = {
+        {0, 0, kFilePorts},            // the program's own
+        {15500, 15510, {15500, 15510, false}},
+        {15600, 15600, {15600, 15600, false}},
+        {80, 90, kFilePorts},          // below 1024: not for a listener without rights
+        {15510, 15500, kFilePorts},    // backwards
+        {0, 15510, kFilePorts},
+    };
+    for (const Row& row : rows) {
+        profile.dccPortFirst = row.first;
+        profile.dccPortLast = row.last;
+        const DccPortRange got = effectiveDccPorts(sock, kFilePorts);
+        EXPECT_EQ(got.first, row.expected.first) << row.first << "-" << row.last;
+        EXPECT_EQ(got.last, row.expected.last) << row.first << "-" << row.last;
+    }
+    // A chat offer keeps its own way of binding, in the user's range.
+    profile.dccPortFirst = 15520;
+    profile.dccPortLast = 15529;
+    EXPECT_TRUE(effectiveDccPorts(sock, kChatPorts).reuseAddress);
+    DccListenResult listening = listenOnFreePort(effectiveDccPorts(sock, kChatPorts));
+    ASSERT_NE(listening.socket, nullptr) << listening.error;
+    EXPECT_GE(listening.port, 15520);
+    EXPECT_LE(listening.port, 15529);
 }
 
 }  // namespace
