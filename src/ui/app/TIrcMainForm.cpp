@@ -345,7 +345,8 @@ void TIrcMainForm::InitSockExecute() {
     chatLog_.setEnabled(profile_.keepChatLog);
     connect(IrcConnectForm, &QDialog::finished, this,
             [this] { chatLog_.setEnabled(profile_.keepChatLog); });
-    JoinForm = new TJoinForm(*mainSock_, this);
+    JoinForm = new TJoinForm(*mainSock_, this,
+                             [this](std::string_view line) { statusLog_.appendDisplayLine(line); });
     restoreLayout();
     favorites_.load();
     DebugStatus = std::make_unique<TDebugStatus>(statusLog_, *mainSock_);

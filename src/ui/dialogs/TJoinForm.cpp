@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/channel/ChannelCommands.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
 #include "ui/platform/Controls.h"
 
@@ -25,8 +26,9 @@ bool isChannelPrefix(char c) {
 }
 }  // namespace
 
-TJoinForm::TJoinForm(IrcServer& server, QWidget* parent)
-    : QDialog(parent, Qt::Tool), server_(server) {
+TJoinForm::TJoinForm(IrcServer& server, QWidget* parent,
+                     std::function<void(std::string_view)> note)
+    : QDialog(parent, Qt::Tool), server_(server), note_(std::move(note)) {
     setObjectName("JoinForm");
     setWindowTitle("JoinForm");
     QFont font(QStringLiteral("굴림"));
@@ -72,9 +74,17 @@ void TJoinForm::clearChannelName() {
 }
 
 void TJoinForm::JoinClick() {
-    const std::string channel = typedBytes(ChannelJoin->text(), kMaxChannelBytes);
-    // Anything that is not a channel name is left in the box for the user to correct.
+    const QString typed = ChannelJoin->text();
+    std::string channel = typedBytes(typed, kMaxChannelBytes);
+    // A name typed without its "#" means the usual kind of channel; what begins with a space
+    // or is empty is left in the box for the user to correct.
+    const bool prefixAdded = !channel.empty() && !isChannelPrefix(channel.front()) &&
+                             channel.front() != ' ' && channel.front() != ',';
+    if (prefixAdded) channel = typedBytes(u'#' + typed, kMaxChannelBytes);
     if (channel.empty() || !isChannelPrefix(channel.front())) return;
+    if (prefixAdded && note_)
+        note_(cp949::fromUtf8("\x03" "3*** 채널 이름 앞에 #이 없어 ") + channel +
+              cp949::fromUtf8(" 에 들어갑니다.\r\n"));
     joinChannel(server_, channel);
     accept();
 }

@@ -2,6 +2,8 @@
 // "JoinForm": asks for a channel name and sends JOIN.  Lives as long as the main window and is
 // shown modally again and again.
 #include <QDialog>
+#include <functional>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +20,10 @@ public:
     static constexpr int kMaxChannelChars = 65;
     static constexpr size_t kMaxChannelBytes = 69;
 
-    explicit TJoinForm(IrcServer& server, QWidget* parent = nullptr);
+    // note: where a display line tells the user what the dialog made of the name (the status
+    // window); empty: nowhere.
+    explicit TJoinForm(IrcServer& server, QWidget* parent = nullptr,
+                       std::function<void(std::string_view)> note = {});
     // The main menu empties the box before every showing.
     void clearChannelName();
 
@@ -27,6 +32,7 @@ private:
     void CancelClick();
 
     IrcServer& server_;
+    std::function<void(std::string_view)> note_;
     QLabel* StaticText1 = nullptr;
     QLabel* StaticText2 = nullptr;
     QLabel* StaticText3 = nullptr;

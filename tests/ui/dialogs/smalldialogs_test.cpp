@@ -37,7 +37,8 @@ TEST_F(SmallDialogsTest, JoinSendsOnlyChannelNamesAsTyped) {
         QString typed;
         std::string line;  // "" when nothing may be sent and the dialog stays open
     } cases[] = {
-        {"muse", ""},
+        // Without its "#" the name means the usual kind of channel.
+        {"muse", "JOIN #muse\r\n"},
         {"", ""},
         {" #muse", ""},
         {"#muse", "JOIN #muse\r\n"},
@@ -60,6 +61,23 @@ TEST_F(SmallDialogsTest, JoinSendsOnlyChannelNamesAsTyped) {
         EXPECT_EQ(dialog.isVisible(), c.line.empty());
         connection->CreateSocket();  // empties the pending output for the next case
     }
+}
+
+TEST_F(SmallDialogsTest, JoinSaysWhenItAddedTheChannelMark) {
+    std::vector<std::string> notes;
+    TJoinForm dialog(*connection, nullptr, [&](std::string_view line) { notes.emplace_back(line); });
+    dialog.show();
+    child<QLineEdit>(dialog, "ChannelJoin")->setText(QStringLiteral("한글방"));
+    child<QPushButton>(dialog, "Join")->click();
+    EXPECT_EQ(sent(), "JOIN #" + cp949::fromUtf8("한글방") + "\r\n");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(cp949::fromUtf8("#이 없어 #한글방 에 들어갑니다.")), std::string::npos);
+    // A name with its mark needs no word.
+    connection->CreateSocket();
+    dialog.show();
+    child<QLineEdit>(dialog, "ChannelJoin")->setText(QStringLiteral("#muse"));
+    child<QPushButton>(dialog, "Join")->click();
+    EXPECT_EQ(notes.size(), 1u);
 }
 
 TEST_F(SmallDialogsTest, EnterPressesTheMainButtonAndCancelSendsNothing) {
