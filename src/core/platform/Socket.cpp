@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -253,6 +254,35 @@ void Socket::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     mode_ = Mode::Closed;
+}
+
+void Socket::finishGracefully(std::string_view pending, std::chrono::milliseconds wait) {
+    if (fd_ < 0 || mode_ != Mode::Connected) return;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto remainingMs = [&deadline] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return int(std::max<int64_t>(0, left.count()));
+    };
+    while (!pending.empty() && remainingMs() > 0) {
+        const ssize_t sent = ::send(fd_, pending.data(), pending.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            pending.remove_prefix(size_t(sent));
+            continue;
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+        pollfd ready{fd_, POLLOUT, 0};
+        ::poll(&ready, 1, remainingMs());
+    }
+    ::shutdown(fd_, SHUT_WR);
+    char dropped[4096];
+    while (remainingMs() > 0) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, remainingMs()) <= 0) return;
+        const ssize_t received = ::recv(fd_, dropped, sizeof dropped, 0);
+        if (received == 0) return;  // the peer has closed
+        if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+    }
 }
 
 void Socket::setWriteWatch(bool on) {

@@ -16,9 +16,11 @@
 // A handler may close or delete the socket (or its owner) from inside an event.
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QSocketNotifier;
 
@@ -102,6 +104,10 @@ public:
 
     // Closes the descriptor; no event is delivered afterwards.
     void close();
+    // The last words on a connected socket, outside the event loop: writes `pending`, ends our
+    // side of the stream and waits, up to `wait` in all, for the peer to close; what arrives
+    // meanwhile is dropped.  For the moment the program ends.
+    void finishGracefully(std::string_view pending, std::chrono::milliseconds wait);
 
 private:
     enum class Mode { Idle, Connecting, Connected, Listening, Closed };

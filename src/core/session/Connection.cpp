@@ -67,6 +67,13 @@ Connection::~Connection() {
     shutDown();
 }
 
+void Connection::sayGoodbye(std::string_view line, std::chrono::milliseconds wait) {
+    if (!socket_ || state_ != ConnectionState::Connected || resetPending_) return;
+    sendLine(line);
+    socket_->finishGracefully(pendingOutput_, wait);
+    pendingOutput_.clear();
+}
+
 void Connection::shutDown() {
     // No events may reach a half-destroyed owner.
     if (ticker_) ticker_->stop();

@@ -60,6 +60,9 @@ public:
     ~Connection() override;  // neither sends QUIT nor waits
     // No more events: the socket closes and the reconnection clock stops.
     void shutDown();
+    // The program ends: the line (QUIT) goes out with whatever still waits, and the server gets
+    // up to `wait` to close the connection, so the others read our words and not a lost link.
+    void sayGoodbye(std::string_view line, std::chrono::milliseconds wait);
 
     // A fresh unconnected socket; false (after its message box) when one cannot be made.
     bool CreateSocket();

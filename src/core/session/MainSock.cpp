@@ -46,6 +46,10 @@ void MainSock::DisconnectExecute() {
     connection_.endByUser();
 }
 
+void MainSock::quitForExit(std::chrono::milliseconds wait) {
+    connection_.sayGoodbye("QUIT :Quib Version Alpha 1\r\n", wait);
+}
+
 // ---- the connection's life ----
 
 void MainSock::connectionStarting() {

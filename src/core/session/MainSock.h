@@ -74,6 +74,8 @@ public:
     // close and a waiting reconnection is cancelled.
     void DisconnectExecute();  // QUIT, close, reset
     void CancelConnectExecute() { connection_.endByUser(); }
+    // The program ends: QUIT, and up to `wait` for the server to close.
+    void quitForExit(std::chrono::milliseconds wait = std::chrono::seconds(1));
     ConnectionState state() const { return connection_.state(); }
     // The server welcomed us on this connection (001).
     bool registered() const override { return connection_.registered(); }

@@ -395,6 +395,8 @@ void TIrcMainForm::FormDestroy() {
     DccNickChooser.reset();
     ChannelListForm.reset();
     releaseDcc();
+    // The others read our QUIT, not a lost connection.
+    if (mainSock_) mainSock_->quitForExit();
     // The channel windows store their layout while the session takes them down.
     mainSock_ = nullptr;
     core_.endSession();

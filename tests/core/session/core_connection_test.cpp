@@ -200,6 +200,24 @@ TEST(MainSockConnection, OverlongOutputIsCutAndStillEndsTheLine) {
     EXPECT_EQ(h.sock.pendingOutput(), "");
 }
 
+// At the program's end the QUIT goes out at once and the server gets a bounded wait to close:
+// a server that never closes cannot hold the end of the program.
+TEST(MainSockConnection, TheGoodbyeAtTheEndWaitsNoLongerThanItsBound) {
+    MainSockHarness h;
+    LoopbackServer server;
+    ASSERT_TRUE(h.sock.CreateSocket());
+    connect(h, server);
+    const auto start = std::chrono::steady_clock::now();
+    h.sock.quitForExit(std::chrono::milliseconds(300));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    auto& peer = server.connection();
+    EXPECT_TRUE(peer.waitForLine("QUIT :Quib Version Alpha 1").has_value());
+    // Our side of the stream has ended.
+    EXPECT_TRUE(peer.waitForClose());
+}
+
 TEST(MainSockConnection, DisconnectSendsQuitAndStartsAfresh) {
     MainSockHarness h;
     LoopbackServer server;

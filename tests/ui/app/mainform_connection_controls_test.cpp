@@ -44,6 +44,26 @@ TEST_F(MainFormConnectionControls, TrayReconnectsWithTheProfileAndDisconnects) {
     EXPECT_EQ(child<QAction>(*form, "ConnectToServer")->text(), QStringLiteral("접속(&C)"));
 }
 
+// Ending the program says goodbye: the others read our QUIT, not "Client closed connection".
+TEST_F(MainFormConnectionControls, TheExitSendsQuitAndClosesTheConnection) {
+    LoopbackServer server;
+    auto form = startProgram();
+    form->profile().serverAddress = "127.0.0.1";
+    form->profile().serverPort = std::to_string(server.port());
+    form->profile().nickName = "leaver";
+    form->profile().userId = "u";
+    trigger(*form, "N8");
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(server.connection().waitForLine("NICK leaver"));
+    ASSERT_TRUE(server.connection().send(":irc.test 001 leaver :Welcome\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->mainSock()->registered(); }));
+
+    form->Action1Execute();
+    EXPECT_EQ(form->mainSock(), nullptr);
+    EXPECT_TRUE(server.connection().waitForLine("QUIT :Quib Version Alpha 1"));
+    EXPECT_TRUE(server.connection().waitForClose());
+}
+
 TEST_F(MainFormConnectionControls, StatusWindowItemShowsAndRaisesIt) {
     auto form = startProgram();
     TDebugStatus* status = form->debugStatus();
