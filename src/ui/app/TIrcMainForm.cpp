@@ -519,7 +519,9 @@ void TIrcMainForm::N8Click() {
     // Connect again with the saved profile; a connection that is up or on its way stays.
     if (!mainSock_ || mainSock_->state() != ConnectionState::Idle) return;
     if (profile_.serverAddress.empty()) {
-        ToServerExecute();  // nothing saved yet: the connect dialog
+        // Not connected yet in this run: what the connect dialog saved, as the automatic
+        // connection at start takes it; only with nothing saved, the dialog.
+        if (!IrcConnectForm->connectWithSavedProfile()) ToServerExecute();
         return;
     }
     mainSock_->StartConnect(profile_.serverAddress, profile_.serverPort);

@@ -70,5 +70,24 @@ TEST_F(MainFormAutoConnect, StartWithItSetConnectsWithTheSavedServerAndNick) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->mainSock()->registered(); }));
 }
 
+// The tray's "다시 접속하기" before any connection of this run takes the same saved profile.
+TEST_F(MainFormAutoConnect, TheTrayReconnectUsesTheSavedProfileBeforeAnyConnection) {
+    LoopbackServer server;
+    install.writeFile("servers.ini", "[SERVER7]\r\nADDR=127.0.0.1\r\nPORT=" +
+                                         std::to_string(server.port()) + "\r\n");
+    install.writeFile("settings.ini",
+                      "[MyInfo]\r\nServer=SERVER7\r\nNickName=trayuser\r\nAltNickName=tray2\r\n"
+                      "RealName=Tray\r\nEMailAddress=tray\r\n");
+    auto form = startProgram();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->mainSock()->state(), ConnectionState::Idle);
+    trigger(*form, "N8");
+    ASSERT_TRUE(server.accept());
+    const auto nick = server.connection().waitForLine("NICK ");
+    ASSERT_TRUE(nick);
+    EXPECT_EQ(*nick, "NICK trayuser\r\n");
+    EXPECT_FALSE(form->findChild<TIrcConnectForm*>()->isVisible()) << "no dialog on the way";
+}
+
 }  // namespace
 }  // namespace quib::test
