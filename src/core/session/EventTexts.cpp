@@ -4,7 +4,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/irc/FieldText.h"
 #include "core/platform/Cp949.h"
 
 namespace quib::eventText {
@@ -25,41 +24,40 @@ std::string_view upToNul(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
-// The parts joined; a line longer than the display line's room is cut before the character
-// that would not fit whole and ends in CR LF all the same.
+constexpr size_t kRoom = IrcServer::kLineCapacity - 1;
+
+// The parts joined, and fitted to a display line.
 std::string line(std::initializer_list<std::string_view> parts) {
     std::string out;
     size_t total = 0;
     for (std::string_view part : parts) total += part.size();
     out.reserve(total);
     for (std::string_view part : parts) out += part;
-    constexpr size_t kRoom = IrcServer::kLineCapacity - 1;
-    if (out.size() > kRoom) {
-        const size_t kept = cp949::prefixLength(out, kRoom - kLineEnd.size());
-        out.resize(kept);
-        out += kLineEnd;
-    }
+    out.resize(fitDisplayLine(out.data(), out.size()));
     return out;
 }
 
 }  // namespace
 
+size_t fitDisplayLine(char* data, size_t length) {
+    if (length <= kRoom) return length;
+    const size_t kept = cp949::prefixLength({data, kRoom}, kRoom - kLineEnd.size());
+    std::memcpy(data + kept, kLineEnd.data(), kLineEnd.size());
+    return kept + kLineEnd.size();
+}
+
 std::string_view channelMessage(LineBuffer& buffer, std::string_view nick, std::string_view text) {
-    const size_t room = buffer.size() - 1;
+    // Copied as far as the room goes; the whole length decides whether the line is cut.
     size_t length = 0;
     for (std::string_view part : {std::string_view(kBold), std::string_view("<"), nick,
                                   std::string_view(">"), std::string_view(kBold),
                                   std::string_view(" "), upToNul(text), kLineEnd}) {
-        const size_t taken = std::min(part.size(), room - length);
-        if (taken > 0) std::memcpy(buffer.data() + length, part.data(), taken);
-        length += taken;
-        if (taken < part.size()) {
-            const size_t kept = fitOnCharBoundary({buffer.data(), room}, room - kLineEnd.size());
-            std::memcpy(buffer.data() + kept, kLineEnd.data(), kLineEnd.size());
-            return {buffer.data(), kept + kLineEnd.size()};
-        }
+        const size_t stored = std::min(length, kRoom);
+        const size_t taken = std::min(part.size(), kRoom - stored);
+        if (taken > 0) std::memcpy(buffer.data() + stored, part.data(), taken);
+        length += part.size();
     }
-    return {buffer.data(), length};
+    return {buffer.data(), fitDisplayLine(buffer.data(), length)};
 }
 
 std::string action(std::string_view nick, std::string_view text) {

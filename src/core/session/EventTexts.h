@@ -16,6 +16,12 @@ namespace quib::eventText {
 
 using LineBuffer = std::array<char, IrcServer::kLineCapacity>;
 
+// The one rule for a display line too long for its room (IrcServer::kLineCapacity - 1 bytes):
+// `data` holds the first min(length, room) bytes of a line `length` bytes long; a longer one is
+// cut before the character that would not fit whole and still ends in CR LF.  Returns the
+// length kept.
+size_t fitDisplayLine(char* data, size_t length);
+
 // ---- channel windows ----
 // "<nick> text" with the nick in bold, built in the caller's buffer: the commonest line of all
 // costs no allocation.  The text ends at a NUL, as received text always does.

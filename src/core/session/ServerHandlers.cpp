@@ -10,6 +10,7 @@
 #include "core/irc/Numerics.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
+#include "core/session/EventTexts.h"
 
 namespace quib {
 
@@ -20,17 +21,13 @@ bool isNumericCommand(std::string_view command) {
            std::all_of(command.begin(), command.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A line formatted printf-style for the description's ShowLine and ApplyToNick, cut before the
-// character that would not fit whole and still ending in CR LF.
+// A line formatted printf-style for the description's ShowLine and ApplyToNick, fitted to a
+// display line.
 std::string formatDisplayLine(const char* format, va_list args) {
-    std::array<char, IrcServer::kLineCapacity> buffer;
+    eventText::LineBuffer buffer;
     const int written = std::vsnprintf(buffer.data(), buffer.size(), format, args);
     if (written < 0) return {};
-    if (size_t(written) < buffer.size()) return std::string(buffer.data(), size_t(written));
-    constexpr size_t kLineEnd = 2;
-    const size_t kept =
-        cp949::prefixLength({buffer.data(), buffer.size() - 1}, buffer.size() - 1 - kLineEnd);
-    return std::string(buffer.data(), kept) + "\r\n";
+    return std::string(buffer.data(), eventText::fitDisplayLine(buffer.data(), size_t(written)));
 }
 
 }  // namespace

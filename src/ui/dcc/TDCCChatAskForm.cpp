@@ -11,17 +11,10 @@
 #include "core/dcc/DccTransfer.h"
 #include "core/dcc/TimerTransferClock.h"
 #include "core/platform/Cp949.h"
+#include "ui/dcc/DccIgnoreBox.h"
+#include "ui/platform/Controls.h"
 
 namespace quib {
-
-namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-}  // namespace
 
 TDCCChatAskForm::TDCCChatAskForm(const std::string& peerNick, const std::string& address,
                                  uint16_t port, bool ignoredForever,
@@ -45,18 +38,12 @@ TDCCChatAskForm::TDCCChatAskForm(const std::string& peerNick, const std::string&
     DeclineChat = makeButton(this, "DeclineChat", QStringLiteral("거절"));
     AcceptChat->setDefault(true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("DCC 공격 방어"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Button1 = makeButton(GroupBox1, "Button1",
-                         QStringLiteral("1분동안 이사람이 보내는 DCC 요청을 무시함."));
-    CheckBox1 = new QCheckBox(QStringLiteral("평-_-생 무시"), GroupBox1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(ignoredForever);
-    auto* group1Layout = new QVBoxLayout(GroupBox1);
-    group1Layout->setContentsMargins(6, 4, 6, 4);
-    group1Layout->setSpacing(2);
-    group1Layout->addWidget(Button1);
-    group1Layout->addWidget(CheckBox1);
+    const DccIgnoreBox ignore = makeDccIgnoreBox(
+        this, QStringLiteral("1분동안 이사람이 보내는 DCC 요청을 무시함."), ignoredForever);
+    GroupBox1 = ignore.group;
+    Button1 = ignore.forAMinute;
+    CheckBox1 = ignore.forEver;
+    Button1->setAutoDefault(false);  // as every button of this prompt: Enter means 수락
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -12,6 +12,7 @@
 #include "core/dcc/TransferTexts.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
+#include "ui/dcc/DccIgnoreBox.h"
 
 namespace quib {
 
@@ -151,19 +152,11 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
     group2Layout->addLayout(choices);
     group2Layout->addLayout(lastRow);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("DCC 공격 방어"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Button1 = makeButton(GroupBox1, "Button1",
-                         QStringLiteral("1분동안 이사람이 보내는 DCC 파일전송을 무시함."));
-    CheckBox1 = new QCheckBox(QStringLiteral("평-_-생 무시"), GroupBox1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(ignoredForever);
-    // The button's text takes the whole width of the prompt; the box goes below it.
-    auto* group1Layout = new QVBoxLayout(GroupBox1);
-    group1Layout->setContentsMargins(6, 4, 6, 4);
-    group1Layout->setSpacing(2);
-    group1Layout->addWidget(Button1);
-    group1Layout->addWidget(CheckBox1);
+    const DccIgnoreBox ignore = makeDccIgnoreBox(
+        this, QStringLiteral("1분동안 이사람이 보내는 DCC 파일전송을 무시함."), ignoredForever);
+    GroupBox1 = ignore.group;
+    Button1 = ignore.forAMinute;
+    CheckBox1 = ignore.forEver;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
