@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstring>
 
 namespace quib {
 
@@ -73,22 +74,88 @@ int wsaErrorFromErrno(int err) {
 }
 
 namespace {
-sockaddr_in makeAddress(uint32_t ipv4, uint16_t port) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(ipv4);
-    sa.sin_port = htons(port);
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+};
+
+SocketAddress makeAddress(const IpAddress& address, uint16_t port) {
+    SocketAddress sa;
+    if (address.v6) {
+        auto* six = reinterpret_cast<sockaddr_in6*>(&sa.storage);
+        six->sin6_family = AF_INET6;
+        std::memcpy(&six->sin6_addr, address.ipv6.data(), 16);
+        six->sin6_port = htons(port);
+        sa.length = sizeof(sockaddr_in6);
+    } else {
+        auto* four = reinterpret_cast<sockaddr_in*>(&sa.storage);
+        four->sin_family = AF_INET;
+        four->sin_addr.s_addr = htonl(address.ipv4);
+        four->sin_port = htons(port);
+        sa.length = sizeof(sockaddr_in);
+    }
     return sa;
+}
+
+IpAddress addressOf(const sockaddr_storage& storage) {
+    if (storage.ss_family == AF_INET6) {
+        std::array<uint8_t, 16> bytes{};
+        std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6&>(storage).sin6_addr, 16);
+        return IpAddress::fromIPv6(bytes);
+    }
+    if (storage.ss_family == AF_INET)
+        return IpAddress::fromIPv4(
+            ntohl(reinterpret_cast<const sockaddr_in&>(storage).sin_addr.s_addr));
+    return {};
+}
+
+uint16_t portOf(const sockaddr_storage& storage) {
+    if (storage.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(storage).sin6_port);
+    if (storage.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(storage).sin_port);
+    return 0;
+}
+
+int openDescriptor(Socket::Family family) {
+    return ::socket(family == Socket::Family::IPv6 ? AF_INET6 : AF_INET,
+                    SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
 }  // namespace
 
-Socket::Socket(QObject* parent) : QObject(parent), alive_(std::make_shared<bool>(true)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+Socket::Socket(QObject* parent) : Socket(Family::IPv4, parent) {}
+
+Socket::Socket(Family family, QObject* parent)
+    : QObject(parent), family_(family), alive_(std::make_shared<bool>(true)) {
+    fd_ = openDescriptor(family);
     if (fd_ < 0) lastError_ = wsaErrorFromErrno(errno);
+    if (fd_ >= 0 && family == Family::IPv6) {
+        int off = 0;
+        ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    }
 }
 
-Socket::Socket(int fd, Adopted) : alive_(std::make_shared<bool>(true)) {
+Socket::Socket(int fd, Family family, Adopted)
+    : family_(family), alive_(std::make_shared<bool>(true)) {
     adopt(fd, Mode::Connected);
+}
+
+// A socket that has not been used yet takes a descriptor of the family an address needs.
+bool Socket::takeFamily(Family family) {
+    if (fd_ >= 0 && family == family_) return true;
+    if (mode_ != Mode::Idle) return false;
+    delete readNotifier_;
+    delete writeNotifier_;
+    readNotifier_ = nullptr;
+    writeNotifier_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    Socket fresh(family);
+    fd_ = fresh.fd_;
+    lastError_ = fresh.lastError_;
+    fresh.fd_ = -1;
+    family_ = family;
+    return fd_ >= 0;
 }
 
 Socket::~Socket() {
@@ -120,9 +187,15 @@ void Socket::adopt(int fd, Mode mode) {
 }
 
 int Socket::connectTo(uint32_t ipv4, uint16_t port) {
-    if (fd_ < 0) return lastError_ = WsaError::NotSock;
-    sockaddr_in sa = makeAddress(ipv4, port);
-    int rc = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    return connectTo(IpAddress::fromIPv4(ipv4), port);
+}
+
+int Socket::connectTo(const IpAddress& address, uint16_t port) {
+    if (fd_ < 0 && mode_ != Mode::Idle) return lastError_ = WsaError::NotSock;
+    if (!takeFamily(address.v6 ? Family::IPv6 : Family::IPv4))
+        return lastError_ = lastError_ ? lastError_ : WsaError::AfNoSupport;
+    const SocketAddress sa = makeAddress(address, port);
+    int rc = ::connect(fd_, sa.get(), sa.length);
     int err = rc == 0 ? 0 : errno;
     if (rc != 0 && err != EINPROGRESS && err != EINTR) return lastError_ = wsaErrorFromErrno(err);
     // Even a connect that completed at once reports CONNECT and WRITE through the event loop,
@@ -137,10 +210,15 @@ int Socket::connectTo(uint32_t ipv4, uint16_t port) {
 }
 
 int Socket::bindTo(uint32_t ipv4, uint16_t port) {
-    if (fd_ < 0) return lastError_ = WsaError::NotSock;
-    sockaddr_in sa = makeAddress(ipv4, port);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-        return lastError_ = wsaErrorFromErrno(errno);
+    return bindTo(IpAddress::fromIPv4(ipv4), port);
+}
+
+int Socket::bindTo(const IpAddress& address, uint16_t port) {
+    if (fd_ < 0 && mode_ != Mode::Idle) return lastError_ = WsaError::NotSock;
+    if (!takeFamily(address.v6 ? Family::IPv6 : Family::IPv4))
+        return lastError_ = lastError_ ? lastError_ : WsaError::AfNoSupport;
+    const SocketAddress sa = makeAddress(address, port);
+    if (::bind(fd_, sa.get(), sa.length) != 0) return lastError_ = wsaErrorFromErrno(errno);
     return 0;
 }
 
@@ -169,7 +247,7 @@ std::unique_ptr<Socket> Socket::accept(int* error) {
         return nullptr;
     }
     if (error) *error = 0;
-    return std::unique_ptr<Socket>(new Socket(fd, Adopted{}));
+    return std::unique_ptr<Socket>(new Socket(fd, family_, Adopted{}));
 }
 
 int64_t Socket::send(const char* data, int64_t len) {
@@ -224,24 +302,32 @@ bool Socket::setSendBufferSize(int bytes) {
 }
 
 uint16_t Socket::localPort() const {
-    sockaddr_in sa{};
+    sockaddr_storage sa{};
     socklen_t len = sizeof sa;
     if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-    return ntohs(sa.sin_port);
+    return portOf(sa);
+}
+
+IpAddress Socket::localIpAddress() const {
+    sockaddr_storage sa{};
+    socklen_t len = sizeof sa;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return {};
+    return addressOf(sa);
+}
+
+IpAddress Socket::peerIpAddress() const {
+    sockaddr_storage sa{};
+    socklen_t len = sizeof sa;
+    if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return {};
+    return addressOf(sa);
 }
 
 uint32_t Socket::localAddress() const {
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-    return ntohl(sa.sin_addr.s_addr);
+    return localIpAddress().asIPv4().value_or(0);
 }
 
 uint32_t Socket::peerAddress() const {
-    sockaddr_in sa{};
-    socklen_t len = sizeof sa;
-    if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-    return ntohl(sa.sin_addr.s_addr);
+    return peerIpAddress().asIPv4().value_or(0);
 }
 
 void Socket::close() {

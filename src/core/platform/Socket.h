@@ -22,6 +22,8 @@
 #include <memory>
 #include <string_view>
 
+#include "core/platform/IpAddress.h"
+
 class QSocketNotifier;
 
 namespace quib {
@@ -64,8 +66,13 @@ class Socket : public QObject {
 public:
     using EventHandler = std::function<void(int event, int error)>;
 
+    enum class Family { IPv4, IPv6 };
+
     // Creates a TCP/IPv4 socket.  On failure isValid() is false and lastError() tells why.
     explicit Socket(QObject* parent = nullptr);
+    // A TCP socket of that family.  An IPv6 socket bound to :: also takes IPv4 connections
+    // (as ::ffff:a.b.c.d) where the system allows it.
+    explicit Socket(Family family, QObject* parent = nullptr);
     ~Socket() override;
 
     bool isValid() const { return fd_ >= 0; }
@@ -79,9 +86,13 @@ public:
     // when under way (CONNECT follows), or another error number.
     // Addresses and ports are in host byte order.
     int connectTo(uint32_t ipv4, uint16_t port);
+    // The same for either family: a socket not yet connected, bound or listening takes a new
+    // descriptor of the address's family first (so options set before are lost).
+    int connectTo(const IpAddress& address, uint16_t port);
 
     int bindTo(uint32_t ipv4, uint16_t port);  // 0 or error number
-    int listen(int backlog);                   // 0 or error number
+    int bindTo(const IpAddress& address, uint16_t port);
+    int listen(int backlog);  // 0 or error number
     // Takes one waiting connection; null with *error set when there is none.
     std::unique_ptr<Socket> accept(int* error = nullptr);
 
@@ -99,8 +110,12 @@ public:
     bool setReuseAddress(bool on);
     bool setSendBufferSize(int bytes);
     uint16_t localPort() const;
+    // IPv4 addresses (of an IPv6 socket: the one a v4-mapped address stands for, else 0).
     uint32_t localAddress() const;  // 0 when unbound
     uint32_t peerAddress() const;
+    IpAddress localIpAddress() const;
+    IpAddress peerIpAddress() const;
+    Family family() const { return family_; }
 
     // Closes the descriptor; no event is delivered afterwards.
     void close();
@@ -112,7 +127,7 @@ public:
 private:
     enum class Mode { Idle, Connecting, Connected, Listening, Closed };
     struct Adopted {};
-    Socket(int fd, Adopted);
+    Socket(int fd, Family family, Adopted);
     void makeNotifiers();
     void rearmRead();
     void stopEvents();
@@ -121,6 +136,9 @@ private:
     void deliver(int event, int error);
     void setWriteWatch(bool on);
     void adopt(int fd, Mode mode);
+    bool takeFamily(Family family);
+
+    Family family_ = Family::IPv4;
 
     int fd_ = -1;
     int lastError_ = 0;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -320,3 +321,70 @@ TEST_F(SocketTest, HandlerMayCloseOrDestroyTheSocketOrItsOwner) {
 }
 
 }  // namespace
+
+TEST(SocketIPv6, ListenerOnBothFamiliesTakesIPv6AndIPv4PeersAndAPlainSocketConnectsOverIPv6) {
+    quib::test::ensureApplication();
+    const IpAddress v6Loopback = *parseIPv6Address("::1");
+    Socket listener(Socket::Family::IPv6);
+    ASSERT_TRUE(listener.isValid());
+    if (listener.bindTo(IpAddress::anyIPv6(), 0) != 0) GTEST_SKIP() << "no IPv6 on this machine";
+    ASSERT_EQ(listener.listen(5), 0);
+    std::vector<std::unique_ptr<Socket>> accepted;
+    listener.setEventHandler([&](int event, int) {
+        if (event != FD_ACCEPT) return;
+        int error = -1;
+        if (auto socket = listener.accept(&error)) accepted.push_back(std::move(socket));
+    });
+
+    // A socket made for IPv4 takes an IPv6 descriptor for an IPv6 address.
+    Socket overIPv6;
+    Events sixEvents;
+    overIPv6.setEventHandler([&](int e, int err) { sixEvents.emplace_back(e, err); });
+    const int rc = overIPv6.connectTo(v6Loopback, listener.localPort());
+    ASSERT_TRUE(rc == 0 || rc == WsaError::WouldBlock) << rc;
+    Socket overIPv4;
+    Events fourEvents;
+    overIPv4.setEventHandler([&](int e, int err) { fourEvents.emplace_back(e, err); });
+    const int rc4 = overIPv4.connectTo(kLoopback, listener.localPort());
+    ASSERT_TRUE(rc4 == 0 || rc4 == WsaError::WouldBlock) << rc4;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.size() == 2 && count(sixEvents, FD_WRITE) &&
+                                             count(fourEvents, FD_WRITE); },
+                                kWaitMs));
+
+    EXPECT_EQ(sixEvents.front(), std::make_pair(int(FD_CONNECT), 0));
+    EXPECT_EQ(overIPv6.family(), Socket::Family::IPv6);
+    EXPECT_EQ(formatIpAddress(overIPv6.peerIpAddress()), "::1");
+    EXPECT_EQ(overIPv6.peerAddress(), 0u) << "an IPv6 peer has no IPv4 address";
+    // The IPv4 peer arrives v4-mapped and is still known by its IPv4 address.
+    std::vector<std::string> peers;
+    for (const auto& socket : accepted) peers.push_back(formatIpAddress(socket->peerIpAddress()));
+    std::sort(peers.begin(), peers.end());
+    EXPECT_EQ(peers, (std::vector<std::string>{"::1", "::ffff:127.0.0.1"}));
+    for (const auto& socket : accepted)
+        if (socket->peerIpAddress().isV4Mapped()) EXPECT_EQ(socket->peerAddress(), kLoopback);
+
+    // Data moves over the IPv6 connection like over any other.
+    Socket* server = nullptr;
+    for (const auto& socket : accepted)
+        if (!socket->peerIpAddress().isV4Mapped()) server = socket.get();
+    ASSERT_NE(server, nullptr);
+    std::string got;
+    server->setEventHandler([&](int e, int) {
+        if (e == FD_READ) got += drain(*server);
+    });
+    ASSERT_EQ(overIPv6.send("hello\n", 6), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got == "hello\n"; }, kWaitMs));
+}
+
+TEST(IpAddressText, IPv6TextIsReadAndWrittenAndMappedAddressesStandForIPv4) {
+    EXPECT_EQ(formatIpAddress(*parseIPv6Address("2001:DB8:0:0::5")), "2001:db8::5");
+    EXPECT_EQ(formatIpAddress(IpAddress::fromIPv4(0x7F000001)), "127.0.0.1");
+    for (const char* bad : {"", "1.2.3.4", "2001:db8::5::1", "::g", "2001:db8::5 x"})
+        EXPECT_FALSE(parseIPv6Address(bad)) << bad;
+    const IpAddress mapped = *parseIPv6Address("::ffff:127.0.0.2");
+    EXPECT_EQ(mapped.asIPv4(), std::optional<uint32_t>(0x7F000002));
+    EXPECT_TRUE(mapped.isLoopback());
+    EXPECT_TRUE(parseIPv6Address("::1")->isLoopback());
+    EXPECT_FALSE(parseIPv6Address("::2")->isLoopback());
+    EXPECT_FALSE(parseIPv6Address("::1")->asIPv4());
+}
