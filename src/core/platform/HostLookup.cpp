@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <climits>
+#include <cstring>
 #include <thread>
 
 namespace quib {
@@ -30,6 +31,30 @@ std::optional<uint32_t> resolveIPv4(const std::string& name) {
     for (addrinfo* p = list; p; p = p->ai_next) {
         if (p->ai_family == AF_INET && p->ai_addr) {
             found = ntohl(reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr.s_addr);
+            break;
+        }
+    }
+    ::freeaddrinfo(list);
+    return found;
+}
+
+std::optional<IpAddress> resolveHostAddress(const std::string& host) {
+    if (const auto dotted = parseDottedAddress(host)) return IpAddress::fromIPv4(*dotted);
+    if (const auto six = parseIPv6Address(host)) return six;
+    if (const auto four = resolveIPv4(host)) return IpAddress::fromIPv4(*four);
+    if (host.empty()) return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list) return std::nullopt;
+    std::optional<IpAddress> found;
+    for (addrinfo* p = list; p; p = p->ai_next) {
+        if (p->ai_family == AF_INET6 && p->ai_addr) {
+            std::array<uint8_t, 16> bytes{};
+            std::memcpy(bytes.data(),
+                        &reinterpret_cast<const sockaddr_in6*>(p->ai_addr)->sin6_addr, 16);
+            found = IpAddress::fromIPv6(bytes);
             break;
         }
     }

@@ -128,8 +128,7 @@ bool Connection::StartConnect(const std::string& host, const std::string& port) 
     lastPort_ = port;
     if (!socket_ && !CreateSocket()) return false;
 
-    std::optional<uint32_t> address = parseDottedAddress(host);
-    if (!address) address = resolveIPv4(host);
+    const std::optional<IpAddress> address = resolveHostAddress(host);
     if (!address) {
         statusLog_.appendRaw(cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.\n"));
         // Every failure ends in a state that tells the truth: the next wait, or nothing.
@@ -362,6 +361,11 @@ void Connection::sendLine(std::string_view line) {
 
 uint32_t Connection::localAddress() const {
     return socket_ && state_ == ConnectionState::Connected ? socket_->localAddress() : 0;
+}
+
+IpAddress Connection::localIpAddress() const {
+    return socket_ && state_ == ConnectionState::Connected ? socket_->localIpAddress()
+                                                           : IpAddress{};
 }
 
 void Connection::writeLine(const char* data, size_t length) {

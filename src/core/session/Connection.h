@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/IpAddress.h"
 #include "core/irc/LineSplitter.h"
 #include "core/session/ReconnectBackoff.h"
 #include "core/session/SecondTicker.h"
@@ -97,6 +98,8 @@ public:
     const std::string& pendingOutput() const { return pendingOutput_; }
     // The local IPv4 address of the connected socket (host order), 0 without a connection.
     uint32_t localAddress() const;
+    // The same for either family (IPv4 0.0.0.0 without a connection).
+    IpAddress localIpAddress() const;
 
     // ---- receiving ----
     // Received bytes: complete CR LF lines are handed on.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/HostLookup.h"
 #include "core/platform/Socket.h"
 #include "support/TestApp.h"
 
@@ -387,4 +388,14 @@ TEST(IpAddressText, IPv6TextIsReadAndWrittenAndMappedAddressesStandForIPv4) {
     EXPECT_TRUE(parseIPv6Address("::1")->isLoopback());
     EXPECT_FALSE(parseIPv6Address("::2")->isLoopback());
     EXPECT_FALSE(parseIPv6Address("::1")->asIPv4());
+}
+
+TEST(HostAddress, AddressesInTextAreTakenAsTheyAreAndNamesAreLookedUp) {
+    EXPECT_EQ(formatIpAddress(*resolveHostAddress("127.0.0.1")), "127.0.0.1");
+    EXPECT_EQ(formatIpAddress(*resolveHostAddress("::1")), "::1");
+    EXPECT_TRUE(resolveHostAddress("::1")->v6);
+    const auto local = resolveHostAddress("localhost");
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(local->isLoopback()) << formatIpAddress(*local);
+    EXPECT_FALSE(resolveHostAddress(""));
 }
