@@ -24,15 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (auto chat = parseDccChat(body)) {
         FUZZ_CHECK(inside(chat->argument, body) && inside(chat->address, body) &&
-                   inside(chat->port, body));
-        (void)dccEndpointRefusal(chat->address, chat->port, false, 0x7F000001);
+                   inside(chat->port, body) && inside(chat->token, body));
+        (void)dccEndpointRefusal(chat->address, chat->port, !chat->token.empty(),
+                                 IpAddress::fromIPv4(0x7F000001));
     }
     if (auto send = parseDccSend(body)) {
         FUZZ_CHECK(inside(send->fileName, body) && inside(send->address, body) &&
-                   inside(send->port, body) && inside(send->size, body));
-        (void)dccEndpointRefusal(send->address, send->port, true, 0);
+                   inside(send->port, body) && inside(send->size, body) &&
+                   inside(send->token, body));
+        (void)dccEndpointRefusal(send->address, send->port, true, IpAddress{});
     }
-    if (auto resume = parseDccResume(body)) FUZZ_CHECK(inside(resume->port, body));
+    if (auto resume = parseDccResume(body))
+        FUZZ_CHECK(inside(resume->port, body) && inside(resume->token, body));
     if (auto reject = parseDccReject(body))
         FUZZ_CHECK(inside(reject->kind, body) && inside(reject->argument, body));
     for (size_t width : {size_t(1), size_t(6), size_t(21), size_t(256)}) {

@@ -2,6 +2,7 @@
 // A server that only records what is sent to it.  Its nick and the local address it reports
 // (what a DCC offer carries) are the test's to set.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,9 +25,15 @@ public:
     const std::string& OwnNick() const override { return nick; }
     void StartDccOffer(const char*, const std::string&) override {}
     uint32_t localAddress() const override { return address; }
+    IpAddress localIpAddress() const override {
+        return address6 ? *address6 : IpAddress::fromIPv4(address);
+    }
+    bool dccPassive() const override { return passive; }
 
     std::string nick = "me";
     uint32_t address = 0;            // host order; 0 is "no connection"
+    std::optional<IpAddress> address6;  // an IPv6 connection's local address instead
+    bool passive = false;               // our offers are passive
     std::string sent;                // everything sent, as one stream
     std::vector<std::string> lines;  // the same, one entry per line
 };

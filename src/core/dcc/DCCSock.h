@@ -26,6 +26,9 @@ struct DCCSock {
     uint64_t resumePosition = 0;
     // A peer's offer whose prompt waits for the user: nothing is connected or written yet.
     bool asking = false;
+    // A passive offer's token: the peer's (CHAT, SEND: we listen and answer with it) or ours
+    // (SCHT, SSND: the peer listens, answers with it, and we connect).  Empty: an active offer.
+    std::string token;
 };
 
 }  // namespace quib

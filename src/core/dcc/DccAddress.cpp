@@ -1,5 +1,7 @@
 #include "core/dcc/DccAddress.h"
 
+#include <QRandomGenerator>
+
 #include "core/platform/HostLookup.h"
 #include "core/platform/Number.h"
 #include "core/platform/Socket.h"
@@ -7,10 +9,29 @@
 
 namespace quib {
 
-std::optional<uint32_t> ownDccAddress(const IrcServer& server) {
-    if (const uint32_t chosen = server.dccAddress(); chosen != 0) return chosen;
-    if (const uint32_t local = server.localAddress(); local != 0) return local;
-    return resolveIPv4(ownHostName());
+std::optional<IpAddress> ownDccAddress(const IrcServer& server) {
+    if (const uint32_t chosen = server.dccAddress(); chosen != 0)
+        return IpAddress::fromIPv4(chosen);
+    const IpAddress local = server.localIpAddress();
+    if (local.v6 && !local.isV4Mapped()) return local;
+    if (const uint32_t four = local.asIPv4().value_or(0); four != 0)
+        return IpAddress::fromIPv4(four);
+    if (const auto named = resolveIPv4(ownHostName())) return IpAddress::fromIPv4(*named);
+    return std::nullopt;
+}
+
+std::string dccAddressText(const IpAddress& address) {
+    if (address.v6) return formatIpAddress(address);
+    return std::to_string(address.ipv4);
+}
+
+std::string newDccToken() {
+    return std::to_string(QRandomGenerator::global()->bounded(1, 2147483647));
+}
+
+bool isPrivateIPv4(uint32_t address) {
+    return (address >> 24) == 10 || (address >> 20) == (0xAC100000u >> 20) ||
+           (address >> 16) == 0xC0A8u || (address >> 22) == (0x64400000u >> 22);
 }
 
 bool isPublicIPv4(uint32_t address) {
@@ -36,8 +57,24 @@ bool isPublicIPv4(uint32_t address) {
     return true;
 }
 
+bool dccOffersPassive(bool userChose, uint32_t chosenAddress, const IpAddress& local) {
+    if (userChose) return true;
+    const std::optional<uint32_t> four = local.asIPv4();
+    return chosenAddress == 0 && four && isPrivateIPv4(*four);
+}
+
 uint32_t dccAddressFromText(std::string_view text) {
     return leadingNumberWrapped32(text);
+}
+
+std::optional<IpAddress> dccIpFromText(std::string_view text) {
+    if (text.find(':') != std::string_view::npos) return parseIPv6Address(text);
+    return IpAddress::fromIPv4(dccAddressFromText(text));
+}
+
+std::string dccAddressForDisplay(std::string_view text) {
+    const auto address = dccIpFromText(text);
+    return address ? formatIpAddress(*address) : std::string("?");
 }
 
 std::optional<uint16_t> dccPortFromText(std::string_view text) {
@@ -58,16 +95,18 @@ DccPortRange effectiveDccPorts(const IrcServer& server, const DccPortRange& ownR
     return {first, last, ownRange.reuseAddress};
 }
 
-DccListenResult listenOnFreePort(const DccPortRange& range) {
+DccListenResult listenOnFreePort(const DccPortRange& range, bool ipv6) {
     DccListenResult result;
     for (uint32_t port = range.first; port <= range.last; ++port) {
-        auto socket = std::make_unique<Socket>();
+        auto socket =
+            std::make_unique<Socket>(ipv6 ? Socket::Family::IPv6 : Socket::Family::IPv4);
         if (!socket->isValid()) {
             result.error = socket->lastError();
             return result;
         }
         if (range.reuseAddress) socket->setReuseAddress(true);
-        int error = socket->bindTo(0, uint16_t(port));
+        int error = socket->bindTo(ipv6 ? IpAddress::anyIPv6() : IpAddress::fromIPv4(0),
+                                   uint16_t(port));
         if (error == 0) error = socket->listen(1);
         if (error == 0) {
             result.socket = std::move(socket);

@@ -53,8 +53,9 @@ void DccChat::connectTo(std::string_view addressText, std::string_view portText)
     }
     socket->setEventHandler([this](int event, int error) { onSocketEvent(event, error); });
     const auto port = dccPortFromText(portText);
+    const auto address = dccIpFromText(addressText);
     const int error =
-        port ? socket->connectTo(dccAddressFromText(addressText), *port) : WsaError::AddrNotAvail;
+        port && address ? socket->connectTo(*address, *port) : WsaError::AddrNotAvail;
     if (error != 0 && error != WsaError::WouldBlock) {
         if (!showError(numbered("connect() failed: %d", error), "Error!")) return;
         end(kConnectFailed, error);
@@ -65,13 +66,53 @@ void DccChat::connectTo(std::string_view addressText, std::string_view portText)
 }
 
 bool DccChat::offer() {
-    const std::optional<uint32_t> ownAddress = ownDccAddress(server_);
+    const std::optional<IpAddress> ownAddress = ownDccAddress(server_);
     if (!ownAddress) {
         showError(cp949::fromUtf8("내 IP 주소를 알 수 없어서 DCC 채팅을 제안할 수 없습니다."),
                   "Error!");
         return false;
     }
-    DccListenResult listening = listenOnFreePort(effectiveDccPorts(server_, kChatPorts));
+    if (server_.dccPassive()) {
+        // Peers cannot reach us: the peer listens, and its answer tells us where.
+        passiveToken_ = newDccToken();
+        state_ = State::Listening;
+        server_.sendLine(dccChatNotice(peerNick_, *ownAddress));
+        server_.sendLine(dccChatRequest(peerNick_, *ownAddress, 0, passiveToken_));
+        return true;
+    }
+    if (!listen(*ownAddress)) return false;
+    server_.sendLine(dccChatNotice(peerNick_, *ownAddress));
+    server_.sendLine(dccChatRequest(peerNick_, *ownAddress, listenPort_));
+    return true;
+}
+
+bool DccChat::listenForPeer(std::string_view token) {
+    const std::shared_ptr<bool> alive = alive_;
+    const std::optional<IpAddress> ownAddress = ownDccAddress(server_);
+    if (!ownAddress) {
+        if (showError(cp949::fromUtf8("내 IP 주소를 알 수 없어서 DCC 채팅을 받을 수 없습니다."),
+                      "Error!"))
+            end(kConnectFailed);
+        return false;
+    }
+    if (!listen(*ownAddress)) {
+        if (*alive) end(kConnectFailed);
+        return false;
+    }
+    server_.sendLine(dccChatRequest(peerNick_, *ownAddress, listenPort_, token));
+    return true;
+}
+
+bool DccChat::answeredAt(std::string_view addressText, std::string_view portText) {
+    if (state_ != State::Listening || socket_ || passiveToken_.empty()) return false;
+    passiveToken_.clear();
+    connectTo(addressText, portText);
+    return true;
+}
+
+bool DccChat::listen(const IpAddress& own) {
+    DccListenResult listening =
+        listenOnFreePort(effectiveDccPorts(server_, kChatPorts), own.v6 && !own.isV4Mapped());
     if (!listening.socket) {
         const std::string explained = dccBindErrorText(listening.error, DccBindTexts::Chat);
         if (!explained.empty())
@@ -85,8 +126,6 @@ bool DccChat::offer() {
     socket_->setEventHandler([this](int event, int error) { onSocketEvent(event, error); });
     listenPort_ = listening.port;
     state_ = State::Listening;
-    server_.sendLine(dccChatNotice(peerNick_, *ownAddress));
-    server_.sendLine(dccChatRequest(peerNick_, *ownAddress, listenPort_));
     return true;
 }
 
@@ -108,6 +147,7 @@ void DccChat::close() {
 
 bool DccChat::rejected() {
     if (state_ != State::Listening) return false;
+    passiveToken_.clear();
     end(kRejected);
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include "core/channel/LineStore.h"
 #include "core/irc/LineSplitter.h"
+#include "core/platform/IpAddress.h"
 
 namespace quib {
 
@@ -43,8 +44,18 @@ public:
     // and leaves the chat ended with a note.
     void connectTo(std::string_view addressText, std::string_view portText);
     // SCHT: listens on the first free chat port and sends the NOTICE and the CTCP offer.  False
-    // (after its message box) when no offer could be made: nothing was sent.
+    // (after its message box) when no offer could be made: nothing was sent.  When our offers
+    // are passive (IrcServer::dccPassive) nothing listens: the offer carries port 0 and a new
+    // token (passiveToken), and the peer's answer brings us to answeredAt.
     bool offer();
+    // A peer's passive offer (CHAT with a token): we listen and answer with our address, the
+    // port and the token; the peer connects.  False (after its message box) when no port could
+    // be opened.
+    bool listenForPeer(std::string_view token);
+    // The peer answered our passive offer: we connect there.  False when the chat is not
+    // waiting for that answer.
+    bool answeredAt(std::string_view addressText, std::string_view portText);
+    const std::string& passiveToken() const { return passiveToken_; }
 
     // A typed line (no line end): shown as "<own nick> text" at once, sent when the socket takes
     // it.  Nothing once the chat has ended.
@@ -65,6 +76,8 @@ public:
 
 private:
     void onSocketEvent(int event, int error);
+    // Listens on the first free chat port (for offers that carry `own`); false after its box.
+    bool listen(const IpAddress& own);
     void onConnected(int error);
     void onAccept();
     void onReadable();
@@ -85,6 +98,7 @@ private:
     State state_ = State::Idle;
     std::unique_ptr<Socket> socket_;  // listening, connecting or connected
     uint16_t listenPort_ = 0;
+    std::string passiveToken_;  // of our passive offer, while it waits for its answer
     std::string pending_;  // what the socket refused, in order
     LineSplitter splitter_;
     LineStore conversation_;

@@ -73,14 +73,31 @@ int width(std::string_view text) {
     return int(std::min<size_t>(text.size(), IrcServer::kLineCapacity));
 }
 
+bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!isDigit(c)) return false;
+    return true;
+}
+
+bool allZeros(std::string_view text) {
+    return allDigits(text) && text.find_first_not_of('0') == std::string_view::npos;
+}
+
+// " <token>" for a line, or nothing.
+std::string tokenSuffix(std::string_view token) {
+    return token.empty() ? std::string() : " " + std::string(token.substr(0, 64));
+}
+
 // DCC RESUME and its ACCEPT: the name is always the word file.ext; port and position match.
 std::string resumeLine(const char* request, std::string_view peerNick, std::string_view portText,
-                       uint64_t position) {
+                       uint64_t position, std::string_view token) {
+    const std::string suffix = tokenSuffix(token);
     return printLine(
         "PRIVMSG %.*s :\x01"
-        "DCC %s file.ext %.*s %llu\x01\r\n",
+        "DCC %s file.ext %.*s %llu%s\x01\r\n",
         width(peerNick), peerNick.data(), request, width(portText), portText.data(),
-        static_cast<unsigned long long>(position));
+        static_cast<unsigned long long>(position), suffix.c_str());
 }
 
 }  // namespace
@@ -95,7 +112,8 @@ std::optional<DccChatRequest> parseDccChat(std::string_view body) {
     DccChatRequest request;
     request.argument = takeFirstWord(body);
     request.address = takeFirstWord(body);
-    request.port = body;
+    request.port = takeFirstWord(body);
+    request.token = takeFirstWord(body);
     if (request.argument.empty() || request.address.empty() || request.port.empty())
         return std::nullopt;
     return request;
@@ -103,6 +121,19 @@ std::optional<DccChatRequest> parseDccChat(std::string_view body) {
 
 std::optional<DccSendRequest> parseDccSend(std::string_view body) {
     DccSendRequest request;
+    // The last four words as a request with a token: address, port, size, token.
+    std::string_view rest = body;
+    const std::string_view token = takeLastWord(rest);
+    const std::string_view size = takeLastWord(rest);
+    const std::string_view port = takeLastWord(rest);
+    const std::string_view address = takeLastWord(rest);
+    const bool addressLike =
+        allDigits(address) || address.find(':') != std::string_view::npos;
+    const bool portLike = allZeros(port) || (allDigits(port) && dccPortFromText(port));
+    if (addressLike && portLike && allDigits(size) && !token.empty()) {
+        request.token = token;
+        takeLastWord(body);  // the token; the plain reading follows
+    }
     request.size = takeLastWord(body);
     request.port = takeLastWord(body);
     request.address = takeLastWord(body);
@@ -119,11 +150,22 @@ std::optional<DccSendRequest> parseDccSend(std::string_view body) {
 }
 
 std::optional<DccResumeRequest> parseDccResume(std::string_view body) {
-    const std::string_view position = takeLastWord(body);
     DccResumeRequest request;
-    request.port = takeLastWord(body);
     takeFirstWord(body);  // DCC
     takeFirstWord(body);  // RESUME or ACCEPT
+    {
+        // "<name> 0 <position> <token>": a passive offer's.
+        std::string_view rest = body;
+        const std::string_view token = takeLastWord(rest);
+        const std::string_view position = takeLastWord(rest);
+        const std::string_view port = takeLastWord(rest);
+        if (!rest.empty() && allZeros(port) && allDigits(position) && !token.empty()) {
+            request.token = token;
+            takeLastWord(body);
+        }
+    }
+    const std::string_view position = takeLastWord(body);
+    request.port = takeLastWord(body);
     // What is left is the file name, which must be there even though it is not used.
     if (body.empty() || request.port.empty() || position.empty() || !isDigit(position.front()))
         return std::nullopt;
@@ -132,21 +174,32 @@ std::optional<DccResumeRequest> parseDccResume(std::string_view body) {
 }
 
 DccEndpointRefusal dccEndpointRefusal(std::string_view addressText, std::string_view portText,
-                                      bool hasToken, uint32_t ourAddress) {
+                                      bool hasToken, const IpAddress& ours) {
     using R = DccEndpointRefusal;
     const std::optional<uint16_t> port = dccPortFromText(portText);
     if (!port) {
         size_t digits = 0;
         while (digits < portText.size() && isDigit(portText[digits])) ++digits;
         const bool zero = digits > 0 && leadingNumber(portText.substr(0, digits)) == 0;
-        if (zero) return hasToken ? R::Passive : R::NoPort;
+        // A passive offer: we listen, and the peer connects to us.
+        if (zero) return hasToken ? R::None : R::NoPort;
         return R::BadPort;
     }
     if (*port < 1024) return R::LowPort;
-    const uint32_t address = dccAddressFromText(addressText);
+    const std::optional<IpAddress> given = dccIpFromText(addressText);
+    if (!given) return R::BadAddress;
+    if (!given->asIPv4()) {
+        const auto& b = given->ipv6;
+        if (*given == IpAddress::anyIPv6()) return R::Unspecified;
+        if (given->isLoopback() && !ours.isLoopback()) return R::Loopback;
+        if (b[0] == 0xFF) return R::Multicast;
+        if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return R::LinkLocal;
+        return R::None;
+    }
+    const uint32_t address = *given->asIPv4();
     const uint32_t firstOctet = address >> 24;
     if (firstOctet == 0) return R::ThisNetwork;
-    if (firstOctet == 127 && (ourAddress >> 24) != 127) return R::Loopback;
+    if (firstOctet == 127 && !ours.isLoopback()) return R::Loopback;
     if (address == 0xFFFFFFFFu) return R::Broadcast;
     if ((address >> 28) == 0xE) return R::Multicast;
     return R::None;
@@ -156,8 +209,6 @@ const char* dccEndpointRefusalText(DccEndpointRefusal refusal) {
     switch (refusal) {
         case DccEndpointRefusal::None:
             return "";
-        case DccEndpointRefusal::Passive:
-            return "수동(passive) DCC는 지원하지 않습니다.";
         case DccEndpointRefusal::NoPort:
             return "포트가 0입니다.";
         case DccEndpointRefusal::BadPort:
@@ -167,11 +218,17 @@ const char* dccEndpointRefusalText(DccEndpointRefusal refusal) {
         case DccEndpointRefusal::ThisNetwork:
             return "0.x.x.x 주소로는 연결할 수 없습니다.";
         case DccEndpointRefusal::Loopback:
-            return "이 컴퓨터 자신(127.x.x.x)을 가리키는 주소입니다.";
+            return "이 컴퓨터 자신(127.x.x.x, ::1)을 가리키는 주소입니다.";
         case DccEndpointRefusal::Multicast:
             return "멀티캐스트 주소입니다.";
         case DccEndpointRefusal::Broadcast:
             return "브로드캐스트 주소입니다.";
+        case DccEndpointRefusal::Unspecified:
+            return ":: 주소로는 연결할 수 없습니다.";
+        case DccEndpointRefusal::LinkLocal:
+            return "링크 로컬(fe80::/10) 주소입니다.";
+        case DccEndpointRefusal::BadAddress:
+            return "IPv6 주소가 아닙니다.";
     }
     return "";
 }
@@ -188,43 +245,51 @@ std::optional<DccRejectRequest> parseDccReject(std::string_view body) {
     return request;
 }
 
-std::string dccChatNotice(std::string_view peerNick, uint32_t ownAddress) {
-    const std::string dotted = formatDottedAddress(ownAddress);
+std::string dccChatNotice(std::string_view peerNick, const IpAddress& ownAddress) {
+    const std::string shown = formatIpAddress(ownAddress);
     return printLine("NOTICE %.*s :DCC Chat (%s)\r\n", width(peerNick), peerNick.data(),
-                     dotted.c_str());
+                     shown.c_str());
 }
 
-std::string dccChatRequest(std::string_view peerNick, uint32_t ownAddress, uint16_t port) {
+std::string dccChatRequest(std::string_view peerNick, const IpAddress& ownAddress, uint16_t port,
+                           std::string_view token) {
+    const std::string address = dccAddressText(ownAddress);
+    const std::string suffix = tokenSuffix(token);
     return printLine(
         "PRIVMSG %.*s :\x01"
-        "DCC CHAT chat %u %u\x01\r\n",
-        width(peerNick), peerNick.data(), unsigned(ownAddress), unsigned(port));
+        "DCC CHAT chat %s %u%s\x01\r\n",
+        width(peerNick), peerNick.data(), address.c_str(), unsigned(port), suffix.c_str());
 }
 
 std::string dccSendNotice(std::string_view peerNick, std::string_view shortName,
-                          uint32_t ownAddress) {
-    const std::string dotted = formatDottedAddress(ownAddress);
+                          const IpAddress& ownAddress) {
+    const std::string shown = formatIpAddress(ownAddress);
     return printLine("NOTICE %.*s :DCC Send %.*s (%s)\r\n", width(peerNick), peerNick.data(),
-                     width(shortName), shortName.data(), dotted.c_str());
+                     width(shortName), shortName.data(), shown.c_str());
 }
 
 std::string dccSendRequest(std::string_view peerNick, std::string_view shortName,
-                           uint32_t ownAddress, uint16_t port, uint64_t fileSize) {
+                           const IpAddress& ownAddress, uint16_t port, uint64_t fileSize,
+                           std::string_view token) {
+    const std::string address = dccAddressText(ownAddress);
+    const std::string suffix = tokenSuffix(token);
+    const char* quote = shortName.find(' ') != std::string_view::npos ? "\"" : "";
     return printLine(
         "PRIVMSG %.*s :\x01"
-        "DCC SEND %.*s %u %u %llu\x01\r\n",
-        width(peerNick), peerNick.data(), width(shortName), shortName.data(), unsigned(ownAddress),
-        unsigned(port), static_cast<unsigned long long>(fileSize));
+        "DCC SEND %s%.*s%s %s %u %llu%s\x01\r\n",
+        width(peerNick), peerNick.data(), quote, width(shortName), shortName.data(), quote,
+        address.c_str(), unsigned(port), static_cast<unsigned long long>(fileSize),
+        suffix.c_str());
 }
 
 std::string dccResumeRequest(std::string_view peerNick, std::string_view portText,
-                             uint64_t position) {
-    return resumeLine("RESUME", peerNick, portText, position);
+                             uint64_t position, std::string_view token) {
+    return resumeLine("RESUME", peerNick, portText, position, token);
 }
 
-std::string dccAcceptReply(std::string_view peerNick, std::string_view portText,
-                           uint64_t position) {
-    return resumeLine("ACCEPT", peerNick, portText, position);
+std::string dccAcceptReply(std::string_view peerNick, std::string_view portText, uint64_t position,
+                           std::string_view token) {
+    return resumeLine("ACCEPT", peerNick, portText, position, token);
 }
 
 std::string dccRejectSend(std::string_view peerNick, std::string_view fileName) {

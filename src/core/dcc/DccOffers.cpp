@@ -19,17 +19,19 @@ DccOffers::DccOffers(DccOfferContext context, DccWindowOpener& windows)
 void DccOffers::OnDccChatOffer(const std::string& peerNick, const std::string& body) {
     const auto request = parseDccChat(body);
     if (!request) return;
-    // The port is the rest of the body: a passive offer's token follows it.
-    std::string_view port = request->port;
-    const size_t space = port.find(' ');
-    const bool hasToken = space != std::string_view::npos;
-    port = port.substr(0, space);
+    const std::string_view port = request->port;
+    const bool hasToken = !request->token.empty();
     DCCSock filled;
     filled.kind = "CHAT";
     filled.argument = dccField(request->argument, DccFieldWidth::Argument);
     filled.peerAddress = dccField(request->address, DccFieldWidth::Address);
     filled.peerPort = dccField(port, DccFieldWidth::Port);
     filled.peerNick = dccField(peerNick, DccFieldWidth::Nick);
+    filled.token = dccField(request->token, DccFieldWidth::Address);
+    if (hasToken && dccPortFromText(port)) {
+        passiveAnswer("SCHT", std::move(filled));
+        return;
+    }
     if (refuseEndpoint(filled, port, hasToken)) return;
     receive(std::move(filled));
 }
@@ -44,11 +46,27 @@ void DccOffers::OnDccSendOffer(const std::string& peerNick, const std::string& b
     filled.peerPort = dccField(request->port, DccFieldWidth::Port);
     filled.sizeText = dccField(request->size, DccFieldWidth::Size);
     filled.peerNick = dccField(peerNick, DccFieldWidth::Nick);
-    // A passive SEND carries its token last, so taken apart from the end its address is the 0
-    // port (and its port the size): the table refuses it as 0.x.x.x, or for a size below 1024
-    // as a low port.
-    if (refuseEndpoint(filled, request->port, false)) return;
+    filled.token = dccField(request->token, DccFieldWidth::Address);
+    const bool hasToken = !request->token.empty();
+    if (hasToken && dccPortFromText(request->port)) {
+        passiveAnswer("SSND", std::move(filled));
+        return;
+    }
+    if (refuseEndpoint(filled, request->port, hasToken)) return;
     receive(std::move(filled));
+}
+
+void DccOffers::passiveAnswer(const char* kind, DCCSock&& answer) {
+    const std::vector<DCCSock*> ours = context_.records.matching([&](const DCCSock& r) {
+        return r.kind == kind && !r.token.empty() && r.token == answer.token &&
+               cp949::equalsIgnoringCase(r.peerNick, answer.peerNick);
+    });
+    if (ours.empty()) return;
+    if (refuseEndpoint(answer, answer.peerPort, false)) return;
+    DCCSock& record = *ours.front();
+    record.peerAddress = answer.peerAddress;
+    record.peerPort = answer.peerPort;
+    windows_.passiveAnswered(record);
 }
 
 void DccOffers::receive(DCCSock&& filled) {
@@ -61,21 +79,35 @@ void DccOffers::receive(DCCSock&& filled) {
 void DccOffers::OnDccResume(const std::string& peerNick, const std::string& body) {
     const auto request = parseDccResume(body);
     if (!request) return;
-    // The oldest open offer of ours is the one resumed; the request's port is only echoed.
-    DCCSock* record = context_.records.findUnsettled();
+    // The oldest open offer of ours is the one resumed; the request's port is only echoed.  A
+    // passive offer is known by its token.
+    DCCSock* record = nullptr;
+    if (request->token.empty()) {
+        record = context_.records.findUnsettled();
+    } else {
+        const auto withToken = context_.records.matching([&](const DCCSock& r) {
+            return r.kind == "SSND" && !r.offerSettled && r.token == request->token;
+        });
+        if (!withToken.empty()) record = withToken.front();
+    }
     if (!record) return;
     record->offerSettled = true;  // a second request finds nothing
     const std::string nick = dccField(peerNick, DccFieldWidth::Nick);
     const std::string port = dccField(request->port, DccFieldWidth::Port);
     windows_.resumeRequested(*record, request->position);
-    context_.server.sendLine(dccAcceptReply(nick, port, request->position));
+    context_.server.sendLine(dccAcceptReply(nick, port, request->position,
+                                            dccField(request->token, DccFieldWidth::Address)));
 }
 
 void DccOffers::OnDccAccept(const std::string& /*peerNick*/, const std::string& body) {
     const auto request = parseDccResume(body);
     if (!request) return;
-    DCCSock* record = context_.records.findAwaitingAccept(request->port, request->position);
-    if (!record) return;
+    const std::vector<DCCSock*> found = context_.records.matching([&](const DCCSock& r) {
+        return r.awaitingAccept && r.peerPort == request->port &&
+               r.resumePosition == request->position && r.token == request->token;
+    });
+    if (found.empty()) return;
+    DCCSock* record = found.front();
     record->awaitingAccept = false;
     windows_.resumeAccepted(*record);
 }
@@ -116,10 +148,10 @@ bool DccOffers::StartDccConnection(DCCSock& connection) {
 
 bool DccOffers::refuseEndpoint(const DCCSock& offer, std::string_view port, bool hasToken) {
     const DccEndpointRefusal refusal =
-        dccEndpointRefusal(offer.peerAddress, port, hasToken, context_.server.localAddress());
+        dccEndpointRefusal(offer.peerAddress, port, hasToken, context_.server.localIpAddress());
     if (refusal == DccEndpointRefusal::None) return false;
     std::string why = cp949::fromUtf8(" 님이 보낸 주소(");
-    why += formatDottedAddress(dccAddressFromText(offer.peerAddress));
+    why += dccAddressForDisplay(offer.peerAddress);
     why += cp949::fromUtf8(")나 포트(");
     why += dccField(port, DccFieldWidth::Port);
     why += cp949::fromUtf8(")로는 연결하지 않습니다. ");

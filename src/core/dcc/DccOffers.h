@@ -44,6 +44,10 @@ public:
 private:
     // Refuses an offer whose address or port we must not connect to, with one status line.
     bool refuseEndpoint(const DCCSock& offer, std::string_view port, bool hasToken);
+    // A request with a token and a real port answers a passive offer of ours (kind SSND or
+    // SCHT): we connect where it says, once the refusal table agrees.  An unknown token is
+    // ignored.
+    void passiveAnswer(const char* kind, DCCSock&& answer);
     // Refuses an offer of an ignored nick, or one more prompt than the user can be asked.
     bool refuseUnwanted(const DCCSock& offer, bool asking);
     void refuse(const DCCSock& offer, const std::string& why);

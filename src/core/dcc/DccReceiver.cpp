@@ -46,6 +46,10 @@ DccReceiver::DccReceiver(Context context, int32_t connectionId, DccTransferView&
                          std::unique_ptr<TransferClock> clock)
     : DccTransfer(context, connectionId, view, std::move(clock)) {}
 
+DccReceiver::~DccReceiver() {
+    if (listener_) listener_->setEventHandler({});
+}
+
 bool DccReceiver::startReceive(const ReceivePolicy& policy) {
     DCCSock* offer = record();
     if (!offer) return false;
@@ -53,6 +57,7 @@ bool DccReceiver::startReceive(const ReceivePolicy& policy) {
     peerAddress_ = offer->peerAddress;
     peerPort_ = offer->peerPort;
     offeredName_ = offer->argument;
+    token_ = offer->token;
     total_ = sizeFromText(offer->sizeText);
     offer->resumePosition = 0;
     startWaiting();
@@ -81,7 +86,7 @@ void DccReceiver::ask(const ReceivePolicy& policy, const std::string& name) {
     const QFileInfo existing(targetPath_);
     DownloadOffer offer;
     offer.peerNick = peerNick_;
-    offer.peerAddress = formatDottedAddress(dccAddressFromText(peerAddress_));
+    offer.peerAddress = dccAddressForDisplay(peerAddress_);
     offer.fileName = name;
     offer.size = total_;
     offer.downloadDir = policy.downloadDir;
@@ -142,14 +147,14 @@ void DccReceiver::beginResume() {
     position_ = length;
     resumeRequested_ = true;
     if (DCCSock* offer = record()) offer->resumePosition = length;
-    context_.server.sendLine(dccResumeRequest(peerNick_, peerPort_, length));
+    context_.server.sendLine(dccResumeRequest(peerNick_, peerPort_, length, token_));
     view_.stateChanged(TransferState::WaitingResume);
 }
 
 void DccReceiver::resumeAccepted() {
-    if (ended_ || !resumeRequested_ || sock_) return;
+    if (ended_ || !resumeRequested_ || sock_ || listener_) return;
     if (DCCSock* offer = record()) offer->awaitingAccept = false;
-    connectToPeer();
+    reachPeer();
 }
 
 bool DccReceiver::createTarget(const QString& path) {
@@ -160,8 +165,58 @@ bool DccReceiver::createTarget(const QString& path) {
     }
     position_ = 0;
     if (DCCSock* offer = record()) offer->awaitingAccept = false;
-    connectToPeer();
+    reachPeer();
     return !ended_;
+}
+
+void DccReceiver::reachPeer() {
+    if (token_.empty())
+        connectToPeer();
+    else
+        listenForPeer();
+}
+
+void DccReceiver::release() {
+    listener_.reset();
+    DccTransfer::release();
+}
+
+// A passive offer: the peer cannot be reached, so we listen, tell it where, and it connects.
+void DccReceiver::listenForPeer() {
+    const auto ownAddress = ownDccAddress(context_.server);
+    if (!ownAddress) {
+        fail(cp949::fromUtf8("내 IP주소를 알 수 없어서 파일을 받을 수 없습니다."));
+        return;
+    }
+    DccListenResult listening = listenOnFreePort(effectiveDccPorts(context_.server, kFilePorts),
+                                                 ownAddress->v6 && !ownAddress->isV4Mapped());
+    if (!listening.socket) {
+        fail(cp949::fromUtf8("파일을 받을 포트를 열 수 없습니다. (에러 ") +
+             std::to_string(listening.error) + ")");
+        return;
+    }
+    listener_ = std::move(listening.socket);
+    listener_->setEventHandler([this](int event, int error) { onListenEvent(event, error); });
+    context_.server.sendLine(dccSendRequest(peerNick_, offeredName_, *ownAddress,
+                                            listening.port, total_, token_));
+}
+
+void DccReceiver::onListenEvent(int event, int error) {
+    if (ended_ || event != FD_ACCEPT) return;
+    if (error != 0) {
+        end(TransferEnd::Disconnected);
+        return;
+    }
+    int acceptError = 0;
+    sock_ = listener_->accept(&acceptError);
+    listener_.reset();  // one peer per offer
+    if (!sock_) {
+        fail(cp949::fromUtf8("상대방의 접속을 받지 못했습니다. (에러 ") +
+             std::to_string(acceptError) + ")");
+        return;
+    }
+    sock_->setEventHandler([this](int e, int err) { onDataEvent(e, err); });
+    onConnected();
 }
 
 void DccReceiver::connectToPeer() {
@@ -175,8 +230,9 @@ void DccReceiver::connectToPeer() {
     }
     sock_->setEventHandler([this](int event, int error) { onDataEvent(event, error); });
     const auto port = dccPortFromText(peerPort_);
+    const auto address = dccIpFromText(peerAddress_);
     const int error =
-        port ? sock_->connectTo(dccAddressFromText(peerAddress_), *port) : WsaError::AddrNotAvail;
+        port && address ? sock_->connectTo(*address, *port) : WsaError::AddrNotAvail;
     if (error != 0 && error != WsaError::WouldBlock) {
         sock_.reset();
         view_.showProblem(withCode("connect() failed: ", error), "Error!");

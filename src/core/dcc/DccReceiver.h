@@ -18,6 +18,7 @@ class DccReceiver : public DccTransfer {
 public:
     DccReceiver(Context context, int32_t connectionId, DccTransferView& view,
                 std::unique_ptr<TransferClock> clock = nullptr);
+    ~DccReceiver() override;
 
     // SEND: the record's offer.  Asks through the view when the policy says so (the user has
     // not said yes yet, or Resume asks); otherwise resumes or overwrites.  While the prompt is
@@ -37,13 +38,20 @@ public:
 
     bool sending() const override { return false; }
 
+protected:
+    void release() override;
+
 private:
     void ask(const ReceivePolicy& policy, const std::string& name);
     void settle();
     void beginResume();
     bool createTarget(const QString& path);
     bool answerable() const;
+    // Reaches the peer: connects to its offer, or for a passive offer listens and answers it.
+    void reachPeer();
     void connectToPeer();
+    void listenForPeer();
+    void onListenEvent(int event, int error);
     void onDataEvent(int event, int error);
     void onConnected();
     void drainReceived();
@@ -55,6 +63,8 @@ private:
     std::string peerAddress_;
     std::string peerPort_;
     std::string offeredName_;
+    std::string token_;  // of a passive offer
+    std::unique_ptr<Socket> listener_;
 
     QString targetPath_;
     bool resumeRequested_ = false;

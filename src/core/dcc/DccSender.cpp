@@ -60,7 +60,22 @@ bool DccSender::listenAndOffer() {
         fail(cp949::fromUtf8("내 IP주소를 알 수 없어서 파일을 보낼 수 없습니다."));
         return false;
     }
-    DccListenResult listening = listenOnFreePort(effectiveDccPorts(context_.server, ports_));
+    const std::string shortName = offeredShortName(cp949::fromUnicode(file_.fileName()));
+    if (context_.server.dccPassive()) {
+        // Peers cannot reach us: the peer listens, and its answer tells us where.
+        const std::string token = newDccToken();
+        if (DCCSock* r = record()) {
+            r->argument = dccField(shortName, DccFieldWidth::Argument);
+            r->token = token;
+        }
+        awaitingAnswer_ = true;
+        context_.server.sendLine(dccSendNotice(peerNick_, shortName, *ownAddress));
+        context_.server.sendLine(
+            dccSendRequest(peerNick_, shortName, *ownAddress, 0, total_, token));
+        return true;
+    }
+    DccListenResult listening = listenOnFreePort(effectiveDccPorts(context_.server, ports_),
+                                                 ownAddress->v6 && !ownAddress->isV4Mapped());
     if (!listening.socket) {
         if (listening.error == WsaError::AddrInUse)
             fail(cp949::fromUtf8("파일전송에 쓰는 포트(") + std::to_string(ports_.first) + "~" +
@@ -77,7 +92,6 @@ bool DccSender::listenAndOffer() {
     listenPort_ = listening.port;
     listener_->setEventHandler([this](int event, int error) { onListenEvent(event, error); });
 
-    const std::string shortName = offeredShortName(cp949::fromUnicode(file_.fileName()));
     // A DCC REJECT names the file by what our offer called it.
     if (DCCSock* r = record()) r->argument = dccField(shortName, DccFieldWidth::Argument);
     context_.server.sendLine(dccSendNotice(peerNick_, shortName, *ownAddress));
@@ -92,7 +106,8 @@ void DccSender::resumeFrom(uint64_t position) {
 }
 
 bool DccSender::rejected() {
-    if (ended_ || connected_ || !listener_) return false;
+    if (ended_ || connected_ || (!listener_ && !awaitingAnswer_)) return false;
+    awaitingAnswer_ = false;
     if (DCCSock* r = record()) r->offerSettled = true;  // no DCC RESUME picks it any more
     finish(TransferEnd::Rejected);
     view_.stateChanged(TransferState::Rejected);
@@ -108,6 +123,35 @@ void DccSender::onListenEvent(int event, int error) {
     onPeerAccepted();
 }
 
+bool DccSender::answeredAt(std::string_view addressText, std::string_view portText) {
+    if (ended_ || connected_ || !awaitingAnswer_) return false;
+    awaitingAnswer_ = false;
+    if (DCCSock* r = record()) r->offerSettled = true;
+    const auto port = dccPortFromText(portText);
+    const auto address = dccIpFromText(addressText);
+    sock_ = std::make_unique<Socket>();
+    sock_->setEventHandler([this](int, int error) { onPeerConnected(error); });
+    const int error = port && address ? sock_->connectTo(*address, *port) : WsaError::AddrNotAvail;
+    if (error != 0 && error != WsaError::WouldBlock) {
+        fail(cp949::fromUtf8("상대방에게 연결하지 못했습니다. (에러 ") + std::to_string(error) +
+             ")");
+        return true;
+    }
+    return true;
+}
+
+void DccSender::onPeerConnected(int error) {
+    if (ended_ || connected_) return;
+    if (error != 0) {
+        fail(cp949::fromUtf8("상대방에게 연결하지 못했습니다. (에러 ") + std::to_string(error) +
+             ")");
+        return;
+    }
+    sock_->setEventHandler([this](int e, int err) { onDataEvent(e, err); });
+    startMoving();
+    startStreaming();
+}
+
 void DccSender::onPeerAccepted() {
     if (DCCSock* r = record()) r->offerSettled = true;
     int error = 0;
@@ -119,9 +163,13 @@ void DccSender::onPeerAccepted() {
              ")" + dccAcceptErrorText(error));
         return;
     }
+    sock_->setEventHandler([this](int e, int err) { onDataEvent(e, err); });
+    startStreaming();
+}
+
+void DccSender::startStreaming() {
     connected_ = true;
     view_.stateChanged(TransferState::Transferring);
-    sock_->setEventHandler([this](int e, int err) { onDataEvent(e, err); });
     // Nothing to send (an empty file, or resumed at its end): no acknowledgement will come.
     if (position_ >= total_) {
         view_.progressChanged(total_, total_);

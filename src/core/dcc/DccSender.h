@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/dcc/DccAddress.h"
 #include "core/dcc/DccTransfer.h"
@@ -29,6 +30,9 @@ public:
     // The peer sent DCC REJECT for our offer: listening stops and the window stays, saying so.
     // False when the offer no longer waits (the peer is connected, or it ended).
     bool rejected();
+    // The peer answered our passive offer with where it listens: we connect there.  False
+    // when the offer no longer waits.
+    bool answeredAt(std::string_view addressText, std::string_view portText);
 
     bool sending() const override { return true; }
     uint16_t listenPort() const { return listenPort_; }
@@ -40,6 +44,9 @@ private:
     bool listenAndOffer();
     void onListenEvent(int event, int error);
     void onPeerAccepted();
+    void onPeerConnected(int error);
+    // The peer is there (accepted or connected to): the file starts to move.
+    void startStreaming();
     void onDataEvent(int event, int error);
     void pump();
     void readAcknowledgements();
@@ -47,6 +54,7 @@ private:
     const DccPortRange ports_;
     std::unique_ptr<Socket> listener_;
     uint16_t listenPort_ = 0;
+    bool awaitingAnswer_ = false;  // our passive offer waits for the peer's address
 
     // The part of the block the socket has not taken.
     int64_t bufferStart_ = 0;

@@ -29,6 +29,9 @@ public:
     // The peer refused our offer (SSND or SCHT): it stops listening and its window says so.
     // False when that offer was no longer waiting.
     virtual bool offerRejected(DCCSock& record) = 0;
+    // The peer answered our passive offer (SSND or SCHT) with the address and port now in the
+    // record: we connect there.  False when that offer was no longer waiting.
+    virtual bool passiveAnswered(DCCSock& /*record*/) { return false; }
 
     // The user's choices, read afresh for every offer.  autoAccept: offers open at once, as
     // they did before anything asked (DccAutoAccept in [MyInfo]).  ignores: the nick's offers

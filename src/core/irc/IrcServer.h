@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/platform/IpAddress.h"
+
 namespace quib {
 
 class IrcServer {
@@ -32,12 +34,16 @@ public:
     virtual bool registered() const { return true; }
     // The local IPv4 address of the server connection (host order), 0 without a connection.
     virtual uint32_t localAddress() const = 0;
+    // The same for either family: an IPv6 connection has an IPv6 local address.
+    virtual IpAddress localIpAddress() const { return IpAddress::fromIPv4(localAddress()); }
     // The address DCC offers carry when it is not the local one: the user's choice, or the
     // public address the server sees us at (host order); 0 when neither is known.
     virtual uint32_t dccAddress() const { return 0; }
     // The ports the user lets DCC offers listen on (forwarded on a router), first and last;
     // {0, 0}: the program's own ranges.
     virtual std::pair<uint16_t, uint16_t> dccPortRange() const { return {0, 0}; }
+    // Our offers are passive: peers cannot reach us, so the peer listens and we connect.
+    virtual bool dccPassive() const { return false; }
     // A line the user typed went out from the window talking to `windowTarget` (a channel, a
     // nick, or "" for the status window), so that an error reply can be shown there.
     virtual void typedLineSent(std::string_view windowTarget) { (void)windowTarget; }

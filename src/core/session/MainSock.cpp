@@ -166,6 +166,11 @@ std::pair<uint16_t, uint16_t> MainSock::dccPortRange() const {
     return {port(profile.dccPortFirst), port(profile.dccPortLast)};
 }
 
+bool MainSock::dccPassive() const {
+    return dccOffersPassive(context_.profile.dccPassive, dccAddress(),
+                            connection_.localIpAddress());
+}
+
 void MainSock::ownHostSeen(std::string_view host) {
     if (!context_.profile.dccAddress.empty()) {
         appendStatusNote(context_.statusLog, "DCC 요청에는 설정한 DCC 주소 %s 를 씁니다.\r\n",

@@ -93,8 +93,10 @@ public:
     const std::string& OwnNick() const override { return ownNick_; }
     void StartDccOffer(const char* kind, const std::string& nick) override;
     uint32_t localAddress() const override { return connection_.localAddress(); }
+    IpAddress localIpAddress() const override { return connection_.localIpAddress(); }
     uint32_t dccAddress() const override;
     std::pair<uint16_t, uint16_t> dccPortRange() const override;
+    bool dccPassive() const override;
     void typedLineSent(std::string_view windowTarget) override;
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.

@@ -24,6 +24,9 @@ struct ConnectionProfile {
     // Peers' DCC offers connect at once instead of asking first (the connect dialog's
     // DccAutoAccept, [MyInfo] DccAutoAccept).  The DCC windows read the file for every offer.
     bool dccAutoAccept = false;
+    // Our DCC offers are passive (the connect dialog's DccPassive, [MyInfo] DccPassive): the
+    // peer listens and we connect, for a machine peers cannot reach.
+    bool dccPassive = false;
 };
 
 }  // namespace quib

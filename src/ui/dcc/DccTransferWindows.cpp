@@ -77,6 +77,12 @@ bool DccTransferWindows::offerRejected(DCCSock& record) {
     return window && window->sender() && window->sender()->rejected();
 }
 
+bool DccTransferWindows::passiveAnswered(DCCSock& record) {
+    TDCCSendForm* window = windowOf(record);
+    return window && window->sender() &&
+           window->sender()->answeredAt(record.peerAddress, record.peerPort);
+}
+
 bool DccTransferWindows::autoAccept() const {
     return readDccAutoAccept(paths_);
 }

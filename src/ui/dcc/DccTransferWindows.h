@@ -40,6 +40,9 @@ public:
     // The peer refused our offer: its window stops listening and says so.  False when the
     // offer no longer waits.
     bool offerRejected(DCCSock& record);
+    // The peer answered our passive offer: the window connects there.  False when the offer no
+    // longer waits.
+    bool passiveAnswered(DCCSock& record);
     // DccAutoAccept of settings.ini, read afresh.
     bool autoAccept() const;
 

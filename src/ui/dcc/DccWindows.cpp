@@ -40,7 +40,7 @@ bool DccWindows::askChat(DCCSock& record) {
     const std::string nick = record.peerNick;
     const bool everIgnored = transfers_ && transfers_->ignoreList().ignoredForever(nick);
     auto* prompt =
-        new TDCCChatAskForm(nick, formatDottedAddress(dccAddressFromText(record.peerAddress)),
+        new TDCCChatAskForm(nick, dccAddressForDisplay(record.peerAddress),
                             dccPortFromText(record.peerPort).value_or(0), everIgnored,
                             promptClocks_ ? promptClocks_() : nullptr);
     // By the answer the record may be gone and a later one carry its id: it is found by id and
@@ -88,6 +88,16 @@ bool DccWindows::offerRejected(DCCSock& record) {
         return false;
     }
     return transfers_ && transfers_->offerRejected(record);
+}
+
+bool DccWindows::passiveAnswered(DCCSock& record) {
+    if (record.kind == "SCHT") {
+        for (const QPointer<TDCCChatForm>& chat : chats_)
+            if (chat && chat.data() == record.chatWindow)
+                return chat->chat().answeredAt(record.peerAddress, record.peerPort);
+        return false;
+    }
+    return transfers_ && transfers_->passiveAnswered(record);
 }
 
 bool DccWindows::autoAccept() const {

@@ -42,6 +42,7 @@ public:
     void resumeRequested(DCCSock& record, uint64_t position) override;
     void resumeAccepted(DCCSock& record) override;
     bool offerRejected(DCCSock& record) override;
+    bool passiveAnswered(DCCSock& record) override;
     // Both read settings.ini, and need enableTransfers: without it offers ask, none ignored.
     bool autoAccept() const override;
     bool ignores(const std::string& nick) const override;

@@ -23,6 +23,7 @@ TDCCChatForm::TDCCChatForm(Context context, const DCCSock& record, QWidget* pare
       argument_(record.argument),
       peerAddress_(record.peerAddress),
       peerPort_(record.peerPort),
+      token_(record.token),
       chat_(context.server, *this, record.peerNick) {
     setObjectName("DCCChatForm");
     // Closed is gone: the record leaves with the window.
@@ -54,8 +55,18 @@ TDCCChatForm::TDCCChatForm(Context context, const DCCSock& record, QWidget* pare
 TDCCChatForm::~TDCCChatForm() = default;
 
 bool TDCCChatForm::start() {
-    if (kind_ == "SCHT") return chat_.offer();
-    chat_.connectTo(peerAddress_, peerPort_);
+    if (kind_ == "SCHT") {
+        if (!chat_.offer()) return false;
+        // A passive offer's answer finds the record by its token.
+        if (DCCSock* record = context_.records.findById(connectionId_))
+            record->token = chat_.passiveToken();
+        return true;
+    }
+    // A passive offer: we listen and the peer connects (the window stays whatever happens).
+    if (!token_.empty())
+        chat_.listenForPeer(token_);
+    else
+        chat_.connectTo(peerAddress_, peerPort_);
     return true;
 }
 

@@ -62,6 +62,7 @@ private:
     std::string argument_;
     std::string peerAddress_;
     std::string peerPort_;
+    std::string token_;  // of a peer's passive offer
     DccChat chat_;
     OutputView* RichEdit1 = nullptr;
     QLineEdit* CommandLine = nullptr;

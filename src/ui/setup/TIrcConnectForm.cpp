@@ -156,6 +156,11 @@ void TIrcConnectForm::buildControls() {
     DccAutoAccept->setToolTip(
         QStringLiteral("켜면 다른 사람이 보낸 DCC 채팅과 파일전송 요청에 묻지 않고 바로 "
                        "연결합니다."));
+    DccPassive = new QCheckBox(QStringLiteral("방화벽 뒤에 있음 (수동 DCC)"), AutoStart);
+    DccPassive->setObjectName(QStringLiteral("DccPassive"));
+    DccPassive->setToolTip(
+        QStringLiteral("켜면 DCC 요청을 받는 쪽이 포트를 열고 이쪽이 그리로 연결합니다. "
+                       "공유기나 방화벽 때문에 밖에서 이 컴퓨터로 연결할 수 없을 때 씁니다."));
     Button2 = makeButton(AutoStart, "Button2", QStringLiteral("적용(설정 저장)"));
     DccAddressLabel = makeLabel(AutoStart, "DccAddressLabel", QStringLiteral("DCC 주소 :"));
     DccAddress = new QLineEdit(AutoStart);
@@ -203,6 +208,7 @@ void TIrcConnectForm::buildControls() {
     portRow->addWidget(new QLabel(QStringLiteral("~"), AutoStart));
     portRow->addWidget(DccPortLast, 1);
     options->addLayout(portRow);
+    options->addWidget(DccPassive);
     options->addStretch(1);
     options->addWidget(Button2, 0, Qt::AlignRight);
 
@@ -249,6 +255,8 @@ void TIrcConnectForm::OnCreateActExecute() {
     DccPortLast->setValue(profile_.dccPortLast);
     profile_.dccAutoAccept = settings.readBool(kMyInfo, "DccAutoAccept", false);
     DccAutoAccept->setChecked(profile_.dccAutoAccept);
+    profile_.dccPassive = settings.readBool(kMyInfo, "DccPassive", false);
+    DccPassive->setChecked(profile_.dccPassive);
     FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
 
     // A chosen server that has gone from the file selects its neighbour in name order.
@@ -347,6 +355,7 @@ void TIrcConnectForm::Save() {
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     keepDccPorts();
     profile_.dccAutoAccept = DccAutoAccept->isChecked();
+    profile_.dccPassive = DccPassive->isChecked();
     IniFile settings = paths_.settings();
     settings.writeString(kMyInfo, "Server", serverSection_);
     settings.writeString(kMyInfo, "NickName", profile_.nickName);
@@ -362,6 +371,7 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);
     settings.writeBool(kMyInfo, "DccAutoAccept", profile_.dccAutoAccept);
+    settings.writeBool(kMyInfo, "DccPassive", profile_.dccPassive);
 }
 
 void TIrcConnectForm::keepDccPorts() {

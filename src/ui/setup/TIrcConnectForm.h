@@ -106,6 +106,7 @@ private:
     QSpinBox* DccPortFirst = nullptr;  // 0: the program's own ranges
     QSpinBox* DccPortLast = nullptr;
     QCheckBox* DccAutoAccept = nullptr;
+    QCheckBox* DccPassive = nullptr;  // our offers passive: the peer listens, we connect
     QPushButton* Button2 = nullptr;
     QPushButton* Button4 = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "core/dcc/DccChatView.h"
 #include "core/dcc/DccCtcp.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/Socket.h"
 #include "support/LoopbackServer.h"
 #include "support/PosixStream.h"
 #include "support/RecordingIrcServer.h"
@@ -130,6 +131,68 @@ TEST_F(DccChatTest, ASecondOfferWhileTheFirstListensTakesTheNextPort) {
     ASSERT_TRUE(second.chat.offer());
     EXPECT_GE(offering.chat.listenPort(), 15917);
     EXPECT_GT(second.chat.listenPort(), offering.chat.listenPort());
+}
+
+// The body of a CTCP line as parseDccChat takes it.
+std::string ctcpBody(const std::string& line) {
+    return line.substr(line.find('\x01') + 1, line.rfind('\x01') - line.find('\x01') - 1);
+}
+
+// Passive both ways: our offer carries port 0 and a token, the peer listens and answers with its
+// port and the token, and we connect there.
+TEST_F(DccChatTest, APassiveOfferIsAnsweredByThePeerListeningAndWeConnect) {
+    offering.server.passive = true;
+    ASSERT_TRUE(offering.chat.offer());
+    ASSERT_EQ(offering.server.lines.size(), 2u);
+    const std::string offerBody = ctcpBody(offering.server.lines[1]);
+    const auto offer = parseDccChat(offerBody);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->address, "2130706433");
+    EXPECT_EQ(offer->port, "0");
+    ASSERT_EQ(std::string(offer->token), offering.chat.passiveToken());
+    ASSERT_FALSE(offer->token.empty());
+    EXPECT_EQ(offering.chat.listenPort(), 0) << "a passive offer listens nowhere";
+
+    ASSERT_TRUE(answering.chat.listenForPeer(offer->token));
+    ASSERT_EQ(answering.server.lines.size(), 1u) << "the answer alone, no NOTICE";
+    const std::string answerBody = ctcpBody(answering.server.lines[0]);
+    const auto answer = parseDccChat(answerBody);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->port, std::to_string(answering.chat.listenPort()));
+    EXPECT_EQ(answer->token, offer->token);
+
+    ASSERT_TRUE(offering.chat.answeredAt(answer->address, answer->port));
+    EXPECT_FALSE(offering.chat.answeredAt(answer->address, answer->port)) << "answered once";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return offering.view.connected == 1 && answering.view.connected == 1; }, 5000));
+    offering.chat.say("hi");
+    answering.chat.say("there");
+    ASSERT_TRUE(waitForLines(answering.chat, 2));
+    ASSERT_TRUE(waitForLines(offering.chat, 2));
+    EXPECT_EQ(lines(answering.chat), (std::vector<std::string>{"<bob> there", "<me> hi"}));
+}
+
+// Over an IPv6 server connection our offer carries the address as text, and the peer's side
+// connects over IPv6.
+TEST_F(DccChatTest, OverIPv6TheOfferCarriesTheAddressAsTextAndThePeerConnectsOverIPv6) {
+    {
+        Socket probe(Socket::Family::IPv6);
+        if (!probe.isValid() || probe.bindTo(*parseIPv6Address("::1"), 0) != 0)
+            GTEST_SKIP() << "no IPv6 on this machine";
+    }
+    offering.server.address6 = parseIPv6Address("::1");
+    ASSERT_TRUE(offering.chat.offer());
+    EXPECT_EQ(offering.server.lines[0], "NOTICE bob :DCC Chat (::1)\r\n");
+    const std::string offerBody = ctcpBody(offering.server.lines[1]);
+    const auto offer = parseDccChat(offerBody);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->address, "::1");
+    answering.chat.connectTo(offer->address, offer->port);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return offering.view.connected == 1 && answering.view.connected == 1; }, 5000));
+    answering.chat.say("over six");
+    ASSERT_TRUE(waitForLines(offering.chat, 1));
+    EXPECT_EQ(lines(offering.chat), std::vector<std::string>{"<bob> over six"});
 }
 
 // We answer a peer's offer: the peer is a plain socket that writes exactly the bytes given.

@@ -55,6 +55,11 @@ public:
     void resumeAccepted(DCCSock& record) override {
         calls.push_back("accepted " + std::to_string(record.id));
     }
+    bool passiveAnswered(DCCSock& record) override {
+        calls.push_back("answered " + record.kind + " " + std::to_string(record.id) + " " +
+                        record.peerAddress + ":" + record.peerPort);
+        return true;
+    }
     std::vector<std::string> calls;
     bool opens = true;
     bool accepts = false;              // DccAutoAccept
@@ -73,6 +78,7 @@ public:
         sock_.StartDccOffer(kind, nick);
     }
     uint32_t localAddress() const override { return local; }
+    IpAddress localIpAddress() const override { return IpAddress::fromIPv4(local); }
 
     uint32_t local = 0x7F000001;  // on loopback, like every test's own connection
 
@@ -105,7 +111,7 @@ std::string records(const DccConnectionList& list) {
                "|" + r->peerPort + "|" + r->sizeText + "|" + r->peerNick + "|" +
                (r->offerSettled ? "settled" : "open") + "|" +
                (r->awaitingAccept ? "awaiting" : "-") + "|" + std::to_string(r->resumePosition) +
-               ";";
+               (r->token.empty() ? "" : "|token " + r->token) + ";";
     }
     return out;
 }
@@ -122,6 +128,8 @@ struct Existing {
     uint64_t resumePosition;
     bool offerSettled;
     bool awaitingAccept;
+    const char* token = "";
+    const char* nick = "";
 };
 
 struct Request {
@@ -265,6 +273,52 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
          "accepted 0;accepted 1;",
          "",
          0},
+        {"a passive file offer is taken with its token, its name spaced",
+         {},
+         {{"SEND", "bob", "DCC SEND my file.txt 2130706433 0 1024 77"},
+          {"SEND", "bob", "DCC SEND \"a b\" ::1 0 5 78"}},
+         "0 SEND|my file.txt|2130706433|0|1024|bob|settled|awaiting|0|token 77;"
+         "1 SEND|a b|::1|0|5|bob|settled|awaiting|0|token 78;",
+         "transfer SEND 0;transfer SEND 1;",
+         "",
+         0},
+        {"a passive chat offer is taken with its token; port 0 without one is refused",
+         {},
+         {{"CHAT", "bob", "DCC CHAT chat 2130706433 0 77"},
+          {"CHAT", "bob", "DCC CHAT chat 2130706433 0"}},
+         "0 CHAT|chat|2130706433|0||bob|settled|-|0|token 77;",
+         "chat CHAT 0;",
+         "",
+         1},
+        {"answers to our passive offers, known by token and nick; others are ignored",
+         {{"SSND", "", 0, false, false, "55", "bob"},
+          {"SCHT", "", 0, true, false, "66", "bob"},
+          {"SSND", "", 0, false, false, "99", "carol"}},
+         {{"SEND", "bob", "DCC SEND f.txt 2130706433 5001 10 55"},
+          {"CHAT", "BOB", "DCC CHAT chat 2130706434 5002 66"},
+          {"CHAT", "bob", "DCC CHAT chat 2130706433 5003 12345"},
+          {"SEND", "bob", "DCC SEND f.txt 2130706433 5004 10 99"}},
+         "0 SSND||2130706433|5001||bob|open|-|0|token 55;"
+         "1 SCHT||2130706434|5002||bob|settled|-|0|token 66;"
+         "2 SSND|||||carol|open|-|0|token 99;",
+         "answered SSND 0 2130706433:5001;answered SCHT 1 2130706434:5002;",
+         "",
+         0},
+        {"resume and accept of passive offers carry the token",
+         {{"SSND", "", 0, false, false, "41", "bob"},
+          {"SSND", "", 0, false, false, "42", "bob"},
+          {"SEND", "0", 700, true, true, "43", "bob"},
+          {"SEND", "0", 700, true, true, "44", "bob"}},
+         {{"RESUME", "bob", "DCC RESUME file.ext 0 300 42"},
+          {"ACCEPT", "bob", "DCC ACCEPT file.ext 0 700 44"},
+          {"ACCEPT", "bob", "DCC ACCEPT file.ext 0 700 45"}},
+         "0 SSND|||||bob|open|-|0|token 41;1 SSND|||||bob|settled|-|0|token 42;"
+         "2 SEND|||0||bob|settled|awaiting|700|token 43;"
+         "3 SEND|||0||bob|settled|-|700|token 44;",
+         "resume 1 300;accepted 3;",
+         "PRIVMSG bob :\x01"
+         "DCC ACCEPT file.ext 0 300 42\x01\r\n",
+         0},
         {"an accept with another position or port matches nothing",
          {{"SEND", "5000", 1000, true, true}},
          {{"ACCEPT", "bob", "DCC ACCEPT file.ext 5000 999"},
@@ -286,6 +340,8 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
             record.resumePosition = e.resumePosition;
             record.offerSettled = e.offerSettled;
             record.awaitingAccept = e.awaitingAccept;
+            record.token = e.token;
+            record.peerNick = e.nick;
         }
         for (const Request& request : c.requests) deliver(o.offers, request);
         EXPECT_EQ(records(o.h.dccService.records()), c.records);
@@ -309,13 +365,16 @@ TEST(DccOffers, ARefusedOfferSaysWhyInTheStatusWindow) {
 // are refused, and nothing in these tests connects anywhere.
 TEST(DccOffers, EndpointRefusals) {
     using R = DccEndpointRefusal;
-    constexpr uint32_t onLoopback = 0x7F000001;
-    constexpr uint32_t elsewhere = 0x0A000001;  // a LAN address of ours, never connected to
+    const IpAddress onLoopback = IpAddress::fromIPv4(0x7F000001);
+    const IpAddress elsewhere = IpAddress::fromIPv4(0x0A000001);  // never connected to
+    const IpAddress none = IpAddress::fromIPv4(0);
+    const IpAddress sixLoopback = *parseIPv6Address("::1");
+    const IpAddress sixElsewhere = *parseIPv6Address("2001:db8::7");  // never connected to
     const struct {
         const char* address;
         const char* port;
         bool token;
-        uint32_t ours;
+        IpAddress ours;
         R refusal;
     } cases[] = {
         {"2130706433", "5000", false, onLoopback, R::None},     // 127.0.0.1
@@ -323,12 +382,15 @@ TEST(DccOffers, EndpointRefusals) {
         {"2147483647", "1024", false, onLoopback, R::None},     // 127.255.255.255
         {"2130706433", "5000", false, elsewhere, R::Loopback},  // not on loopback ourselves
         {"2147483647", "5000", false, elsewhere, R::Loopback},
-        {"2130706433", "5000", false, 0, R::Loopback},  // no connection at all
+        {"2130706433", "5000", false, none, R::Loopback},  // no connection at all
+        {"2130706433", "5000", false, sixLoopback, R::None},
         {"2130706433", "1023", false, onLoopback, R::LowPort},
         {"2130706433", "1", false, onLoopback, R::LowPort},
         {"2130706433", "0", false, onLoopback, R::NoPort},
         {"2130706433", "00", false, onLoopback, R::NoPort},
-        {"2130706433", "0", true, onLoopback, R::Passive},
+        // A passive offer makes us listen, not connect.
+        {"2130706433", "0", true, onLoopback, R::None},
+        {"2130706433", "0", true, elsewhere, R::None},
         {"2130706433", "65536", false, onLoopback, R::BadPort},
         {"2130706433", "500012", false, onLoopback, R::BadPort},
         {"2130706433", "x", false, onLoopback, R::BadPort},
@@ -339,10 +401,28 @@ TEST(DccOffers, EndpointRefusals) {
         {"4026531839", "5000", false, onLoopback, R::Multicast},    // 239.255.255.255
         {"4294967295", "5000", false, onLoopback, R::Broadcast},
         {"4294967295", "5000", false, elsewhere, R::Broadcast},
+        // IPv6: loopback only from a connection on loopback; v4-mapped judged as IPv4.
+        {"::1", "5000", false, sixLoopback, R::None},
+        {"::1", "5000", false, onLoopback, R::None},
+        {"::1", "5000", false, sixElsewhere, R::Loopback},
+        {"::1", "5000", false, elsewhere, R::Loopback},
+        {"::1", "80", false, sixLoopback, R::LowPort},
+        {"::", "5000", false, sixLoopback, R::Unspecified},
+        {"ff02::1", "5000", false, sixLoopback, R::Multicast},
+        {"fe80::1", "5000", false, sixLoopback, R::LinkLocal},
+        {"febf::1", "5000", false, sixLoopback, R::LinkLocal},
+        {"::ffff:127.0.0.1", "5000", false, sixLoopback, R::None},
+        {"::ffff:127.0.0.1", "5000", false, sixElsewhere, R::Loopback},
+        {"::ffff:0.0.0.1", "5000", false, sixLoopback, R::ThisNetwork},
+        {"::ffff:224.0.0.1", "5000", false, sixLoopback, R::Multicast},
+        {"::ffff:255.255.255.255", "5000", false, sixLoopback, R::Broadcast},
+        {"1::2::3", "5000", false, sixLoopback, R::BadAddress},
+        {"::1x", "5000", false, sixLoopback, R::BadAddress},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dccEndpointRefusal(c.address, c.port, c.token, c.ours), c.refusal)
-            << c.address << " " << c.port << (c.token ? " token" : "") << " from " << c.ours;
+            << c.address << " " << c.port << (c.token ? " token" : "") << " from "
+            << formatIpAddress(c.ours);
 }
 
 // Through the offer handling: a refused offer gets its status line and no record, whatever
@@ -356,7 +436,10 @@ TEST(DccOffers, RefusedOffersGetALineAndNoWindow) {
         {0x7F000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 5001"}, nullptr},
         {0x0A000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 5001"}, "127.0.0.1"},
         {0x0A000001, {"SEND", "bob", "DCC SEND a.txt 2130706433 5001 10"}, "DCC SEND a.txt"},
-        {0x7F000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 0 77"}, "passive"},
+        {0x0A000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 0 77"}, nullptr},  // passive
+        {0x0A000001, {"SEND", "bob", "DCC SEND a.txt 2130706433 5001 10 77"}, nullptr},  // unknown token
+        {0x0A000001, {"CHAT", "bob", "DCC CHAT chat ::1 5001"}, "::1"},
+        {0x7F000001, {"CHAT", "bob", "DCC CHAT chat fe80::1 5001"}, "fe80::1"},
         {0x7F000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 0"}, "포트(0)"},
         {0x7F000001, {"SEND", "bob", "DCC SEND a.txt 2130706433 80 10"}, "포트(80)"},
         {0x7F000001, {"SEND", "bob", "DCC SEND a.txt 4294967295 5001 10"}, "255.255.255.255"},
@@ -371,7 +454,9 @@ TEST(DccOffers, RefusedOffersGetALineAndNoWindow) {
             deliver(o.offers, c.request);
             if (!c.expectInLine) {
                 EXPECT_EQ(o.h.statusLines().size(), 0u) << o.h.statusText();
-                EXPECT_EQ(o.opener.calls.size(), 1u);
+                // An answer with a token nobody gave is ignored; offers open.
+                const bool answer = c.request.body.find(" 5001 10 77") != std::string::npos;
+                EXPECT_EQ(o.opener.calls.size(), answer ? 0u : 1u);
                 continue;
             }
             EXPECT_TRUE(o.opener.calls.empty()) << join(o.opener.calls);
@@ -556,15 +641,26 @@ TEST(DccOffers, RecordsNothingTakesAreRemoved) {
 }
 
 TEST(DccCtcp, OurOffersAndRepliesOnTheWire) {
-    EXPECT_EQ(dccChatNotice("bob", 0x7F000001), "NOTICE bob :DCC Chat (127.0.0.1)\r\n");
-    EXPECT_EQ(dccChatRequest("bob", 0xC0A80101, 15917),
+    const IpAddress loopback = IpAddress::fromIPv4(0x7F000001);
+    const IpAddress six = *parseIPv6Address("::1");
+    EXPECT_EQ(dccChatNotice("bob", loopback), "NOTICE bob :DCC Chat (127.0.0.1)\r\n");
+    EXPECT_EQ(dccChatRequest("bob", IpAddress::fromIPv4(0xC0A80101), 15917),
               "PRIVMSG bob :\x01"
               "DCC CHAT chat 3232235777 15917\x01\r\n");
-    EXPECT_EQ(dccSendNotice("bob", "my_file.txt", 0x7F000001),
+    EXPECT_EQ(dccChatRequest("bob", six, 0, "123"),
+              "PRIVMSG bob :\x01"
+              "DCC CHAT chat ::1 0 123\x01\r\n");
+    EXPECT_EQ(dccSendNotice("bob", "my_file.txt", loopback),
               "NOTICE bob :DCC Send my_file.txt (127.0.0.1)\r\n");
-    EXPECT_EQ(dccSendRequest("bob", "my_file.txt", 0x7F000001, 15090, 5000000000),
+    EXPECT_EQ(dccSendRequest("bob", "my_file.txt", loopback, 15090, 5000000000),
               "PRIVMSG bob :\x01"
               "DCC SEND my_file.txt 2130706433 15090 5000000000\x01\r\n");
+    EXPECT_EQ(dccSendRequest("bob", "my file.txt", six, 15090, 10, "77"),
+              "PRIVMSG bob :\x01"
+              "DCC SEND \"my file.txt\" ::1 15090 10 77\x01\r\n");
+    EXPECT_EQ(dccResumeRequest("bob", "0", 1000, "77"),
+              "PRIVMSG bob :\x01"
+              "DCC RESUME file.ext 0 1000 77\x01\r\n");
     EXPECT_EQ(dccResumeRequest("bob", "5000", 1000),
               "PRIVMSG bob :\x01"
               "DCC RESUME file.ext 5000 1000\x01\r\n");

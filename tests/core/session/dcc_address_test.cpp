@@ -30,6 +30,34 @@ TEST(DccAddressRules, OnlyPublicAddressesAreReachable) {
         EXPECT_EQ(isPublicIPv4(*parseDottedAddress(row.address)), row.reachable) << row.address;
 }
 
+// Our offers go passive when the user says so, or when the only address we have is private
+// and the server's view gave nothing better.  Addresses here are only compared, never used.
+TEST(DccAddressRules, OffersArePassiveBehindARouterWithNothingBetterKnown) {
+    struct Row {
+        bool chosen;
+        const char* serverView;  // "" : none
+        const char* local;
+        bool passive;
+    };
+    const Row rows[] = {
+        {false, "", "192.168.0.10", true},   {false, "", "10.1.2.3", true},
+        {false, "", "172.16.0.1", true},     {false, "", "100.64.0.1", true},
+        {false, "", "127.0.0.1", false},     {false, "", "203.0.113.7", false},
+        {false, "", "172.32.0.1", false},    {false, "203.0.113.7", "192.168.0.10", false},
+        {false, "", "::1", false},           {false, "", "2001:db8::5", false},
+        {false, "", "::ffff:192.168.0.10", true},
+        {true, "", "127.0.0.1", true},       {true, "203.0.113.7", "192.168.0.10", true},
+    };
+    for (const Row& row : rows) {
+        const uint32_t view = *row.serverView ? *parseDottedAddress(row.serverView) : 0;
+        const IpAddress local = parseDottedAddress(row.local)
+                                    ? IpAddress::fromIPv4(*parseDottedAddress(row.local))
+                                    : *parseIPv6Address(row.local);
+        EXPECT_EQ(dccOffersPassive(row.chosen, view, local), row.passive)
+            << row.local << " view " << row.serverView << (row.chosen ? " chosen" : "");
+    }
+}
+
 class OfferAddress : public HandlerFixture {
 protected:
     void welcome() {
@@ -38,7 +66,7 @@ protected:
     }
     // What an offer of ours would say, as the DCC engines build it.
     std::string chatOffer() {
-        const std::optional<uint32_t> address = ownDccAddress(sock);
+        const std::optional<IpAddress> address = ownDccAddress(sock);
         return address ? dccChatRequest("bob", *address, 15917) : std::string();
     }
     std::string welcomeLines;

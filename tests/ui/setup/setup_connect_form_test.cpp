@@ -381,7 +381,9 @@ TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
          {Choice{"ChatLog", "CheckBox2", "채팅 내용을 텍스트 파일로 남기기(모든채널)",
                  &ConnectionProfile::keepChatLog},
           Choice{"DccAutoAccept", "DccAutoAccept", "DCC 요청 자동 수락",
-                 &ConnectionProfile::dccAutoAccept}}) {
+                 &ConnectionProfile::dccAutoAccept},
+          Choice{"DccPassive", "DccPassive", "방화벽 뒤에 있음 (수동 DCC)",
+                 &ConnectionProfile::dccPassive}}) {
         SCOPED_TRACE(choice.key);
         for (const Case& c :
              {Case{nullptr, false}, Case{"=1", true}, Case{"=0", false}, Case{"=yes", false}}) {
