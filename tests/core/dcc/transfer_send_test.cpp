@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/dcc/DccCtcp.h"
 #include "core/platform/HostLookup.h"
 #include "support/PosixStream.h"
 #include "transfer_fixture.h"
@@ -35,9 +36,10 @@ struct Send : ::testing::Test {
     std::unique_ptr<SendRig> rig;
     QString source = place.install.path("my file.bin");
 
-    void offer(const std::string& bytes, DccPortRange ports = kFilePorts) {
+    void offer(const std::string& bytes, DccPortRange ports = kFilePorts, bool passive = false) {
         writeBytes(source, bytes);
         rig = std::make_unique<SendRig>(ports);
+        rig->server.passive = passive;
         rig->record().kind = "SSND";
         rig->engine->startSend(source.toStdString());
     }
@@ -247,6 +249,37 @@ struct EngineToEngine : Send {
     TransferPlace receiverPlace;
     std::unique_ptr<ReceiveRig> receiver;
 
+    // Both passive: the offer carries port 0 and a token; the receiver listens and answers,
+    // and the answer's address and port go to the sender.
+    void receivePassiveOffer() {
+        const std::string& line = rig->server.lines.back();
+        const std::string body = line.substr(line.find('\x01') + 1,
+                                             line.rfind('\x01') - line.find('\x01') - 1);
+        const auto offered = parseDccSend(body);
+        ASSERT_TRUE(offered) << line;
+        ASSERT_EQ(offered->port, "0");
+        ASSERT_EQ(std::string(offered->token), rig->record().token);
+        receiver = std::make_unique<ReceiveRig>();
+        DCCSock& r = receiver->record();
+        r.kind = "SEND";
+        r.argument = std::string(offered->fileName);
+        r.peerAddress = std::string(offered->address);
+        r.peerPort = "0";
+        r.sizeText = std::string(offered->size);
+        r.token = std::string(offered->token);
+        r.awaitingAccept = true;
+        receiver->engine->startReceive(receiverPlace.policy(ExistingFile::Resume));
+    }
+    // The receiver's last line, the answer to a passive offer, reaches the sender.
+    bool answer() {
+        const std::string& line = receiver->server.lines.back();
+        const std::string body = line.substr(line.find('\x01') + 1,
+                                             line.rfind('\x01') - line.find('\x01') - 1);
+        const auto answered = parseDccSend(body);
+        EXPECT_TRUE(answered && answered->token == rig->record().token) << line;
+        return answered && rig->engine->answeredAt(answered->address, answered->port);
+    }
+
     void receiveOffer() {
         const auto port = offeredPort(rig->server);
         ASSERT_TRUE(port);
@@ -293,6 +326,44 @@ TEST_F(EngineToEngine, CancelledHalfWayThenResumed) {
               std::string::npos);
     rig->engine->resumeFrom(receiver->record().resumePosition);
     receiver->engine->resumeAccepted();
+    ASSERT_TRUE(rig->waitEnded(30000));
+    ASSERT_TRUE(receiver->waitEnded(30000));
+    EXPECT_EQ(*rig->view.ended, TransferEnd::Completed);
+    EXPECT_EQ(*receiver->view.ended, TransferEnd::Completed);
+    EXPECT_TRUE(readBytes(receiverPlace.downloaded("my_file.bin")) == data);
+}
+
+// Passive both ways, the way two copies of the program behind routers meet: nothing listens on
+// the offering side; the receiver listens and answers, the sender connects.  A stopped transfer
+// resumes with the token through DCC RESUME and ACCEPT, and the answer comes after the accept.
+TEST_F(EngineToEngine, PassiveOfferIsAnsweredAndTheSenderConnectsAlsoWhenResumed) {
+    const std::string data = patternBytes(4 * 1024 * 1024 + 3);
+    offer(data, kFilePorts, true);
+    EXPECT_EQ(rig->engine->listenPort(), 0) << "a passive offer listens nowhere";
+    receivePassiveOffer();
+    ASSERT_EQ(receiver->server.lines.size(), 1u);
+    EXPECT_NE(receiver->server.lines[0].find("DCC SEND my_file.bin 2130706433 "),
+              std::string::npos)
+        << receiver->server.lines[0];
+    ASSERT_TRUE(answer());
+    EXPECT_FALSE(answer()) << "one answer per offer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver->engine->position() > 0; }, kWaitMs));
+    receiver->engine->cancel();
+    ASSERT_TRUE(rig->waitEnded());
+    const uint64_t kept = QFileInfo(receiverPlace.downloaded("my_file.bin")).size();
+    ASSERT_GT(kept, 0u);
+
+    offer(data, kFilePorts, true);
+    receivePassiveOffer();
+    ASSERT_EQ(receiver->server.lines.size(), 1u);
+    EXPECT_EQ(receiver->server.lines[0], "PRIVMSG peer :\x01"
+                                         "DCC RESUME file.ext 0 " +
+                                             std::to_string(kept) + " " + rig->record().token +
+                                             "\x01\r\n");
+    rig->engine->resumeFrom(kept);
+    receiver->engine->resumeAccepted();
+    ASSERT_EQ(receiver->server.lines.size(), 2u) << "the answer follows the accept";
+    ASSERT_TRUE(answer());
     ASSERT_TRUE(rig->waitEnded(30000));
     ASSERT_TRUE(receiver->waitEnded(30000));
     EXPECT_EQ(*rig->view.ended, TransferEnd::Completed);
