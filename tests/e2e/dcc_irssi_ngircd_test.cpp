@@ -158,6 +158,20 @@ TEST_F(DccWithIrssi, AChatIrssiOffersIsAskedAboutThenCarriesTextBothWays) {
     ASSERT_TRUE(irssi->waitForEvent("chat quib hello from quib")) << irssiSays();
 }
 
+TEST_F(DccWithIrssi, OurPassiveChatOfferIsAnsweredByIrssiListeningAndWeConnect) {
+    quib.form().profile().dccPassive = true;
+    quib.mainSock().StartDccOffer("SCHT", "peer");
+    const auto request = irssi->waitForEvent("request CHAT quib 127.0.0.1 0 ");
+    ASSERT_TRUE(request) << irssiSays();
+    irssi->command("/dcc chat quib");
+    ASSERT_TRUE(irssi->waitForEvent("connected CHAT quib")) << irssiSays();
+    const std::vector<TDCCChatForm*> chats = quib.form().dccWindows()->chatWindows();
+    ASSERT_EQ(chats.size(), 1u);
+    irssi->command("/msg =quib reached you");
+    ASSERT_GE(waitForLine(chats.front()->chat().conversation(), QStringLiteral("<peer> reached you")),
+              0);
+}
+
 TEST_F(DccWithIrssi, RefusalsGoBothWays) {
     // We decline irssi's file and its chat: irssi hears DCC REJECT and drops its offers.
     irssi->command("/dcc send quib " + irssiFile("unwanted.bin", "x").toStdString());
