@@ -12,6 +12,7 @@
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccConnectionList.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/Socket.h"
 #include "core/session/MainSock.h"
 #include "support/ConnectedMainForm.h"
 #include "ui/app/TIrcMainForm.h"
@@ -109,6 +110,44 @@ TEST(DccChatWithNgircd, AChatOfferedFromTheNickPopupCarriesKoreanBothWays) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bobCommandLine->isEnabled(); }, 10000));
     EXPECT_EQ(conversation(*answered).size(), 3u);
     EXPECT_TRUE(answered->isVisible());
+}
+
+// Over an IPv6 server connection (ngircd on ::1) an offer carries our address as text and the
+// peer connects to it over IPv6.
+TEST(DccChatWithNgircd, OverIPv6TheOfferCarriesTheAddressAsTextAndTheChatConnects) {
+    {
+        Socket probe(Socket::Family::IPv6);
+        if (probe.bindTo(*parseIPv6Address("::1"), 0) != 0) GTEST_SKIP() << "no IPv6 here";
+    }
+    ConnectedMainForm alice(Ngircd::Options{.ipv6 = true});
+    ASSERT_TRUE(alice.server.isRunning()) << alice.server.output().toStdString();
+    ConnectedMainForm bob(alice.server);
+    ASSERT_TRUE(alice.connectAs("alice"));
+    ASSERT_TRUE(bob.connectAs("bob"));
+    EXPECT_TRUE(alice.mainSock().localIpAddress().v6);
+
+    alice.mainSock().StartDccOffer("SCHT", "bob");
+    TDCCChatForm* offered = onlyChat(alice);
+    ASSERT_NE(offered, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bob.form().dccWindows()->chatPrompts().size() == 1; }, 10000));
+    QTest::mouseClick(
+        bob.form().dccWindows()->chatPrompts().front()->findChild<QPushButton*>("AcceptChat"),
+        Qt::LeftButton);
+    TDCCChatForm* answered = onlyChat(bob);
+    ASSERT_NE(answered, nullptr);
+    const DCCSock* record = bob.form().core().dcc()->records().findById(answered->connectionId());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->peerAddress, "::1");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return offered->chat().state() == DccChat::State::Connected &&
+                   answered->chat().state() == DccChat::State::Connected;
+        },
+        10000));
+    say(*answered, "over six");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation(*offered).size() == 1; }, 10000));
+    EXPECT_EQ(conversation(*offered), std::vector<std::string>{"<bob> over six"});
 }
 
 }  // namespace

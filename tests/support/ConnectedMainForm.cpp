@@ -34,10 +34,10 @@ bool ConnectedMainForm::connectAs(const std::string& nick, int timeoutMs) {
     form_->profile().userId = "quibuser";
     form_->profile().realName = "Quib Whole";
     // As the connect dialog fills it before it connects.
-    form_->profile().serverAddress = "127.0.0.1";
+    form_->profile().serverAddress = server.address();
     form_->profile().serverPort = std::to_string(server.port());
     MainSock& connection = mainSock();
-    if (!connection.StartConnect("127.0.0.1", std::to_string(server.port()))) return false;
+    if (!connection.StartConnect(server.address(), std::to_string(server.port()))) return false;
     // The welcome carries the accepted nick in its target field.
     return QTest::qWaitFor(
         [&] {

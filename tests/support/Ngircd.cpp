@@ -29,14 +29,23 @@ uint16_t freeLoopbackPort() {
     return port;
 }
 
-bool accepts(uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+bool accepts(uint16_t port, bool ipv6) {
+    int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sa.sin_port = htons(port);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    bool ok = false;
+    if (ipv6) {
+        sockaddr_in6 sa{};
+        sa.sin6_family = AF_INET6;
+        sa.sin6_addr = in6addr_loopback;
+        sa.sin6_port = htons(port);
+        ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    } else {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(port);
+        ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
     ::close(fd);
     return ok;
 }
@@ -45,7 +54,7 @@ bool accepts(uint16_t port) {
 
 Ngircd::Ngircd() : Ngircd(Options{}) {}
 
-Ngircd::Ngircd(Options options) {
+Ngircd::Ngircd(Options options) : ipv6_(options.ipv6) {
     if (!dir_.isValid() || !writeConfig(options)) return;
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(kProgram, {"-n", "-f", dir_.filePath("ngircd.conf")});
@@ -74,7 +83,7 @@ bool Ngircd::writeConfig(const Options& options) {
                             "AdminInfo1 = Quib tests\n"
                             "AdminInfo2 = loopback\n"
                             "AdminEMail = tests@irc.test.local\n"
-                            "Listen = 127.0.0.1\n"
+                            "Listen = %7\n"
                             "Ports = %2\n"
                             "MotdPhrase = Quib test server\n"
                             "[Limits]\n"
@@ -94,14 +103,15 @@ bool Ngircd::writeConfig(const Options& options) {
                             .arg(options.pingTimeout)
                             .arg(options.pongTimeout)
                             .arg(QLatin1String(kOperName), QLatin1String(kOperPassword))
+                            .arg(QLatin1String(address()))
                             .toUtf8();
     QFile file(dir_.filePath("ngircd.conf"));
     return file.open(QIODevice::WriteOnly) && file.write(config) == config.size();
 }
 
 bool Ngircd::waitUntilAccepting(int timeoutMs) {
-    return QTest::qWaitFor([&] { return process_.state() == QProcess::Running && accepts(port_); },
-                           timeoutMs);
+    return QTest::qWaitFor(
+        [&] { return process_.state() == QProcess::Running && accepts(port_, ipv6_); }, timeoutMs);
 }
 
 QString Ngircd::output() {

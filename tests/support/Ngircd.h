@@ -1,6 +1,6 @@
 #pragma once
-// A real IRC server for end-to-end tests: ngircd in the foreground on 127.0.0.1 and a free port,
-// with its configuration in a temporary folder.  Stopped when the fixture goes.
+// A real IRC server for end-to-end tests: ngircd in the foreground on 127.0.0.1 (or ::1) and a
+// free port, with its configuration in a temporary folder.  Stopped when the fixture goes.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -12,6 +12,7 @@ public:
     struct Options {
         int pingTimeout = 120;  // seconds of silence before the server PINGs a client
         int pongTimeout = 20;
+        bool ipv6 = false;  // listen on ::1 instead of 127.0.0.1
     };
 
     Ngircd();
@@ -23,6 +24,8 @@ public:
     // True once the server accepts connections.
     bool isRunning() const { return running_; }
     uint16_t port() const { return port_; }
+    // Where it listens: "127.0.0.1", or "::1" for an IPv6 server.
+    const char* address() const { return ipv6_ ? "::1" : "127.0.0.1"; }
     static constexpr const char* kServerName = "irc.test.local";
     // An IRC operator ("OPER name password"), for tests that KILL a client.
     static constexpr const char* kOperName = "quiboper";
@@ -37,6 +40,7 @@ private:
     QTemporaryDir dir_;
     QProcess process_;
     uint16_t port_ = 0;
+    bool ipv6_ = false;
     bool running_ = false;
 };
 
