@@ -44,8 +44,7 @@ bool answerDownloadPrompt(const char* button) {
     QTest::qWaitFor(
         [&] {
             for (TDCCSendForm* form : transferWindows())
-                if (form->howToForm() && form->howToForm()->isVisible())
-                    prompt = form->howToForm();
+                if (form->howToForm() && form->howToForm()->isVisible()) prompt = form->howToForm();
             return prompt != nullptr;
         },
         kWaitMs);
@@ -98,7 +97,8 @@ TEST_F(DccWithIrssi, FilesBothWaysActiveAndPassive) {
     ASSERT_TRUE(answerDownloadPrompt("Receive")) << irssiSays();
     const auto answer = irssi->waitForEvent("ctcp quib SEND passive.bin 2130706433 ");
     ASSERT_TRUE(answer) << irssiSays();
-    EXPECT_EQ(answer->find(" 0 "), std::string::npos) << "our answer names a real port: " << *answer;
+    EXPECT_EQ(answer->find(" 0 "), std::string::npos)
+        << "our answer names a real port: " << *answer;
     ASSERT_TRUE(irssi->waitForEvent("closed SEND quib 700000 700000")) << irssiSays();
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle(quib); }, kWaitMs));
     EXPECT_TRUE(readBytes(downloads() + "/passive.bin") == first);
@@ -141,8 +141,8 @@ TEST_F(DccWithIrssi, FilesBothWaysActiveAndPassive) {
 
 TEST_F(DccWithIrssi, AChatIrssiOffersIsAskedAboutThenCarriesTextBothWays) {
     irssi->command("/dcc chat quib");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return quib.form().dccWindows()->chatPrompts().size() == 1; }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quib.form().dccWindows()->chatPrompts().size() == 1; },
+                                kWaitMs))
         << irssiSays();
     QTest::mouseClick(
         quib.form().dccWindows()->chatPrompts().front()->findChild<QPushButton*>("AcceptChat"),
@@ -168,8 +168,8 @@ TEST_F(DccWithIrssi, OurPassiveChatOfferIsAnsweredByIrssiListeningAndWeConnect) 
     const std::vector<TDCCChatForm*> chats = quib.form().dccWindows()->chatWindows();
     ASSERT_EQ(chats.size(), 1u);
     irssi->command("/msg =quib reached you");
-    ASSERT_GE(waitForLine(chats.front()->chat().conversation(), QStringLiteral("<peer> reached you")),
-              0);
+    ASSERT_GE(
+        waitForLine(chats.front()->chat().conversation(), QStringLiteral("<peer> reached you")), 0);
 }
 
 TEST_F(DccWithIrssi, RefusalsGoBothWays) {
@@ -180,8 +180,8 @@ TEST_F(DccWithIrssi, RefusalsGoBothWays) {
     ASSERT_TRUE(irssi->waitForEvent("closed SEND quib 0 1")) << irssiSays();
     EXPECT_FALSE(QFileInfo::exists(downloads() + "/unwanted.bin"));
     irssi->command("/dcc chat quib");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return quib.form().dccWindows()->chatPrompts().size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quib.form().dccWindows()->chatPrompts().size() == 1; },
+                                kWaitMs));
     QTest::mouseClick(
         quib.form().dccWindows()->chatPrompts().front()->findChild<QPushButton*>("DeclineChat"),
         Qt::LeftButton);

@@ -102,7 +102,8 @@ IrssiPeer::IrssiPeer(uint16_t port, const std::string& nick) {
             .toUtf8();
     if (!writeFile(home.filePath("config"), config) ||
         !writeFile(home.filePath("scripts/autorun/quib_driver.pl"), kDriver) ||
-        !writeFile(dir_.filePath("commands.txt"), {}) || !writeFile(dir_.filePath("events.txt"), {}))
+        !writeFile(dir_.filePath("commands.txt"), {}) ||
+        !writeFile(dir_.filePath("events.txt"), {}))
         return;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUIB_PEER_DIR", dir_.path());
@@ -110,8 +111,8 @@ IrssiPeer::IrssiPeer(uint16_t port, const std::string& nick) {
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardInputFile(QProcess::nullDevice());
-    const QString irssi = QStringLiteral("irssi --home=%1 -n %2")
-                              .arg(home.path(), QString::fromStdString(nick));
+    const QString irssi =
+        QStringLiteral("irssi --home=%1 -n %2").arg(home.path(), QString::fromStdString(nick));
     process_.start("script", {"-qfc", irssi, "/dev/null"});
     process_.waitForStarted(5000);
 }

@@ -31,11 +31,11 @@ public:
     bool dccPassive() const override { return passive; }
 
     std::string nick = "me";
-    uint32_t address = 0;            // host order; 0 is "no connection"
+    uint32_t address = 0;               // host order; 0 is "no connection"
     std::optional<IpAddress> address6;  // an IPv6 connection's local address instead
     bool passive = false;               // our offers are passive
-    std::string sent;                // everything sent, as one stream
-    std::vector<std::string> lines;  // the same, one entry per line
+    std::string sent;                   // everything sent, as one stream
+    std::vector<std::string> lines;     // the same, one entry per line
 };
 
 }  // namespace quib::test

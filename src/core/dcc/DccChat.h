@@ -99,7 +99,7 @@ private:
     std::unique_ptr<Socket> socket_;  // listening, connecting or connected
     uint16_t listenPort_ = 0;
     std::string passiveToken_;  // of our passive offer, while it waits for its answer
-    std::string pending_;  // what the socket refused, in order
+    std::string pending_;       // what the socket refused, in order
     LineSplitter splitter_;
     LineStore conversation_;
     std::array<char, kLineCapacity> receiveBuffer_{};

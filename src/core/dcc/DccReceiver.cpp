@@ -197,8 +197,8 @@ void DccReceiver::listenForPeer() {
     }
     listener_ = std::move(listening.socket);
     listener_->setEventHandler([this](int event, int error) { onListenEvent(event, error); });
-    context_.server.sendLine(dccSendRequest(peerNick_, offeredName_, *ownAddress,
-                                            listening.port, total_, token_));
+    context_.server.sendLine(
+        dccSendRequest(peerNick_, offeredName_, *ownAddress, listening.port, total_, token_));
 }
 
 void DccReceiver::onListenEvent(int event, int error) {
@@ -231,8 +231,7 @@ void DccReceiver::connectToPeer() {
     sock_->setEventHandler([this](int event, int error) { onDataEvent(event, error); });
     const auto port = dccPortFromText(peerPort_);
     const auto address = dccIpFromText(peerAddress_);
-    const int error =
-        port && address ? sock_->connectTo(*address, *port) : WsaError::AddrNotAvail;
+    const int error = port && address ? sock_->connectTo(*address, *port) : WsaError::AddrNotAvail;
     if (error != 0 && error != WsaError::WouldBlock) {
         sock_.reset();
         view_.showProblem(withCode("connect() failed: ", error), "Error!");

@@ -52,8 +52,8 @@ std::optional<IpAddress> resolveHostAddress(const std::string& host) {
     for (addrinfo* p = list; p; p = p->ai_next) {
         if (p->ai_family == AF_INET6 && p->ai_addr) {
             std::array<uint8_t, 16> bytes{};
-            std::memcpy(bytes.data(),
-                        &reinterpret_cast<const sockaddr_in6*>(p->ai_addr)->sin6_addr, 16);
+            std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(p->ai_addr)->sin6_addr,
+                        16);
             found = IpAddress::fromIPv6(bytes);
             break;
         }

@@ -11,7 +11,7 @@ namespace quib {
 
 struct IpAddress {
     bool v6 = false;
-    uint32_t ipv4 = 0;                 // when !v6
+    uint32_t ipv4 = 0;               // when !v6
     std::array<uint8_t, 16> ipv6{};  // when v6
 
     static IpAddress fromIPv4(uint32_t address) { return IpAddress{false, address, {}}; }

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform/IpAddress.h"
 #include "core/irc/LineSplitter.h"
+#include "core/platform/IpAddress.h"
 #include "core/session/ReconnectBackoff.h"
 #include "core/session/SecondTicker.h"
 

@@ -39,10 +39,9 @@ bool DccWindows::openChat(DCCSock& record) {
 bool DccWindows::askChat(DCCSock& record) {
     const std::string nick = record.peerNick;
     const bool everIgnored = transfers_ && transfers_->ignoreList().ignoredForever(nick);
-    auto* prompt =
-        new TDCCChatAskForm(nick, dccAddressForDisplay(record.peerAddress),
-                            dccPortFromText(record.peerPort).value_or(0), everIgnored,
-                            promptClocks_ ? promptClocks_() : nullptr);
+    auto* prompt = new TDCCChatAskForm(nick, dccAddressForDisplay(record.peerAddress),
+                                       dccPortFromText(record.peerPort).value_or(0), everIgnored,
+                                       promptClocks_ ? promptClocks_() : nullptr);
     // By the answer the record may be gone and a later one carry its id: it is found by id and
     // serial.
     const int32_t id = record.id;

@@ -437,7 +437,9 @@ TEST(DccOffers, RefusedOffersGetALineAndNoWindow) {
         {0x0A000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 5001"}, "127.0.0.1"},
         {0x0A000001, {"SEND", "bob", "DCC SEND a.txt 2130706433 5001 10"}, "DCC SEND a.txt"},
         {0x0A000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 0 77"}, nullptr},  // passive
-        {0x0A000001, {"SEND", "bob", "DCC SEND a.txt 2130706433 5001 10 77"}, nullptr},  // unknown token
+        {0x0A000001,
+         {"SEND", "bob", "DCC SEND a.txt 2130706433 5001 10 77"},
+         nullptr},  // unknown token
         {0x0A000001, {"CHAT", "bob", "DCC CHAT chat ::1 5001"}, "::1"},
         {0x7F000001, {"CHAT", "bob", "DCC CHAT chat fe80::1 5001"}, "fe80::1"},
         {0x7F000001, {"CHAT", "bob", "DCC CHAT chat 2130706433 0"}, "포트(0)"},

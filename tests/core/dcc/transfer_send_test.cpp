@@ -253,8 +253,8 @@ struct EngineToEngine : Send {
     // and the answer's address and port go to the sender.
     void receivePassiveOffer() {
         const std::string& line = rig->server.lines.back();
-        const std::string body = line.substr(line.find('\x01') + 1,
-                                             line.rfind('\x01') - line.find('\x01') - 1);
+        const std::string body =
+            line.substr(line.find('\x01') + 1, line.rfind('\x01') - line.find('\x01') - 1);
         const auto offered = parseDccSend(body);
         ASSERT_TRUE(offered) << line;
         ASSERT_EQ(offered->port, "0");
@@ -273,8 +273,8 @@ struct EngineToEngine : Send {
     // The receiver's last line, the answer to a passive offer, reaches the sender.
     bool answer() {
         const std::string& line = receiver->server.lines.back();
-        const std::string body = line.substr(line.find('\x01') + 1,
-                                             line.rfind('\x01') - line.find('\x01') - 1);
+        const std::string body =
+            line.substr(line.find('\x01') + 1, line.rfind('\x01') - line.find('\x01') - 1);
         const auto answered = parseDccSend(body);
         EXPECT_TRUE(answered && answered->token == rig->record().token) << line;
         return answered && rig->engine->answeredAt(answered->address, answered->port);
@@ -342,8 +342,7 @@ TEST_F(EngineToEngine, PassiveOfferIsAnsweredAndTheSenderConnectsAlsoWhenResumed
     EXPECT_EQ(rig->engine->listenPort(), 0) << "a passive offer listens nowhere";
     receivePassiveOffer();
     ASSERT_EQ(receiver->server.lines.size(), 1u);
-    EXPECT_NE(receiver->server.lines[0].find("DCC SEND my_file.bin 2130706433 "),
-              std::string::npos)
+    EXPECT_NE(receiver->server.lines[0].find("DCC SEND my_file.bin 2130706433 "), std::string::npos)
         << receiver->server.lines[0];
     ASSERT_TRUE(answer());
     EXPECT_FALSE(answer()) << "one answer per offer";
@@ -356,10 +355,10 @@ TEST_F(EngineToEngine, PassiveOfferIsAnsweredAndTheSenderConnectsAlsoWhenResumed
     offer(data, kFilePorts, true);
     receivePassiveOffer();
     ASSERT_EQ(receiver->server.lines.size(), 1u);
-    EXPECT_EQ(receiver->server.lines[0], "PRIVMSG peer :\x01"
-                                         "DCC RESUME file.ext 0 " +
-                                             std::to_string(kept) + " " + rig->record().token +
-                                             "\x01\r\n");
+    EXPECT_EQ(receiver->server.lines[0],
+              "PRIVMSG peer :\x01"
+              "DCC RESUME file.ext 0 " +
+                  std::to_string(kept) + " " + rig->record().token + "\x01\r\n");
     rig->engine->resumeFrom(kept);
     receiver->engine->resumeAccepted();
     ASSERT_EQ(receiver->server.lines.size(), 2u) << "the answer follows the accept";

@@ -348,9 +348,12 @@ TEST(SocketIPv6, ListenerOnBothFamiliesTakesIPv6AndIPv4PeersAndAPlainSocketConne
     overIPv4.setEventHandler([&](int e, int err) { fourEvents.emplace_back(e, err); });
     const int rc4 = overIPv4.connectTo(kLoopback, listener.localPort());
     ASSERT_TRUE(rc4 == 0 || rc4 == WsaError::WouldBlock) << rc4;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.size() == 2 && count(sixEvents, FD_WRITE) &&
-                                             count(fourEvents, FD_WRITE); },
-                                kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return accepted.size() == 2 && count(sixEvents, FD_WRITE) &&
+                   count(fourEvents, FD_WRITE);
+        },
+        kWaitMs));
 
     EXPECT_EQ(sixEvents.front(), std::make_pair(int(FD_CONNECT), 0));
     EXPECT_EQ(overIPv6.family(), Socket::Family::IPv6);
