@@ -19,6 +19,7 @@
 #include "core/irc/DccOfferHandler.h"
 #include "core/irc/IrcServer.h"
 #include "core/irc/ParsedLine.h"
+#include "core/session/CapNegotiation.h"
 #include "core/session/Connection.h"
 #include "core/session/NickRetry.h"
 #include "core/session/ServerHandlers.h"
@@ -52,7 +53,8 @@ struct SessionContext {
 class MainSock : public QObject,
                  public IrcServer,
                  private ConnectionEvents,
-                 private SessionEvents {
+                 private SessionEvents,
+                 private CapEvents {
     Q_OBJECT
 public:
     static constexpr int kChunkSize = Connection::kChunkSize;
@@ -87,6 +89,10 @@ public:
     void setRegistrationTimeout(std::chrono::milliseconds timeout) {
         connection_.setRegistrationTimeout(timeout);
     }
+    // Capabilities and SASL of this connection; the clock of their time-outs (nullptr: a
+    // QTimer once a second).
+    const CapNegotiation& capabilities() const { return cap_; }
+    void setCapTicker(SecondTicker* ticker) { cap_.setTicker(ticker); }
 
     // ---- IrcServer ----
     void sendLine(std::string_view line) override { connection_.sendLine(line); }
@@ -132,6 +138,10 @@ signals:
     void welcomed();
     // Every second of a reconnection wait, with the seconds left.
     void reconnectCountdown(int secondsLeft);
+    // The server offered a strict transport security policy ("sts"): a TLS port to move to on
+    // this host (port 0: none named) and how long the policy holds (-1: not named).  Nothing
+    // in the session acts on it; the secure-connection layer listens here.
+    void stsPolicyAdvertised(const std::string& host, int port, qint64 durationSeconds);
 
 private:
     // ---- ConnectionEvents ----
@@ -149,6 +159,11 @@ private:
     void statusNote(std::string_view displayLine) override;
     void ownHostSeen(std::string_view host) override;
 
+    // ---- CapEvents ----
+    void sendCapLine(std::string_view line) override { connection_.sendLine(line); }
+    void saslRequiredFailed() override;
+    void stsAdvertised(const StsPolicy& policy) override;
+
     void keepWindowsAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.
     void adoptServerView(std::string_view host, std::optional<uint32_t> seen);
@@ -157,6 +172,7 @@ private:
     // First: what windows send while they close still has somewhere to go.  Its socket is shut
     // before anything else goes, so that no event of it reaches what is already gone.
     Connection connection_;
+    CapNegotiation cap_;
     std::array<char, FieldCapacity::WorkCopy> workCopy_{};
     std::string ownNick_;
     NickRetry nickRetry_;

@@ -24,6 +24,15 @@ struct ConnectionProfile {
     // Peers' DCC offers connect at once instead of asking first (the connect dialog's
     // DccAutoAccept, [MyInfo] DccAutoAccept).  The DCC windows read the file for every offer.
     bool dccAutoAccept = false;
+    // SASL: the account ("" none), its password as UTF-8 (never written to settings.ini), and
+    // whether a failed authentication ends the connection.
+    std::string saslAccount;
+    std::string saslPasswordUtf8;
+    bool saslRequired = false;
+    // Where the password is kept, for the status window (UTF-8; "" nowhere).
+    std::string saslPasswordPlaceUtf8;
+    // The client certificate (PEM with its key) of the chosen server; "" none.
+    std::string clientCertFile;
 };
 
 }  // namespace quib

@@ -39,11 +39,11 @@ TEST(MainSockConnection, RegistersWithTheProfile) {
     };
     const Case cases[] = {
         {"no password, visible", "", "0", "",
-         "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n"},
+         "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n"},
         {"password, invisible", "sekrit", "8", "",
-         "PASS sekrit\r\nNICK quibtest\r\nUSER quibuser 8 * :Quib Tester\r\n"},
+         "CAP LS 302\r\nPASS sekrit\r\nNICK quibtest\r\nUSER quibuser 8 * :Quib Tester\r\n"},
         {"a line written before connecting follows the registration", "", "0", "JOIN #early\r\n",
-         "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nJOIN #early\r\n"},
+         "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nJOIN #early\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +138,7 @@ TEST(MainSockConnection, RefusedOutputWaitsAndGoesOutInOrderOnce) {
     ASSERT_TRUE(h.sock.CreateSocket());
     connect(h, server);
     auto& peer = server.connection();
-    std::string expected = "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n";
+    std::string expected = "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n";
     const std::string filler(4000, 'f');
     int written = 0;
     for (; written < 20000 && h.sock.canSend(); ++written) {
