@@ -38,12 +38,14 @@ public:
         if (line.rfind("AUTHENTICATE ", 0) == 0) FUZZ_CHECK(line.size() - 15 <= 400);
     }
     void saslRequiredFailed() override { ++disconnects; }
+    void negotiationEnded() override { ++negotiationEnds; }
     void stsAdvertised(const quib::StsPolicy& policy) override {
         FUZZ_CHECK(policy.port || policy.duration);
         if (policy.port) FUZZ_CHECK(*policy.port > 0 && *policy.port <= 65535);
     }
     int ends = 0;
     int disconnects = 0;
+    int negotiationEnds = 0;
 };
 
 void checkTags(std::string_view rawTags) {
@@ -101,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::adjacent_find(enabled.begin(), enabled.end()) == enabled.end());
         for (const std::string& name : enabled) FUZZ_CHECK(name != "sts");
         FUZZ_CHECK(recorder.ends <= 1);
+        FUZZ_CHECK(recorder.negotiationEnds == recorder.ends);
+        // Nothing is held back once the negotiation is over.
+        if (recorder.ends == 1 || recorder.disconnects == 1)
+            FUZZ_CHECK(!cap.holdsBack("JOIN #c\r\n"));
         FUZZ_CHECK(recorder.disconnects <= 1);
     }
     // Whatever the server said, the negotiation ends within its waits.

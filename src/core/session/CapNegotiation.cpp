@@ -114,6 +114,7 @@ void CapNegotiation::reset() {
     authenticatedNoted_ = false;
     payloadSent_ = false;
     stsNoted_ = false;
+    welcomed_ = false;
     mechanism_.clear();
     secondsLeft_ = 0;
 }
@@ -127,10 +128,23 @@ void CapNegotiation::start(Credentials credentials) {
 }
 
 void CapNegotiation::welcomed() {
+    welcomed_ = true;
     // A server that registers without waiting for CAP END has ended the negotiation itself.
     if (phase_ == Phase::Off || phase_ == Phase::Done) return;
     phase_ = Phase::Done;
     ticker_->stop();
+    events_.negotiationEnded();
+}
+
+bool CapNegotiation::holdsBack(std::string_view line) const {
+    if (phase_ != Phase::Listing && phase_ != Phase::Requesting &&
+        phase_ != Phase::Authenticating)
+        return false;
+    const std::string_view command = line.substr(0, line.find_first_of(" \r\n"));
+    for (std::string_view passes : {"CAP", "AUTHENTICATE", "PASS", "NICK", "USER", "PONG", "PING",
+                                    "QUIT"})
+        if (equalsAscii(command, passes)) return false;
+    return true;
 }
 
 void CapNegotiation::waitFor(int seconds) {
@@ -144,6 +158,7 @@ void CapNegotiation::finish() {
     if (endSent_) return;
     endSent_ = true;
     events_.sendCapLine("CAP END\r\n");
+    events_.negotiationEnded();
 }
 
 void CapNegotiation::tick() {
@@ -318,16 +333,18 @@ void CapNegotiation::noteSts() {
 
 bool CapNegotiation::onNumeric(const ParsedLine& line, int number) {
     switch (number) {
-        case 410:  // invalid CAP subcommand
+        case 410:  // invalid CAP subcommand: names the subcommand, not CAP
         case 421:  // unknown command
         case 451:  // not registered
-            if (!equalsAscii(line.param(1), "CAP")) return false;
-            // Our own CAP END to a server without CAP draws one more of these: also ours.
+            if (number != 410 && !equalsAscii(line.param(1), "CAP")) return false;
             if (phase_ == Phase::Listing || phase_ == Phase::Requesting) {
                 appendStatusNote(statusLog_, "서버가 CAP 명령을 모릅니다. 그대로 등록합니다.\r\n");
                 finish();
+                return true;
             }
-            return phase_ != Phase::Off;
+            // Our own CAP END to a server without CAP draws one more of these before the
+            // welcome; after it, a refusal answers something the user typed.
+            return phase_ != Phase::Off && !welcomed_;
         case 900: {  // logged in as: target, mask, account, words
             if (!authenticatedNoted_) {
                 authenticatedNoted_ = true;

@@ -41,6 +41,9 @@ public:
     virtual void saslRequiredFailed() = 0;
     // The server advertised a strict transport security policy.
     virtual void stsAdvertised(const StsPolicy& policy) = 0;
+    // The negotiation no longer holds the registration open (CAP END went out, or the server
+    // welcomed us): lines held back meanwhile may go.
+    virtual void negotiationEnded() = 0;
 };
 
 class CapNegotiation {
@@ -85,6 +88,10 @@ public:
     bool handleRaw(std::string_view line);
     // One second passed (the ticker's tick).
     void tick();
+    // While the negotiation holds the registration open, the server refuses other commands
+    // (a JOIN typed early): true when `line` has to wait for negotiationEnded.  Registration,
+    // CAP, AUTHENTICATE, PONG and QUIT lines never wait.
+    bool holdsBack(std::string_view line) const;
 
     Phase phase() const { return phase_; }
     bool enabled(std::string_view capability) const;
@@ -127,6 +134,7 @@ private:
     bool authenticatedNoted_ = false;
     bool payloadSent_ = false;
     bool stsNoted_ = false;
+    bool welcomed_ = false;
     std::string mechanism_;
     int secondsLeft_ = 0;
 };

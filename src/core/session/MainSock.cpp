@@ -57,6 +57,8 @@ void MainSock::quitForExit(std::chrono::milliseconds wait) {
 
 void MainSock::connectionStarting() {
     cap_.reset();
+    heldLines_.clear();
+    heldBytes_ = 0;
     handlers_.reset();
     serverViewAddress_ = 0;
     lookupToken_ = std::make_shared<int>(0);
@@ -220,8 +222,31 @@ void MainSock::adoptServerView(std::string_view host, std::optional<uint32_t> se
 }
 
 void MainSock::saslRequiredFailed() {
+    heldLines_.clear();
+    heldBytes_ = 0;
     Send("QUIT\r\n");
     connection_.endByUser();
+}
+
+void MainSock::sendLine(std::string_view line) {
+    if (!cap_.holdsBack(line)) {
+        connection_.sendLine(line);
+        return;
+    }
+    if (heldBytes_ + line.size() > kHeldLinesLimit) {
+        appendStatusNote(context_.statusLog,
+                         "서버와 기능을 맞추는 동안 보낼 줄이 너무 많이 쌓여 줄을 버렸습니다.\r\n");
+        return;
+    }
+    heldBytes_ += line.size();
+    heldLines_.emplace_back(line);
+}
+
+void MainSock::negotiationEnded() {
+    std::vector<std::string> held;
+    held.swap(heldLines_);
+    heldBytes_ = 0;
+    for (const std::string& line : held) connection_.sendLine(line);
 }
 
 void MainSock::stsAdvertised(const StsPolicy& policy) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/PrivateWindowList.h"
@@ -95,7 +96,9 @@ public:
     void setCapTicker(SecondTicker* ticker) { cap_.setTicker(ticker); }
 
     // ---- IrcServer ----
-    void sendLine(std::string_view line) override { connection_.sendLine(line); }
+    // Lines other than the registration's wait while the capability negotiation holds the
+    // registration open (see CapNegotiation::holdsBack).
+    void sendLine(std::string_view line) override;
     const std::string& OwnNick() const override { return ownNick_; }
     void StartDccOffer(const char* kind, const std::string& nick) override;
     uint32_t localAddress() const override { return connection_.localAddress(); }
@@ -163,6 +166,7 @@ private:
     void sendCapLine(std::string_view line) override { connection_.sendLine(line); }
     void saslRequiredFailed() override;
     void stsAdvertised(const StsPolicy& policy) override;
+    void negotiationEnded() override;
 
     void keepWindowsAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.
@@ -173,6 +177,10 @@ private:
     // before anything else goes, so that no event of it reaches what is already gone.
     Connection connection_;
     CapNegotiation cap_;
+    // Lines held back during the negotiation, in order, at most kHeldLinesLimit bytes.
+    std::vector<std::string> heldLines_;
+    size_t heldBytes_ = 0;
+    static constexpr size_t kHeldLinesLimit = 64 * 1024;
     std::array<char, FieldCapacity::WorkCopy> workCopy_{};
     std::string ownNick_;
     NickRetry nickRetry_;

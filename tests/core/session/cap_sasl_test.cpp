@@ -131,6 +131,11 @@ protected:
 TEST_F(CapSasl, AnLsOverSeveralLinesIsReadWholeAndOnlyWhatBothSideKnowIsAskedFor) {
     QSignalSpy sts(&h.sock, &MainSock::stsPolicyAdvertised);
     connect();
+    // What is sent meanwhile (a JOIN typed early) waits for CAP END, or the server, which
+    // holds the registration open, would refuse it; the answer to a PING does not wait.
+    h.sock.Send("JOIN #early\r\n");
+    say("PING :during");
+    EXPECT_EQ(next(), "PONG :during\r\n");
     say(":irc.test CAP * LS * :multi-prefix sasl=PLAIN,EXTERNAL draft/foo");
     say(":irc.test CAP * LS * :server-time away-notify sts=port=6697,duration=300");
     EXPECT_EQ(sentUntilPong(), "") << "nothing is asked for before the last LS line";
@@ -146,6 +151,7 @@ TEST_F(CapSasl, AnLsOverSeveralLinesIsReadWholeAndOnlyWhatBothSideKnowIsAskedFor
     say(":irc.test CAP quibtest ACK :multi-prefix server-time message-tags away-notify "
         "account-notify extended-join chghost cap-notify");
     EXPECT_EQ(next(), "CAP END\r\n");
+    EXPECT_EQ(next(), "JOIN #early\r\n");
     say(":irc.test 001 quibtest :Welcome");
     EXPECT_EQ(next(), "USERHOST quibtest\r\n");
     EXPECT_TRUE(h.sock.capabilities().enabled("away-notify"));
@@ -183,6 +189,10 @@ TEST_F(CapSasl, TheRegistrationAlwaysGetsItsCapEnd) {
          "서버가 기능 요청을 거절했습니다 (multi-prefix). 그대로 등록합니다."},
         {"unknown command",
          {":irc.test 421 * CAP :Unknown command"},
+         0,
+         "서버가 CAP 명령을 모릅니다. 그대로 등록합니다."},
+        {"invalid subcommand",
+         {":irc.test CAP * LS :multi-prefix", ":irc.test 410 * REQ :Invalid CAP command"},
          0,
          "서버가 CAP 명령을 모릅니다. 그대로 등록합니다."},
         {"not registered",

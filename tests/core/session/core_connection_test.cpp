@@ -32,6 +32,15 @@ void connect(MainSockHarness& h, LoopbackServer& server) {
     ASSERT_TRUE(h.waitForState(ConnectionState::Connected));
 }
 
+// Connects to a server that, like the old ones, does not know CAP: the negotiation is over and
+// nothing the client writes waits for it.
+void connectWithoutCap(MainSockHarness& h, LoopbackServer& server) {
+    connect(h, server);
+    ASSERT_TRUE(server.connection().send(":irc.test 421 * CAP :Unknown command\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return h.sock.capabilities().phase() == CapNegotiation::Phase::Done; }));
+}
+
 TEST(MainSockConnection, RegistersWithTheProfile) {
     struct Case {
         const char* name;
@@ -136,9 +145,10 @@ TEST(MainSockConnection, RefusedOutputWaitsAndGoesOutInOrderOnce) {
     MainSockHarness h;
     LoopbackServer server(4096);  // a small window, and the test does not read for a while
     ASSERT_TRUE(h.sock.CreateSocket());
-    connect(h, server);
+    connectWithoutCap(h, server);
     auto& peer = server.connection();
-    std::string expected = "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n";
+    std::string expected =
+        "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nCAP END\r\n";
     const std::string filler(4000, 'f');
     int written = 0;
     for (; written < 20000 && h.sock.canSend(); ++written) {
@@ -163,9 +173,10 @@ TEST(MainSockConnection, ServerThatNeverReadsEndsTheConnection) {
     MainSockHarness h;
     LoopbackServer server(4096);
     ASSERT_TRUE(h.sock.CreateSocket());
-    connect(h, server);
+    connectWithoutCap(h, server);
     const std::string filler(8000, 'f');
-    for (int i = 0; i < 4000 && h.statusLog.lineCount() == 0; ++i)
+    const auto linesBefore = h.statusLog.lineCount();
+    for (int i = 0; i < 4000 && h.statusLog.lineCount() == linesBefore; ++i)
         h.sock.Send("PRIVMSG #q :%s\r\n", filler.c_str());
     EXPECT_LE(h.sock.pendingOutput().size(), size_t(1) << 20);
     EXPECT_TRUE(h.waitForState(ConnectionState::Idle));
