@@ -79,6 +79,20 @@ TEST_F(CapabilityEffects, AwayMembersAreMarkedAndAPrivateWindowHearsOfIt) {
     EXPECT_FALSE(memberData("bob", NickListModel::AwayRole).toBool()) << "a stale mark came back";
 }
 
+TEST_F(CapabilityEffects, AMemberWithSeveralStatusesIsListedOnceUnderTheHighest) {
+    joinAsMe({"#c"});
+    feed(":irc.test 353 me = #c :me @+alice +@bob +carol");  // multi-prefix
+    feed(":irc.test 366 me #c :End of NAMES");
+    // The first status named is the one shown (servers name the highest first).
+    EXPECT_EQ(captions("#c"), (std::vector<std::string>{"@alice", "+bob", "+carol", "me"}));
+    ASSERT_GE(members().find("alice"), 0);
+    EXPECT_EQ(members().at(members().find("alice")).rank, Rank::Op);
+    feed(":alice!a@h PART #c");
+    feed(":bob!b@h QUIT :bye");
+    EXPECT_EQ(members().find("alice"), -1);
+    EXPECT_EQ(members().find("bob"), -1);
+}
+
 TEST_F(CapabilityEffects, AccountAndAddressAreKeptOnTheMember) {
     joinAsMe({"#c"});
     feed(":bob!bu@old.host JOIN #c bobacct :Bob Real");  // extended-join
