@@ -242,6 +242,17 @@ void MainSock::sendLine(std::string_view line) {
     heldLines_.emplace_back(line);
 }
 
+bool MainSock::takeEarlyOutput(std::string_view lines) {
+    // Each goes as if written now: held back while the negotiation runs.
+    while (!lines.empty()) {
+        const size_t end = lines.find("\r\n");
+        const size_t length = end == std::string_view::npos ? lines.size() : end + 2;
+        sendLine(lines.substr(0, length));
+        lines.remove_prefix(length);
+    }
+    return true;
+}
+
 void MainSock::negotiationEnded() {
     std::vector<std::string> held;
     held.swap(heldLines_);

@@ -151,6 +151,7 @@ private:
     void connectionStarting() override;
     void connected() override;  // the registration
     void lineReceived(std::string_view line) override;
+    bool takeEarlyOutput(std::string_view lines) override;
     void readDone() override;
     void connectionEnded(bool lost) override;
 

@@ -51,8 +51,10 @@ TEST(MainSockConnection, RegistersWithTheProfile) {
          "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n"},
         {"password, invisible", "sekrit", "8", "",
          "CAP LS 302\r\nPASS sekrit\r\nNICK quibtest\r\nUSER quibuser 8 * :Quib Tester\r\n"},
+        // ... and the capability negotiation, which the server here does not know.
         {"a line written before connecting follows the registration", "", "0", "JOIN #early\r\n",
-         "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nJOIN #early\r\n"},
+         "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nCAP END\r\n"
+         "JOIN #early\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +66,11 @@ TEST(MainSockConnection, RegistersWithTheProfile) {
         if (!c.writtenBefore.empty()) h.sock.Send("%s", c.writtenBefore.c_str());
         connect(h, server);
         auto& peer = server.connection();
+        if (!c.writtenBefore.empty()) {
+            ASSERT_TRUE(peer.waitForLine("USER "));
+            EXPECT_EQ(peer.received().find("JOIN"), std::string::npos) << "before CAP END";
+            ASSERT_TRUE(peer.send(":irc.test 421 * CAP :Unknown command\r\n"));
+        }
         EXPECT_TRUE(peer.waitUntil([&] { return peer.received().size() >= c.expected.size(); }));
         EXPECT_EQ(peer.received(), c.expected);
         EXPECT_EQ(h.sock.OwnNick(), "quibtest");
