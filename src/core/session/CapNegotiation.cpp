@@ -108,6 +108,7 @@ void CapNegotiation::reset() {
     phase_ = Phase::Off;
     offered_.clear();
     enabled_.clear();
+    requested_.clear();
     lsLines_ = 0;
     lsTruncatedNoted_ = false;
     endSent_ = false;
@@ -272,6 +273,9 @@ void CapNegotiation::request() {
 }
 
 void CapNegotiation::requestFrom(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (std::find(requested_.begin(), requested_.end(), name) == requested_.end())
+            requested_.push_back(name);
     std::string line = "CAP REQ :";
     for (size_t i = 0; i < names.size(); ++i) line += (i ? " " : "") + names[i];
     line += "\r\n";
@@ -286,7 +290,9 @@ void CapNegotiation::onAck(std::string_view list) {
         const auto at = std::find(enabled_.begin(), enabled_.end(), word);
         if (removed) {
             if (at != enabled_.end()) enabled_.erase(at);
-        } else if (at == enabled_.end() && isSupported(word)) {
+        } else if (at == enabled_.end() &&
+                   std::find(requested_.begin(), requested_.end(), word) != requested_.end()) {
+            // Only what we asked for: an ACK naming more enables nothing of it.
             enabled_.emplace_back(word);
         }
     });

@@ -128,6 +128,7 @@ private:
     Credentials credentials_;
     std::vector<std::pair<std::string, std::string>> offered_;
     std::vector<std::string> enabled_;
+    std::vector<std::string> requested_;  // names of our own list only
     size_t lsLines_ = 0;
     bool lsTruncatedNoted_ = false;
     bool endSent_ = false;

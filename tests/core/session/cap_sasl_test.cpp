@@ -162,6 +162,7 @@ TEST_F(CapSasl, AnLsOverSeveralLinesIsReadWholeAndOnlyWhatBothSideKnowIsAskedFor
     say(":irc.test CAP quibtest ACK :-away-notify");
     EXPECT_EQ(sentUntilPong(), "");
     EXPECT_FALSE(h.sock.capabilities().enabled("bogus"));
+    EXPECT_FALSE(h.sock.capabilities().enabled("sasl")) << "never asked for";
     EXPECT_FALSE(h.sock.capabilities().enabled("away-notify"));
     EXPECT_EQ(h.sock.capabilities().phase(), CapNegotiation::Phase::Done);
 
@@ -262,6 +263,11 @@ TEST_F(CapSasl, PlainSendsUtf8CredentialsAndSuccessEndsTheNegotiation) {
     say(":irc.test 903 quibtest :SASL authentication successful");
     EXPECT_EQ(next(), "CAP END\r\n");
     EXPECT_TRUE(waitForStatus("계정 계정(으)로 인증되었습니다")) << h.statusText();
+    // A repeated ACK does not start the authentication again.
+    const size_t statusLines = h.statusLines().size();
+    say(":irc.test CAP quibtest ACK :sasl");
+    EXPECT_EQ(sentUntilPong(), "");
+    EXPECT_EQ(h.statusLines().size(), statusLines + 2) << "the ACK and the PING, raw";
     // The line is there once, not for 900 and again for 903.
     const std::string shown = cp949::fromUtf8("(으)로 인증되었습니다");
     const std::string text = h.statusText();
