@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     void attach(LineStore& store, const std::string& windowName);
     // Writes every buffer now.
     void flush();
+    // When the lines recorded from now on happened, if not now: a server-time tag gives a
+    // replayed line its own time.  Nothing: the clock's time again.
+    void setLineTime(std::optional<int64_t> msSinceEpoch) { lineTime_ = msSinceEpoch; }
 
     const QString& folder() const { return folder_; }
     // The window's file name for a day (without the folder).  CP949 decoded, so names read
@@ -58,6 +62,7 @@ private:
     QString folder_;
     std::function<void(std::string_view)> statusNote_;
     Clock clock_;
+    std::optional<int64_t> lineTime_;
     bool enabled_ = false;
     std::vector<Window*> windows_;
     QTimer flushTimer_;

@@ -1,5 +1,6 @@
 #include "core/channel/NickListModel.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -168,6 +169,9 @@ struct NickListModel::Impl {
             if (items[row].get() == item) return int(row);
         return -1;
     }
+    // Member notes by member key; only listed members have one.
+    std::unordered_map<std::string, MemberNote> notes;
+
     int rowOfKey(const std::string& key) const {
         Item* const* found = byKey.find(key);
         return found ? rowOf(*found) : -1;
@@ -217,6 +221,7 @@ void NickListModel::clear() {
     beginResetModel();
     d->items.clear();
     d->byKey.clear();
+    d->notes.clear();
     endResetModel();
 }
 
@@ -344,6 +349,8 @@ void NickListModel::replaceAll(std::vector<Entry> entries) {
     beginResetModel();
     d->items = std::move(sorted);
     d->byKey = std::move(byKey);
+    // Notes of members who are no longer listed go.
+    std::erase_if(d->notes, [this](const auto& note) { return d->rowOfKey(note.first) < 0; });
     endResetModel();
 }
 
@@ -361,7 +368,9 @@ bool NickListModel::remove(std::string_view nick) {
     const int row = find(nick);
     if (row < 0) return false;
     beginRemoveRows({}, row, row);
-    d->byKey.erase(memberKey(at(row).caption));
+    const std::string key = memberKey(at(row).caption);
+    d->byKey.erase(key);
+    d->notes.erase(key);
     d->items.erase(d->items.begin() + row);
     endRemoveRows();
     return true;
@@ -414,8 +423,36 @@ bool NickListModel::rename(std::string_view oldNick, std::string_view newNick) {
     std::string caption;
     if (hasStatusPrefix(entry.caption)) caption.push_back(entry.caption[0]);
     caption.append(newNick);
+    // The note goes with the member to its new nick.
+    const std::string oldKey = memberKey(entry.caption);
+    const std::string newKey = memberKey(caption);
+    if (newKey != oldKey) {
+        auto kept = d->notes.extract(oldKey);
+        d->notes.erase(newKey);  // of a member who had the nick before
+        if (kept) {
+            kept.key() = newKey;
+            d->notes.insert(std::move(kept));
+        }
+    }
     replaceAt(row, std::move(caption), entry.rank);
     return true;
+}
+
+bool NickListModel::updateNote(std::string_view nick,
+                               const std::function<void(MemberNote&)>& change) {
+    const int row = find(nick);
+    if (row < 0) return false;
+    change(d->notes[memberKey(at(row).caption)]);
+    emit dataChanged(index(row), index(row));
+    return true;
+}
+
+const NickListModel::MemberNote* NickListModel::note(std::string_view nick) const {
+    if (d->notes.empty()) return nullptr;
+    const int row = find(nick);
+    if (row < 0) return nullptr;
+    const auto found = d->notes.find(memberKey(at(row).caption));
+    return found == d->notes.end() ? nullptr : &found->second;
 }
 
 bool NickListModel::applyMode(std::string_view nick, std::string_view mode) {
@@ -478,6 +515,24 @@ QVariant NickListModel::data(const QModelIndex& index, int role) const {
     const Entry& entry = at(index.row());
     if (role == Qt::DisplayRole) return cp949::toUnicode(entry.caption);
     if (role == RankRole) return int(entry.rank);
+    if ((role == AwayRole || role == Qt::ToolTipRole) && !d->notes.empty()) {
+        const auto found = d->notes.find(memberKey(entry.caption));
+        if (found == d->notes.end()) return role == AwayRole ? QVariant(false) : QVariant();
+        const MemberNote& note = found->second;
+        if (role == AwayRole) return note.away;
+        QStringList lines;
+        if (!note.userHost.empty())
+            lines << QStringLiteral("주소: ") + cp949::toUnicode(note.userHost);
+        if (!note.account.empty())
+            lines << QStringLiteral("계정: ") + cp949::toUnicode(note.account);
+        if (note.away)
+            lines << QStringLiteral("자리 비움") +
+                         (note.awayMessage.empty()
+                              ? QString()
+                              : QStringLiteral(": ") + cp949::toUnicode(note.awayMessage));
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+    }
+    if (role == AwayRole) return false;
     return {};
 }
 

@@ -5,6 +5,7 @@
 // most; a names reply is merged in one step.  Each entry keeps a collation key made when it is
 // added, so keeping the order costs byte comparisons only.
 #include <QAbstractListModel>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,21 @@ public:
 
     // The rank as an int (the tag's number), for views that read it.
     static constexpr int RankRole = Qt::UserRole;
+    // Whether the member is away (bool): views draw such members greyed.
+    static constexpr int AwayRole = Qt::UserRole + 1;
+
+    // What the server tells of a member beyond its caption (away-notify, account-notify,
+    // extended-join, chghost); CP949 bytes as received.  The tool tip shows it.
+    struct MemberNote {
+        bool away = false;
+        std::string awayMessage;
+        std::string account;   // "" not known or not logged in
+        std::string userHost;  // "user@host"
+    };
+    // Changes the member's note; false when the nick is not listed.
+    bool updateNote(std::string_view nick, const std::function<void(MemberNote&)>& change);
+    // The member's note, null when none was kept.
+    const MemberNote* note(std::string_view nick) const;
 
     explicit NickListModel(QObject* parent = nullptr);
     ~NickListModel() override;

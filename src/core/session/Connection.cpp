@@ -209,7 +209,7 @@ void Connection::onConnected() {
     registered_ = false;
     registrationTimer_.start();
     events_.connected();
-    if (!early.empty()) queueOutput(early.data(), early.size());
+    if (!early.empty() && !events_.takeEarlyOutput(early)) queueOutput(early.data(), early.size());
     if (!pendingOutput_.empty()) FlushPending();
 }
 

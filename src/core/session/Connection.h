@@ -38,6 +38,9 @@ public:
     virtual void lineReceived(std::string_view line) = 0;
     // The lines of one read have been handed on.
     virtual void readDone() = 0;
+    // Lines written before the connection existed (whole CR LF lines), once the registration
+    // went out: true when the session took them, else they follow at once.
+    virtual bool takeEarlyOutput(std::string_view /*lines*/) { return false; }
     // The connection has ended; `lost`: not by the user's wish after a welcome (or during the
     // reconnection), so the windows stay and another attempt follows.
     virtual void connectionEnded(bool lost) = 0;

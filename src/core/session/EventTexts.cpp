@@ -103,6 +103,18 @@ std::string quit(std::string_view nick, std::string_view message) {
     return line({kQuitColour, "*** ", nick, after, " ***", kLineEnd});
 }
 
+std::string awayNow(std::string_view nick, std::string_view message) {
+    static const Words after(" 님이 자리를 비웠습니다");
+    if (!message.empty())
+        return line({kEventColour, "*** ", nick, after, " (", message, ") ***", kLineEnd});
+    return line({kEventColour, "*** ", nick, after, ". ***", kLineEnd});
+}
+
+std::string backNow(std::string_view nick) {
+    static const Words after(" 님이 자리로 돌아왔습니다. ***");
+    return line({kEventColour, "*** ", nick, after, kLineEnd});
+}
+
 std::string modeChange(std::string_view nick, std::string_view modes) {
     static const Words middle(" 님이 "), after(" (을)를 설정하셨습니다. ***");
     return line({kEventColour, "*** ", nick, middle, modes, after, kLineEnd});

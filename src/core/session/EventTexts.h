@@ -35,6 +35,9 @@ std::string join(std::string_view nick);
 // The reason as received (its colon included); nothing: the part gave none.
 std::string part(std::string_view nick, std::optional<std::string_view> reason);
 std::string quit(std::string_view nick, std::string_view message);  // empty: no message
+// A conversation partner went away (with the words of the away message) or came back.
+std::string awayNow(std::string_view nick, std::string_view message);
+std::string backNow(std::string_view nick);
 std::string modeChange(std::string_view nick, std::string_view modes);
 std::string topicChange(std::string_view nick, std::string_view topic);
 std::string topicSetAt(std::string_view whenText, std::string_view setter);

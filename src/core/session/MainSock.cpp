@@ -4,9 +4,11 @@
 
 #include <exception>
 
+#include "core/channel/ChatLog.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccAddress.h"
+#include "core/irc/MessageTags.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
@@ -22,6 +24,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
     : QObject(parent),
       context_(context),
       connection_(*this, context.prompter, context.statusLog),
+      cap_(*this, context.statusLog),
       windows_(context.windowFactory, context.chatLog),
       privateWindows_(
           context.privateWindowFactory
@@ -53,6 +56,9 @@ void MainSock::quitForExit(std::chrono::milliseconds wait) {
 // ---- the connection's life ----
 
 void MainSock::connectionStarting() {
+    cap_.reset();
+    heldLines_.clear();
+    heldBytes_ = 0;
     handlers_.reset();
     serverViewAddress_ = 0;
     lookupToken_ = std::make_shared<int>(0);
@@ -60,6 +66,14 @@ void MainSock::connectionStarting() {
 
 void MainSock::connected() {
     const ConnectionProfile& profile = context_.profile;
+    // Capabilities are asked for first; the registration goes on at once beside them.
+    CapNegotiation::Credentials credentials;
+    credentials.accountUtf8 = cp949::toUnicode(profile.saslAccount).toUtf8().toStdString();
+    credentials.passwordUtf8 = profile.saslPasswordUtf8;
+    credentials.certificate = !profile.clientCertFile.empty();
+    credentials.required = profile.saslRequired;
+    credentials.passwordPlaceNoteUtf8 = profile.saslPasswordPlaceUtf8;
+    cap_.start(std::move(credentials));
     if (!profile.serverPassword.empty()) Send("PASS %s\r\n", profile.serverPassword.c_str());
     Send("NICK %s\r\n", profile.nickName.c_str());
     Send("USER %s %s * :%s\r\n", profile.userId.c_str(), profile.modeDigit.c_str(),
@@ -136,6 +150,7 @@ bool MainSock::nickRefused(std::string_view nick, std::string_view reason) {
 }
 
 void MainSock::welcomeReceived() {
+    cap_.welcomed();
     const bool rejoining = connection_.welcomed();
     // The nick the server accepted is the one kept for the next start.
     saveOwnNick();
@@ -211,6 +226,50 @@ void MainSock::adoptServerView(std::string_view host, std::optional<uint32_t> se
                          localText.c_str(), hostText.c_str());
 }
 
+void MainSock::saslRequiredFailed() {
+    heldLines_.clear();
+    heldBytes_ = 0;
+    Send("QUIT\r\n");
+    connection_.endByUser();
+}
+
+void MainSock::sendLine(std::string_view line) {
+    if (!cap_.holdsBack(line)) {
+        connection_.sendLine(line);
+        return;
+    }
+    if (heldBytes_ + line.size() > kHeldLinesLimit) {
+        appendStatusNote(context_.statusLog,
+                         "서버와 기능을 맞추는 동안 보낼 줄이 너무 많이 쌓여 줄을 버렸습니다.\r\n");
+        return;
+    }
+    heldBytes_ += line.size();
+    heldLines_.emplace_back(line);
+}
+
+bool MainSock::takeEarlyOutput(std::string_view lines) {
+    // Each goes as if written now: held back while the negotiation runs.
+    while (!lines.empty()) {
+        const size_t end = lines.find("\r\n");
+        const size_t length = end == std::string_view::npos ? lines.size() : end + 2;
+        sendLine(lines.substr(0, length));
+        lines.remove_prefix(length);
+    }
+    return true;
+}
+
+void MainSock::negotiationEnded() {
+    std::vector<std::string> held;
+    held.swap(heldLines_);
+    heldBytes_ = 0;
+    for (const std::string& line : held) connection_.sendLine(line);
+}
+
+void MainSock::stsAdvertised(const StsPolicy& policy) {
+    emit stsPolicyAdvertised(context_.profile.serverAddress, policy.port.value_or(0),
+                             policy.duration ? qint64(*policy.duration) : qint64(-1));
+}
+
 void MainSock::endingReason(std::string_view reason) {
     connection_.setEndReason(reason);
 }
@@ -255,8 +314,22 @@ void MainSock::StartDccOffer(const char* kind, const std::string& nick) {
 
 void MainSock::DispatchLine(const char* line, size_t length) {
     if (!line || length <= 1) return;
+    if (cap_.handleRaw(std::string_view(line, length))) return;
     ParsedLine parsed;
     if (!parseLine(std::string_view(line, length), workCopy_.data(), parsed)) return;
+    if (cap_.handle(parsed)) return;
+    // A line with a server-time tag (a bouncer's replay) is logged at the time it was said.
+    const std::optional<int64_t> said =
+        context_.chatLog ? tags::serverTime(parsed.Tags) : std::nullopt;
+    if (!said) {
+        handlers_.dispatch(parsed);
+        return;
+    }
+    struct LineTime {
+        ChatLog& log;
+        ~LineTime() { log.setLineTime(std::nullopt); }
+    } lineTime{*context_.chatLog};
+    context_.chatLog->setLineTime(said);
     handlers_.dispatch(parsed);
 }
 

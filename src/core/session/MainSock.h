@@ -13,12 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/irc/DccOfferHandler.h"
 #include "core/irc/IrcServer.h"
 #include "core/irc/ParsedLine.h"
+#include "core/session/CapNegotiation.h"
 #include "core/session/Connection.h"
 #include "core/session/NickRetry.h"
 #include "core/session/ServerHandlers.h"
@@ -52,7 +54,8 @@ struct SessionContext {
 class MainSock : public QObject,
                  public IrcServer,
                  private ConnectionEvents,
-                 private SessionEvents {
+                 private SessionEvents,
+                 private CapEvents {
     Q_OBJECT
 public:
     static constexpr int kChunkSize = Connection::kChunkSize;
@@ -87,9 +90,15 @@ public:
     void setRegistrationTimeout(std::chrono::milliseconds timeout) {
         connection_.setRegistrationTimeout(timeout);
     }
+    // Capabilities and SASL of this connection; the clock of their time-outs (nullptr: a
+    // QTimer once a second).
+    const CapNegotiation& capabilities() const { return cap_; }
+    void setCapTicker(SecondTicker* ticker) { cap_.setTicker(ticker); }
 
     // ---- IrcServer ----
-    void sendLine(std::string_view line) override { connection_.sendLine(line); }
+    // Lines other than the registration's wait while the capability negotiation holds the
+    // registration open (see CapNegotiation::holdsBack).
+    void sendLine(std::string_view line) override;
     const std::string& OwnNick() const override { return ownNick_; }
     void StartDccOffer(const char* kind, const std::string& nick) override;
     uint32_t localAddress() const override { return connection_.localAddress(); }
@@ -134,12 +143,17 @@ signals:
     void welcomed();
     // Every second of a reconnection wait, with the seconds left.
     void reconnectCountdown(int secondsLeft);
+    // The server offered a strict transport security policy ("sts"): a TLS port to move to on
+    // this host (port 0: none named) and how long the policy holds (-1: not named).  Nothing
+    // in the session acts on it; the secure-connection layer listens here.
+    void stsPolicyAdvertised(const std::string& host, int port, qint64 durationSeconds);
 
 private:
     // ---- ConnectionEvents ----
     void connectionStarting() override;
     void connected() override;  // the registration
     void lineReceived(std::string_view line) override;
+    bool takeEarlyOutput(std::string_view lines) override;
     void readDone() override;
     void connectionEnded(bool lost) override;
 
@@ -151,6 +165,12 @@ private:
     void statusNote(std::string_view displayLine) override;
     void ownHostSeen(std::string_view host) override;
 
+    // ---- CapEvents ----
+    void sendCapLine(std::string_view line) override { connection_.sendLine(line); }
+    void saslRequiredFailed() override;
+    void stsAdvertised(const StsPolicy& policy) override;
+    void negotiationEnded() override;
+
     void keepWindowsAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.
     void adoptServerView(std::string_view host, std::optional<uint32_t> seen);
@@ -159,6 +179,11 @@ private:
     // First: what windows send while they close still has somewhere to go.  Its socket is shut
     // before anything else goes, so that no event of it reaches what is already gone.
     Connection connection_;
+    CapNegotiation cap_;
+    // Lines held back during the negotiation, in order, at most kHeldLinesLimit bytes.
+    std::vector<std::string> heldLines_;
+    size_t heldBytes_ = 0;
+    static constexpr size_t kHeldLinesLimit = 64 * 1024;
     std::array<char, FieldCapacity::WorkCopy> workCopy_{};
     std::string ownNick_;
     NickRetry nickRetry_;

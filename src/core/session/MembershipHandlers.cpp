@@ -57,6 +57,7 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
     const FieldText<kNickText> nick(line.Nick);
     appendLine(*window, eventText::join(nick.view()));
     window->state.addMember(std::string(nick.view()), Rank::Plain);
+    noteJoined(*window, line);
 }
 
 void ServerHandlers::OnPart(const ParsedLine& line) {

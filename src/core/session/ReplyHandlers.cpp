@@ -258,11 +258,21 @@ void ServerHandlers::OnNamesReply(const ParsedLine& line) {
     if (window == nullptr) return;
     std::vector<NickListModel::Entry> entries;
     std::string_view first;
-    forEachWord(line.restFrom(3), [&](std::string_view name) {
-        if (first.empty())
-            first = name;
-        else
-            entries.push_back({std::string(name), rankOfCaption(name)});
+    std::string firstName;
+    forEachWord(line.restFrom(3), [&](std::string_view word) {
+        // multi-prefix lists every status, highest first ("@+nick"): the list shows the
+        // highest, and the nick stays findable.
+        std::string name(word);
+        while (name.size() > 2 && (name[0] == '@' || name[0] == '+') &&
+               (name[1] == '@' || name[1] == '+'))
+            name.erase(1, 1);
+        if (first.empty()) {
+            firstName = std::move(name);
+            first = firstName;
+        } else {
+            const Rank rank = rankOfCaption(name);
+            entries.push_back({std::move(name), rank});
+        }
     });
     if (!first.empty()) entries.push_back({std::string(first), rankOfCaption(first)});
     // The first reply of a listing replaces what the window had.

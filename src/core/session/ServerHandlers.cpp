@@ -39,6 +39,8 @@ const ServerHandlers::CommandEntry ServerHandlers::kUserCommands[] = {
     {"NICK", &ServerHandlers::OnNick},       {"MODE", &ServerHandlers::OnMode},
     {"NOTICE", &ServerHandlers::OnNotice},   {"TOPIC", &ServerHandlers::OnTopic},
     {"KICK", &ServerHandlers::OnKick},       {"KILL", &ServerHandlers::OnKill},
+    {"AWAY", &ServerHandlers::OnAway},       {"ACCOUNT", &ServerHandlers::OnAccount},
+    {"CHGHOST", &ServerHandlers::OnChgHost},
 };
 
 // Other lines from the server itself: only numeric replies carry our nick in their target

@@ -139,6 +139,13 @@ private:
     void OnServerKill(const ParsedLine& line);
     void killed(std::string_view victim, std::string_view killer, std::string_view words);
 
+    // What capabilities tell of members (MemberNoteHandlers.cpp): away-notify, account-notify,
+    // chghost, and the account and address of an extended JOIN.
+    void OnAway(const ParsedLine& line);
+    void OnAccount(const ParsedLine& line);
+    void OnChgHost(const ParsedLine& line);
+    void noteJoined(Channel& channel, const ParsedLine& line);
+
     // Channel state replies, registration and listings (ReplyHandlers.cpp).
     void OnMode(const ParsedLine& line);
     void OnTopic(const ParsedLine& line);

@@ -27,6 +27,15 @@ struct ConnectionProfile {
     // Our DCC offers are passive (the connect dialog's DccPassive, [MyInfo] DccPassive): the
     // peer listens and we connect, for a machine peers cannot reach.
     bool dccPassive = false;
+    // SASL: the account ("" none), its password as UTF-8 (never written to settings.ini), and
+    // whether a failed authentication ends the connection.
+    std::string saslAccount;
+    std::string saslPasswordUtf8;
+    bool saslRequired = false;
+    // Where the password is kept, for the status window (UTF-8; "" nowhere).
+    std::string saslPasswordPlaceUtf8;
+    // The client certificate (PEM with its key) of the chosen server; "" none.
+    std::string clientCertFile;
 };
 
 }  // namespace quib

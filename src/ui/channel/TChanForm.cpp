@@ -26,6 +26,7 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/irc/IrcServer.h"
+#include "ui/channel/AwayMemberDelegate.h"
 #include "ui/channel/ChannelTopicPanel.h"
 #include "ui/channel/ChannelWindowControls.h"
 #include "ui/channel/CommandLineEdit.h"
@@ -268,6 +269,7 @@ QWidget* TChanForm::buildNickList() {
     NickListView = new QTreeView(NickListWindow);
     NickListView->setObjectName(QStringLiteral("NickListView"));
     NickListView->setModel(&channel_.members());
+    NickListView->setItemDelegate(new AwayMemberDelegate(NickListView));
     NickListView->setRootIsDecorated(false);
     NickListView->setItemsExpandable(false);
     NickListView->setUniformRowHeights(true);  // thousands of members lay out in no time

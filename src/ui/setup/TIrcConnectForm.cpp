@@ -18,6 +18,7 @@
 #include "core/platform/HostLookup.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
+#include "core/platform/SecretStore.h"
 #include "core/setup/ConnectionProfile.h"
 #include "core/setup/ServerList.h"
 #include "ui/platform/Controls.h"
@@ -28,6 +29,8 @@ namespace quib {
 namespace {
 
 constexpr std::string_view kMyInfo = "MyInfo";
+// The name the SASL password is kept under in the keyring (or its file).
+const QString kSaslPasswordKey = QStringLiteral("sasl-password");
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
@@ -92,7 +95,25 @@ void TIrcConnectForm::buildControls() {
     identity->addWidget(ConnectEditAltNick, 2, 1);
     identity->addWidget(ConnectFormRealName, 3, 0);
     identity->addWidget(ConnectEditName, 3, 1);
-    identity->addWidget(AdvOption, 4, 1, Qt::AlignRight);
+    SaslAccountLabel = makeLabel(this, "SaslAccountLabel", QStringLiteral("계정"));
+    SaslAccount = new QLineEdit(this);
+    SaslAccount->setObjectName(QStringLiteral("SaslAccount"));
+    SaslAccount->setPlaceholderText(QStringLiteral("서버 계정 (SASL, 없으면 비워 두기)"));
+    SaslPasswordLabel = makeLabel(this, "SaslPasswordLabel", QStringLiteral("계정 암호"));
+    SaslPassword = new QLineEdit(this);
+    SaslPassword->setObjectName(QStringLiteral("SaslPassword"));
+    SaslPassword->setEchoMode(QLineEdit::Password);
+    SaslPassword->setToolTip(
+        QStringLiteral("데스크톱 키링에 저장합니다. 키링이 없으면 설정 폴더의 파일(본인만 "
+                       "읽기)에 저장합니다."));
+    SaslRequired = new QCheckBox(QStringLiteral("인증 실패시 접속 끊기"), this);
+    SaslRequired->setObjectName(QStringLiteral("SaslRequired"));
+    identity->addWidget(SaslAccountLabel, 4, 0);
+    identity->addWidget(SaslAccount, 4, 1);
+    identity->addWidget(SaslPasswordLabel, 5, 0);
+    identity->addWidget(SaslPassword, 5, 1);
+    identity->addWidget(SaslRequired, 6, 1);
+    identity->addWidget(AdvOption, 7, 1, Qt::AlignRight);
     identity->setColumnStretch(1, 1);
 
     // The backslash and the n are part of the caption as it has always read.
@@ -258,6 +279,7 @@ void TIrcConnectForm::OnCreateActExecute() {
     profile_.dccPassive = settings.readBool(kMyInfo, "DccPassive", false);
     DccPassive->setChecked(profile_.dccPassive);
     FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
+    loadSasl(settings);
 
     // A chosen server that has gone from the file selects its neighbour in name order.
     serverIndex_ = int(quib::ServerList::insertionIndex(byName, section));
@@ -287,6 +309,47 @@ void TIrcConnectForm::takeIdentityFromEdits() {
     profile_.nickName = cp949::fromUnicode(ConnectEditNick->text());
     profile_.altNickName = cp949::fromUnicode(ConnectEditAltNick->text());
     profile_.realName = cp949::fromUnicode(ConnectEditName->text());
+    takeSaslFromEdits();
+}
+
+void TIrcConnectForm::loadSasl(const IniFile& settings) {
+    profile_.saslAccount = settings.readString(kMyInfo, "SaslAccount", "");
+    profile_.saslRequired = settings.readBool(kMyInfo, "SaslRequired", false);
+    SaslAccount->setText(cp949::toUnicode(profile_.saslAccount));
+    SaslRequired->setChecked(profile_.saslRequired);
+    profile_.saslPasswordUtf8.clear();
+    profile_.saslPasswordPlaceUtf8.clear();
+    // Without an account there is no password to ask the keyring for.
+    if (profile_.saslAccount.empty()) return;
+    const SecretStore::Found found = SecretStore(paths_.folder()).read(kSaslPasswordKey);
+    profile_.saslPasswordUtf8 = found.secretUtf8;
+    profile_.saslPasswordPlaceUtf8 = SecretStore::placeNoteUtf8(found.place);
+    storedSaslPassword_ = found.secretUtf8;
+    SaslPassword->setText(QString::fromStdString(found.secretUtf8));
+}
+
+void TIrcConnectForm::takeSaslFromEdits() {
+    profile_.saslAccount = cp949::fromUnicode(SaslAccount->text().trimmed());
+    profile_.saslPasswordUtf8 = SaslPassword->text().toStdString();
+    profile_.saslRequired = SaslRequired->isChecked();
+}
+
+void TIrcConnectForm::saveSasl(IniFile& settings) {
+    settings.writeString(kMyInfo, "SaslAccount", profile_.saslAccount);
+    settings.writeBool(kMyInfo, "SaslRequired", profile_.saslRequired);
+    // The keyring is asked only when the password changed.
+    if (profile_.saslPasswordUtf8 == storedSaslPassword_) return;
+    const SecretPlace place =
+        SecretStore(paths_.folder()).write(kSaslPasswordKey, profile_.saslPasswordUtf8);
+    storedSaslPassword_ = profile_.saslPasswordUtf8;
+    profile_.saslPasswordPlaceUtf8 = SecretStore::placeNoteUtf8(place);
+    if (place == SecretPlace::Nowhere && !profile_.saslPasswordUtf8.empty())
+        prompter_.message(this, cp949::fromUtf8("계정 암호를 저장하지 못했습니다."), "Quib");
+}
+
+void TIrcConnectForm::takeServerCertificate() {
+    profile_.clientCertFile =
+        IniFile(paths_.serversIni()).readString(serverSection_, "CERT", "");
 }
 
 void TIrcConnectForm::DoConnectActExecute() {
@@ -306,6 +369,7 @@ void TIrcConnectForm::DoConnectActExecute() {
     profile_.serverAddress = server.address;
     profile_.serverPort = server.port;
     profile_.serverPassword = server.password;
+    takeServerCertificate();
     takeIdentityFromEdits();
 
     bool started = startConnect_ && startConnect_(profile_.serverAddress, profile_.serverPort);
@@ -326,6 +390,7 @@ bool TIrcConnectForm::connectWithSavedProfile() {
     profile_.serverAddress = server.address;
     profile_.serverPort = server.port;
     profile_.serverPassword = server.password;
+    takeServerCertificate();
     // The identity was loaded with the dialog and is what its fields show.
     takeIdentityFromEdits();
     if (startConnect_) startConnect_(profile_.serverAddress, profile_.serverPort);
@@ -372,6 +437,7 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);
     settings.writeBool(kMyInfo, "DccAutoAccept", profile_.dccAutoAccept);
     settings.writeBool(kMyInfo, "DccPassive", profile_.dccPassive);
+    saveSasl(settings);
 }
 
 void TIrcConnectForm::keepDccPorts() {

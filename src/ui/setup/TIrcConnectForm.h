@@ -61,6 +61,12 @@ private:
     void takeIdentityFromEdits();
     void Save();
     void keepDccPorts();
+    // The SASL account, its password (from the keyring or its file) and the failure choice.
+    void loadSasl(const class IniFile& settings);
+    void takeSaslFromEdits();
+    void saveSasl(class IniFile& settings);
+    // The client certificate servers.ini names for the section ("CERT"), into the profile.
+    void takeServerCertificate();
 
     ConnectionProfile& profile_;
     const AppPaths& paths_;
@@ -109,6 +115,13 @@ private:
     QCheckBox* DccPassive = nullptr;  // our offers passive: the peer listens, we connect
     QPushButton* Button2 = nullptr;
     QPushButton* Button4 = nullptr;
+    QLabel* SaslAccountLabel = nullptr;
+    QLineEdit* SaslAccount = nullptr;
+    QLabel* SaslPasswordLabel = nullptr;
+    QLineEdit* SaslPassword = nullptr;  // shown as dots
+    QCheckBox* SaslRequired = nullptr;
+    // The password as last read or written, so an unchanged one is not written again.
+    std::string storedSaslPassword_;
 };
 
 }  // namespace quib

@@ -32,6 +32,15 @@ void connect(MainSockHarness& h, LoopbackServer& server) {
     ASSERT_TRUE(h.waitForState(ConnectionState::Connected));
 }
 
+// Connects to a server that, like the old ones, does not know CAP: the negotiation is over and
+// nothing the client writes waits for it.
+void connectWithoutCap(MainSockHarness& h, LoopbackServer& server) {
+    connect(h, server);
+    ASSERT_TRUE(server.connection().send(":irc.test 421 * CAP :Unknown command\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return h.sock.capabilities().phase() == CapNegotiation::Phase::Done; }));
+}
+
 TEST(MainSockConnection, RegistersWithTheProfile) {
     struct Case {
         const char* name;
@@ -39,11 +48,13 @@ TEST(MainSockConnection, RegistersWithTheProfile) {
     };
     const Case cases[] = {
         {"no password, visible", "", "0", "",
-         "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n"},
+         "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n"},
         {"password, invisible", "sekrit", "8", "",
-         "PASS sekrit\r\nNICK quibtest\r\nUSER quibuser 8 * :Quib Tester\r\n"},
+         "CAP LS 302\r\nPASS sekrit\r\nNICK quibtest\r\nUSER quibuser 8 * :Quib Tester\r\n"},
+        // ... and the capability negotiation, which the server here does not know.
         {"a line written before connecting follows the registration", "", "0", "JOIN #early\r\n",
-         "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nJOIN #early\r\n"},
+         "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nCAP END\r\n"
+         "JOIN #early\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +66,11 @@ TEST(MainSockConnection, RegistersWithTheProfile) {
         if (!c.writtenBefore.empty()) h.sock.Send("%s", c.writtenBefore.c_str());
         connect(h, server);
         auto& peer = server.connection();
+        if (!c.writtenBefore.empty()) {
+            ASSERT_TRUE(peer.waitForLine("USER "));
+            EXPECT_EQ(peer.received().find("JOIN"), std::string::npos) << "before CAP END";
+            ASSERT_TRUE(peer.send(":irc.test 421 * CAP :Unknown command\r\n"));
+        }
         EXPECT_TRUE(peer.waitUntil([&] { return peer.received().size() >= c.expected.size(); }));
         EXPECT_EQ(peer.received(), c.expected);
         EXPECT_EQ(h.sock.OwnNick(), "quibtest");
@@ -136,9 +152,10 @@ TEST(MainSockConnection, RefusedOutputWaitsAndGoesOutInOrderOnce) {
     MainSockHarness h;
     LoopbackServer server(4096);  // a small window, and the test does not read for a while
     ASSERT_TRUE(h.sock.CreateSocket());
-    connect(h, server);
+    connectWithoutCap(h, server);
     auto& peer = server.connection();
-    std::string expected = "NICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\n";
+    std::string expected =
+        "CAP LS 302\r\nNICK quibtest\r\nUSER quibuser 0 * :Quib Tester\r\nCAP END\r\n";
     const std::string filler(4000, 'f');
     int written = 0;
     for (; written < 20000 && h.sock.canSend(); ++written) {
@@ -163,9 +180,10 @@ TEST(MainSockConnection, ServerThatNeverReadsEndsTheConnection) {
     MainSockHarness h;
     LoopbackServer server(4096);
     ASSERT_TRUE(h.sock.CreateSocket());
-    connect(h, server);
+    connectWithoutCap(h, server);
     const std::string filler(8000, 'f');
-    for (int i = 0; i < 4000 && h.statusLog.lineCount() == 0; ++i)
+    const auto linesBefore = h.statusLog.lineCount();
+    for (int i = 0; i < 4000 && h.statusLog.lineCount() == linesBefore; ++i)
         h.sock.Send("PRIVMSG #q :%s\r\n", filler.c_str());
     EXPECT_LE(h.sock.pendingOutput().size(), size_t(1) << 20);
     EXPECT_TRUE(h.waitForState(ConnectionState::Idle));

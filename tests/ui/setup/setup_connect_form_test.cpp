@@ -8,10 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QFile>
 #include <memory>
+#include <sys/stat.h>
 
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
+#include "core/platform/SecretStore.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/RecordingPrompter.h"
 #include "ui/setup/SetupModalDriver.h"
@@ -409,6 +412,61 @@ TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
         // In the same section as the dialog's other options.
         EXPECT_EQ(setting("Resume"), "0");
     }
+}
+
+TEST_F(SetupConnectForm, TheAccountIsSavedInTheSettingsAndItsPasswordNeverIs) {
+    install.writeFile("servers.ini",
+                      "[SERVER0]\r\nADDR=irc.example.org\r\nPORT=6697\r\nCERT=/home/u/me.pem\r\n");
+    makeForm();
+    auto* account = child<QLineEdit>("SaslAccount");
+    auto* password = child<QLineEdit>("SaslPassword");
+    auto* required = child<QCheckBox>("SaslRequired");
+    EXPECT_EQ(child<QLabel>("SaslAccountLabel")->text(), QStringLiteral("계정"));
+    EXPECT_EQ(child<QLabel>("SaslPasswordLabel")->text(), QStringLiteral("계정 암호"));
+    EXPECT_EQ(required->text(), QStringLiteral("인증 실패시 접속 끊기"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(account->text().isEmpty());
+    EXPECT_FALSE(required->isChecked());
+
+    account->setText(QStringLiteral("계정이름"));
+    const QString secret = QStringLiteral("비밀번호-xyzzy");
+    password->setText(secret);
+    required->setChecked(true);
+    child<QPushButton>("OK")->click();
+
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].profile.saslAccount, k("계정이름"));
+    EXPECT_EQ(calls[0].profile.saslPasswordUtf8, secret.toStdString());
+    EXPECT_TRUE(calls[0].profile.saslRequired);
+    // The chosen server's client certificate goes with the connection (SASL EXTERNAL).
+    EXPECT_EQ(calls[0].profile.clientCertFile, "/home/u/me.pem");
+    EXPECT_EQ(setting("SaslAccount"), k("계정이름"));
+    EXPECT_EQ(setting("SaslRequired"), "1");
+    QFile settings(install.paths().settingsIni());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settings.readAll().contains("xyzzy")) << "the password is in settings.ini";
+
+    // The keyring, or (where none answers, as here without a desktop) the user's own file;
+    // the status note says which.
+    const SecretStore store(install.paths().folder(), SecretStore::Keyring::None);
+    const QString file = store.fileFor(QStringLiteral("sasl-password"));
+    if (QFile::exists(file)) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(profile.saslPasswordPlaceUtf8, SecretStore::placeNoteUtf8(SecretPlace::File));
+    } else {
+        EXPECT_EQ(profile.saslPasswordPlaceUtf8,
+                  SecretStore::placeNoteUtf8(SecretPlace::Keyring));
+    }
+
+    // The next start finds all three again.
+    profile = ConnectionProfile();
+    makeForm();
+    EXPECT_EQ(child<QLineEdit>("SaslAccount")->text(), QStringLiteral("계정이름"));
+    EXPECT_EQ(child<QLineEdit>("SaslPassword")->text(), secret);
+    EXPECT_TRUE(child<QCheckBox>("SaslRequired")->isChecked());
+    EXPECT_EQ(profile.saslPasswordUtf8, secret.toStdString());
 }
 
 }  // namespace
