@@ -9,6 +9,9 @@ struct ConnectionProfile {
     std::string serverAddress;
     std::string serverPort;
     std::string serverPassword;
+    // The server entry's secure connection and client certificate (PEM, "" for none).
+    bool useTls = false;
+    std::string certFile;
     std::string nickName;
     std::string altNickName;
     std::string userId;

@@ -298,6 +298,8 @@ void TIrcConnectForm::DoConnectActExecute() {
     profile_.serverAddress = server.address;
     profile_.serverPort = server.port;
     profile_.serverPassword = server.password;
+    profile_.useTls = server.useTls;
+    profile_.certFile = server.certFile;
     takeIdentityFromEdits();
 
     bool started = startConnect_ && startConnect_(profile_.serverAddress, profile_.serverPort);
@@ -318,6 +320,8 @@ bool TIrcConnectForm::connectWithSavedProfile() {
     profile_.serverAddress = server.address;
     profile_.serverPort = server.port;
     profile_.serverPassword = server.password;
+    profile_.useTls = server.useTls;
+    profile_.certFile = server.certFile;
     // The identity was loaded with the dialog and is what its fields show.
     takeIdentityFromEdits();
     if (startConnect_) startConnect_(profile_.serverAddress, profile_.serverPort);
