@@ -18,9 +18,13 @@
 
 namespace quib {
 
+class CertificatePrompter;
 class LineStore;
 class Prompter;
 class Socket;
+class TlsStream;
+class TlsTrust;
+struct TlsPeerCertificate;
 
 // ReconnectWait: the connection was lost without the user asking; the channel windows are kept
 // and the next attempt waits for its second (see reconnectSecondsLeft).
@@ -64,6 +68,15 @@ public:
     // up to `wait` to close the connection, so the others read our words and not a lost link.
     void sayGoodbye(std::string_view line, std::chrono::milliseconds wait);
 
+    // Whether the next connects (and their reconnections) speak TLS, with our certificate
+    // (PEM with its key, "" for none).
+    void setSecurity(bool useTls, std::string certFile);
+    bool secure() const { return useTls_; }
+    // Where pinned certificates and transport policies are kept (certs.ini); without it only
+    // certificates that verify are accepted.
+    void useTrustFile(const QString& certsIniPath);
+    void setCertificatePrompter(CertificatePrompter* prompter);
+    TlsTrust* tlsTrust() const { return trust_.get(); }
     // A fresh unconnected socket; false (after its message box) when one cannot be made.
     bool CreateSocket();
     // Resolves the host and starts a non-blocking connect; false when it cannot be started
@@ -134,11 +147,20 @@ private:
     void reconnectNow();
     void stopReconnecting();
     void onRegistrationTimeout();
+    void startTls(const std::string& host);
+    void onCertificate(const TlsPeerCertificate& certificate);
+    void onTlsFailed(int error);
+    int64_t transportSend(const char* data, int64_t length);
+    int64_t transportRecv(char* buffer, int64_t length);
 
     ConnectionEvents& events_;
     Prompter& prompter_;
     LineStore& statusLog_;
     std::unique_ptr<Socket> socket_;
+    std::unique_ptr<TlsStream> tls_;  // over socket_ on a secure connection; goes first
+    std::unique_ptr<TlsTrust> trust_;
+    bool useTls_ = false;
+    std::string certFile_;
     ConnectionState state_ = ConnectionState::Idle;
 
     std::array<char, kChunkSize> recvChunk_{};

@@ -31,6 +31,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
                  *this, &noDcc_, privateWindows_.get(), context.channelList}) {
     namesTimer_.setSingleShot(true);
     namesTimer_.setInterval(kNamesWaitMs);
+    connection_.useTrustFile(context.paths.file(QStringLiteral("certs.ini")));
     connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
     connect(&connection_, &Connection::stateChanged, this, &MainSock::stateChanged);
     connect(&connection_, &Connection::reconnectCountdown, this, &MainSock::reconnectCountdown);

@@ -27,7 +27,7 @@ public:
         std::string description;
         // Files written before secure connections existed have no TLS key: plain.
         bool useTls = false;
-        std::string certFile;  // "" : no client certificate
+        std::string certFile = {};  // "" : no client certificate
         bool hasClientCertificate() const { return useTls && !certFile.empty(); }
     };
     // The port a secure server is usually on, offered when TLS is ticked over the plain one.
