@@ -349,7 +349,10 @@ void TlsStream::refuse(int error) {
 
 bool TlsStream::hasCompleteData() const {
     if (!ssl_) return false;
-    return SSL_pending(ssl_) > 0 || (BIO_ctrl_pending(in_) > 0 && !starved_);
+    // Records the library has read ahead count as well, until a read has shown that what
+    // waits is only part of a record.
+    return SSL_pending(ssl_) > 0 ||
+           ((SSL_has_pending(ssl_) || BIO_ctrl_pending(in_) > 0) && !starved_);
 }
 
 void TlsStream::postRead() {
@@ -365,13 +368,16 @@ void TlsStream::postRead() {
 }
 
 void TlsStream::deliverRead() {
-    std::shared_ptr<bool> alive = alive_;
     readTaken_ = false;
     deliver(FD_READ, 0);
-    if (!*alive || state_ != State::Open) return;
-    // Decrypted or complete records with nothing left in the kernel would never wake the
-    // socket again: the stream wakes the owner itself.
-    if (readTaken_ && hasCompleteData()) postRead();
+}
+
+void TlsStream::settleAfterRead() {
+    // The socket wakes us again only after a recv of its own: take from it when nothing
+    // complete waits here.  Decrypted data or whole records waiting here would never wake the
+    // socket: the stream wakes the owner itself.
+    if (!hasCompleteData()) pullRaw();
+    if (hasCompleteData()) postRead();
 }
 
 int64_t TlsStream::pullRaw() {
@@ -458,6 +464,7 @@ int64_t TlsStream::recv(char* buffer, int64_t len) {
     }
     // A renegotiation or key update may have left something to say.
     if (BIO_ctrl_pending(out_) > 0) flushOut();
+    settleAfterRead();
     if (total > 0) return total;
     if (ended) return 0;
     lastError_ = WsaError::WouldBlock;
@@ -482,3 +489,4 @@ void TlsStream::finishGracefully(std::string_view pending, std::chrono::millisec
 }
 
 }  // namespace quib
+

@@ -111,6 +111,7 @@ private:
     bool hasCompleteData() const;
     void postRead();
     void deliverRead();
+    void settleAfterRead();
     void deliver(int event, int error);
     void noteProblem(int code);
     std::string takeOpenSslErrors();
