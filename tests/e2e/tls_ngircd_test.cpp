@@ -181,5 +181,61 @@ TEST(TlsWithNgircd, APlainServerAnsweringTheHelloFailsWithAHandshakeReasonInKore
     EXPECT_TRUE(s.questions.questions.empty());
 }
 
+TEST(TlsWithNgircd, AnStsUpgradeMovesToTheTlsPortAndAKeptPolicyKeepsTheHostOffPlainText) {
+    test::Ngircd::Options options;
+    options.tls = true;
+    test::Ngircd server(options);
+    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
+    const std::string plainPort = std::to_string(server.port());
+
+    // A plain connection is told (as the capability list would tell it) to use TLS.
+    SecureSession first(server.port());
+    first.h.profile.useTls = false;
+    Connection& plain = first.h.sock.connection();
+    ASSERT_TRUE(first.connect());
+    ASSERT_TRUE(first.h.waitForState(ConnectionState::Connected, 10000));
+    EXPECT_FALSE(plain.secureNow());
+    EXPECT_FALSE(plain.applyStsPolicy(std::nullopt, 3600));  // a duration over plain: ignored
+    ASSERT_TRUE(plain.applyStsPolicy(server.tlsPort(), std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.questions.open(); }, 10000))
+        << first.h.statusText();
+    EXPECT_EQ(first.questions.questions[0].hostPort,
+              QStringLiteral("127.0.0.1:%1").arg(server.tlsPort()));
+    first.questions.answer(TrustAnswer::AcceptAlways);
+    ASSERT_TRUE(first.waitForWelcome()) << first.h.statusText();
+    EXPECT_TRUE(plain.secureNow());
+    EXPECT_NE(first.h.statusText().find(test::k("보안 접속을 요구합니다(STS)")), std::string::npos);
+    EXPECT_EQ(first.certsIni().find("[STS]"), std::string::npos);  // nothing kept from plain
+
+    // Over TLS the policy is kept for the host.
+    EXPECT_FALSE(plain.applyStsPolicy(std::nullopt, 3600));
+    EXPECT_NE(first.certsIni().find("127.0.0.1=" + std::to_string(server.tlsPort()) + ","),
+              std::string::npos)
+        << first.certsIni();
+    first.h.sock.DisconnectExecute();
+
+    // The next start asks for the plain port: the policy sends it to TLS, and says why.
+    SecureSession again(server.port());
+    again.h.profile.useTls = false;
+    again.h.install.writeFile("certs.ini", first.certsIni());
+    ASSERT_TRUE(again.connect());
+    ASSERT_TRUE(again.waitForWelcome()) << again.h.statusText();
+    EXPECT_TRUE(again.h.sock.connection().secureNow());
+    EXPECT_TRUE(again.questions.questions.empty());  // pinned on the first run
+    EXPECT_NE(again.h.statusText().find(test::k("보안 접속만 받겠다고 알려 왔습니다(STS)")),
+              std::string::npos)
+        << again.h.statusText();
+
+    // duration=0 forgets it: plain again.
+    EXPECT_FALSE(again.h.sock.connection().applyStsPolicy(std::nullopt, 0));
+    again.h.sock.DisconnectExecute();
+    SecureSession last(server.port());
+    last.h.profile.useTls = false;
+    last.h.install.writeFile("certs.ini", again.certsIni());
+    ASSERT_TRUE(last.connect());
+    ASSERT_TRUE(last.waitForWelcome()) << last.h.statusText();
+    EXPECT_FALSE(last.h.sock.connection().secureNow());
+}
+
 }  // namespace
 }  // namespace quib

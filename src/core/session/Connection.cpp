@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -111,6 +113,7 @@ bool Connection::CreateSocket() {
     readDeferred_ = false;
     ++connectionSerial_;
 
+    upgradePort_ = 0;
     // A question about the last attempt's certificate has nothing left to decide.
     if (trust_) trust_->withdraw();
     tls_.reset();
@@ -149,8 +152,25 @@ bool Connection::StartConnect(const std::string& host, const std::string& port) 
             setState(ConnectionState::Idle);
         return false;
     }
-    if (useTls_) startTls(host);
-    int result = socket_->connectTo(*address, portFromText(port));
+    // A plain server that asked for TLS, or a policy still in force for the host: TLS.
+    bool secure = useTls_;
+    activePort_ = portFromText(port);
+    const std::optional<TlsTrust::StsPolicy> policy =
+        trust_ ? trust_->stsPolicy(host, QDateTime::currentSecsSinceEpoch()) : std::nullopt;
+    if (upgradePort_ != 0) {
+        secure = true;
+        activePort_ = upgradePort_;
+        upgradePort_ = 0;
+    } else if (!secure && policy) {
+        secure = true;
+        activePort_ = policy->port;
+        appendStatusNote(statusLog_,
+                         "이 서버(%s)는 보안 접속만 받겠다고 알려 왔습니다(STS). 평문 대신 포트 "
+                         "%d에 SSL/TLS로 접속합니다.\r\n",
+                         host.c_str(), int(activePort_));
+    }
+    if (secure) startTls(host);
+    int result = socket_->connectTo(*address, activePort_);
     // Also a connect that completed at once reports CONNECT through the event loop.
     if (result == WsaError::NoError || result == WsaError::WouldBlock) return true;
     if (reconnecting_) {
@@ -277,7 +297,7 @@ void Connection::onCertificate(const TlsPeerCertificate& certificate) {
                          "서버 인증서를 확인할 수 없습니다. 인증서 창에서 허용하거나 거부할 "
                          "때까지 접속이 기다립니다.\r\n");
     const uint64_t serial = connectionSerial_;
-    trust_->check(lastHost_, portFromText(lastPort_), certificate,
+    trust_->check(lastHost_, activePort_, certificate,
                   [this, serial](TlsTrust::Decision decision) {
                       if (serial != connectionSerial_ || !tls_) return;
                       if (decision == TlsTrust::Decision::Accept) {
@@ -316,6 +336,39 @@ void Connection::onTlsFailed(int error) {
     ResetConnection();
     if (!quiet)
         prompter_.message(nullptr, detail.empty() ? text : text + "\n\n" + detail, "Error");
+}
+
+bool Connection::applyStsPolicy(std::optional<uint16_t> port,
+                                std::optional<int64_t> durationSeconds) {
+    if (!tls_) return port && upgradeToTls(*port);
+    // Only a policy that came over TLS is kept: a plain one could have been forged.
+    if (durationSeconds && trust_ && state_ == ConnectionState::Connected)
+        trust_->storeStsPolicy(lastHost_, activePort_, *durationSeconds,
+                               QDateTime::currentSecsSinceEpoch());
+    return false;
+}
+
+bool Connection::upgradeToTls(uint16_t port) {
+    if (tls_ || port == 0 || state_ != ConnectionState::Connected) return false;
+    appendStatusNote(statusLog_,
+                     "서버가 보안 접속을 요구합니다(STS). 접속을 끊고 포트 %d에 SSL/TLS로 다시 "
+                     "접속합니다.\r\n",
+                     int(port));
+    if (socket_) socket_->close();
+    upgradePort_ = port;
+    // The handler that read the policy may be further up the stack: start over after it.
+    const uint64_t serial = connectionSerial_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+            if (serial != connectionSerial_ || upgradePort_ == 0) return;
+            const uint16_t tlsPort = upgradePort_;
+            CreateSocket();
+            upgradePort_ = tlsPort;
+            StartConnect(lastHost_, lastPort_);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 int64_t Connection::transportSend(const char* data, int64_t length) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,15 @@ public:
     void useTrustFile(const QString& certsIniPath);
     void setCertificatePrompter(CertificatePrompter* prompter);
     TlsTrust* tlsTrust() const { return trust_.get(); }
+    // A server's strict transport security policy, as its capability list announced it.  On a
+    // plain connection a port means: leave at once and come back over TLS on that port (true
+    // when that is under way).  On a secure one a duration keeps the policy for this host for
+    // that many seconds (0 forgets it); while it holds, this host is never spoken to in plain.
+    bool applyStsPolicy(std::optional<uint16_t> port, std::optional<int64_t> durationSeconds);
+    // Leaves a plain connection and connects again over TLS to the same host on `port`.
+    bool upgradeToTls(uint16_t port);
+    // TLS on the connection now (set, or forced by a policy).
+    bool secureNow() const { return tls_ != nullptr; }
     // A fresh unconnected socket; false (after its message box) when one cannot be made.
     bool CreateSocket();
     // Resolves the host and starts a non-blocking connect; false when it cannot be started
@@ -161,6 +171,8 @@ private:
     std::unique_ptr<TlsTrust> trust_;
     bool useTls_ = false;
     std::string certFile_;
+    uint16_t activePort_ = 0;      // the port of the attempt under way (a policy may change it)
+    uint16_t upgradePort_ = 0;     // a TLS port to come back to on the next attempt
     ConnectionState state_ = ConnectionState::Idle;
 
     std::array<char, kChunkSize> recvChunk_{};
