@@ -41,9 +41,7 @@ struct SecureSession {
         h.profile.useTls = true;
         h.sock.connection().setCertificatePrompter(&questions);
     }
-    bool connect() {
-        return h.sock.CreateSocket() && h.sock.StartConnect("127.0.0.1", port);
-    }
+    bool connect() { return h.sock.CreateSocket() && h.sock.StartConnect("127.0.0.1", port); }
     bool waitForWelcome() {
         return QTest::qWaitFor([&] { return h.sock.registered(); }, 15000);
     }
@@ -111,9 +109,7 @@ TEST(TlsWithNgircd, ASelfSignedServerIsAskedAboutAndAPinLetsTheNextStartThroughS
     EXPECT_TRUE(peer.waitForLine("PRIVMSG #secure :hello over tls").has_value());
     ASSERT_TRUE(peer.sendLine("PRIVMSG #secure :and back"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return again.h.statusText().find("PRIVMSG #secure :and back") != std::string::npos;
-        },
+        [&] { return again.h.statusText().find("PRIVMSG #secure :and back") != std::string::npos; },
         10000))
         << again.h.statusText();
 }

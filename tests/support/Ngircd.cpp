@@ -67,9 +67,8 @@ QString sharedDhFile() {
 bool Ngircd::makeCertificate(const QString& certFile, const QString& keyFile,
                              const QString& commonName) {
     return runOpenssl({"req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "30", "-subj",
-                       "/CN=" + commonName, "-addext",
-                       "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", keyFile, "-out",
-                       certFile});
+                       "/CN=" + commonName, "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                       "-keyout", keyFile, "-out", certFile});
 }
 
 Ngircd::Ngircd() : Ngircd(Options{}) {}
@@ -79,9 +78,8 @@ Ngircd::Ngircd(Options options) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(kProgram, {"-n", "-f", dir_.filePath("ngircd.conf")});
     if (!process_.waitForStarted(5000)) return;
-    running_ = waitUntilAccepting(10000) && (tlsPort_ == 0 || QTest::qWaitFor([&] {
-                                                 return accepts(tlsPort_);
-                                             }, 10000));
+    running_ = waitUntilAccepting(10000) &&
+               (tlsPort_ == 0 || QTest::qWaitFor([&] { return accepts(tlsPort_); }, 10000));
 }
 
 Ngircd::~Ngircd() {

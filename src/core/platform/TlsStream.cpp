@@ -55,8 +55,9 @@ QString problemText(int code, const std::string& host) {
     switch (code) {
         case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
         case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-            return QStringLiteral("자체 서명된 인증서입니다 (믿을 수 있는 인증 기관이 서명하지 "
-                                  "않았습니다).");
+            return QStringLiteral(
+                "자체 서명된 인증서입니다 (믿을 수 있는 인증 기관이 서명하지 "
+                "않았습니다).");
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
         case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
@@ -88,18 +89,21 @@ bool isTlsError(int error) {
 std::string tlsErrorText(int error) {
     switch (error) {
         case TlsError::Handshake:
-            return cp949::fromUtf8("보안 접속(TLS) 핸드셰이크에 실패했습니다. 서버가 이 포트에서 "
-                                   "SSL/TLS를 쓰지 않거나 TLS 1.2 이상을 지원하지 않습니다.");
+            return cp949::fromUtf8(
+                "보안 접속(TLS) 핸드셰이크에 실패했습니다. 서버가 이 포트에서 "
+                "SSL/TLS를 쓰지 않거나 TLS 1.2 이상을 지원하지 않습니다.");
         case TlsError::Protocol:
-            return cp949::fromUtf8("보안 접속(TLS) 프로토콜 오류: 서버에서 온 암호화된 자료가 "
-                                   "손상되었습니다.");
+            return cp949::fromUtf8(
+                "보안 접속(TLS) 프로토콜 오류: 서버에서 온 암호화된 자료가 "
+                "손상되었습니다.");
         case TlsError::Certificate:
             return cp949::fromUtf8("서버 인증서 문제로 보안 접속을 할 수 없습니다.");
         case TlsError::Rejected:
             return cp949::fromUtf8("서버 인증서를 거부하여 접속하지 않았습니다.");
         case TlsError::ClientCertificate:
-            return cp949::fromUtf8("내 인증서 파일을 쓸 수 없습니다. 인증서와 개인키가 함께 든 "
-                                   "PEM 파일인지 확인해 주세요.");
+            return cp949::fromUtf8(
+                "내 인증서 파일을 쓸 수 없습니다. 인증서와 개인키가 함께 든 "
+                "PEM 파일인지 확인해 주세요.");
         case TlsError::HandshakeTimeout:
             return cp949::fromUtf8("보안 접속(TLS) 핸드셰이크가 제시간에 끝나지 않았습니다.");
         default:
@@ -262,8 +266,7 @@ void TlsStream::onRawEvent(int event, int error) {
             rawClosed_ = true;
             rawCloseError_ = error;
             if (state_ == State::Handshaking) {
-                fail(TlsError::Handshake,
-                     "the server closed the connection during the handshake");
+                fail(TlsError::Handshake, "the server closed the connection during the handshake");
             } else if (state_ == State::Open) {
                 // What waits inside the TLS layer is read before the close.
                 while (hasCompleteData() && *alive && state_ == State::Open) {
@@ -395,7 +398,8 @@ void TlsStream::flushOut() {
     for (int n; (n = BIO_read(out_, chunk, kRawChunk)) > 0;) outBacklog_.append(chunk, size_t(n));
     size_t sent = 0;
     while (sent < outBacklog_.size()) {
-        const int64_t taken = raw_.send(outBacklog_.data() + sent, int64_t(outBacklog_.size() - sent));
+        const int64_t taken =
+            raw_.send(outBacklog_.data() + sent, int64_t(outBacklog_.size() - sent));
         if (taken <= 0) break;  // would-block: the socket's WRITE brings us back
         sent += size_t(taken);
     }
@@ -489,4 +493,3 @@ void TlsStream::finishGracefully(std::string_view pending, std::chrono::millisec
 }
 
 }  // namespace quib
-

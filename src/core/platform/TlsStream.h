@@ -53,9 +53,9 @@ std::string tlsErrorText(int error);
 struct TlsPeerCertificate {
     QString subject;
     QString issuer;
-    QString validFrom;   // "2026-12-13 09:00:00 UTC"
+    QString validFrom;  // "2026-12-13 09:00:00 UTC"
     QString validUntil;
-    QString sha256;      // "AB:CD:..." (32 bytes in hex)
+    QString sha256;                 // "AB:CD:..." (32 bytes in hex)
     std::vector<int> problemCodes;  // OpenSSL verification codes, each once
     std::vector<QString> problems;  // the same in Korean, in order
     bool verified() const { return problems.empty(); }
@@ -131,7 +131,7 @@ private:
     std::string outBacklog_;  // encrypted bytes the socket did not take yet
     bool wantWrite_ = false;  // a send was refused: WRITE once the backlog is gone
     bool readTaken_ = false;
-    bool starved_ = false;    // the last recv wanted bytes the socket did not have
+    bool starved_ = false;  // the last recv wanted bytes the socket did not have
     bool readPosted_ = false;
     bool rawClosed_ = false;
     int rawCloseError_ = 0;

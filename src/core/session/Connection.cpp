@@ -277,9 +277,9 @@ void Connection::setCertificatePrompter(CertificatePrompter* prompter) {
 }
 
 void Connection::startTls(const std::string& host) {
-    tls_ = std::make_unique<TlsStream>(
-        *socket_, TlsStream::Options{host, certFile_},
-        [this](int event, int error) { onSocketEvent(event, error); });
+    tls_ =
+        std::make_unique<TlsStream>(*socket_, TlsStream::Options{host, certFile_},
+                                    [this](int event, int error) { onSocketEvent(event, error); });
     tls_->setCertificateCheck(
         [this](const TlsPeerCertificate& certificate) { onCertificate(certificate); });
 }
@@ -297,22 +297,22 @@ void Connection::onCertificate(const TlsPeerCertificate& certificate) {
                          "서버 인증서를 확인할 수 없습니다. 인증서 창에서 허용하거나 거부할 "
                          "때까지 접속이 기다립니다.\r\n");
     const uint64_t serial = connectionSerial_;
-    trust_->check(lastHost_, activePort_, certificate,
-                  [this, serial](TlsTrust::Decision decision) {
-                      if (serial != connectionSerial_ || !tls_) return;
-                      if (decision == TlsTrust::Decision::Accept) {
-                          if (tls_->approve()) return;
-                          // The server left while the user decided: the accepted certificate
-                          // lets the next attempt through at once.
-                          appendStatusNote(statusLog_, "서버가 기다리는 동안 접속을 끊어 다시 "
-                                                       "접속합니다.\r\n");
-                          CreateSocket();
-                          StartConnect(lastHost_, lastPort_);
-                          return;
-                      }
-                      tls_->refuse(decision == TlsTrust::Decision::Reject ? TlsError::Rejected
-                                                                          : TlsError::Certificate);
-                  });
+    trust_->check(lastHost_, activePort_, certificate, [this, serial](TlsTrust::Decision decision) {
+        if (serial != connectionSerial_ || !tls_) return;
+        if (decision == TlsTrust::Decision::Accept) {
+            if (tls_->approve()) return;
+            // The server left while the user decided: the accepted certificate
+            // lets the next attempt through at once.
+            appendStatusNote(statusLog_,
+                             "서버가 기다리는 동안 접속을 끊어 다시 "
+                             "접속합니다.\r\n");
+            CreateSocket();
+            StartConnect(lastHost_, lastPort_);
+            return;
+        }
+        tls_->refuse(decision == TlsTrust::Decision::Reject ? TlsError::Rejected
+                                                            : TlsError::Certificate);
+    });
 }
 
 void Connection::onTlsFailed(int error) {
@@ -334,8 +334,7 @@ void Connection::onTlsFailed(int error) {
     }
     const bool quiet = reconnecting_;
     ResetConnection();
-    if (!quiet)
-        prompter_.message(nullptr, detail.empty() ? text : text + "\n\n" + detail, "Error");
+    if (!quiet) prompter_.message(nullptr, detail.empty() ? text : text + "\n\n" + detail, "Error");
 }
 
 bool Connection::applyStsPolicy(std::optional<uint16_t> port,

@@ -171,8 +171,8 @@ private:
     std::unique_ptr<TlsTrust> trust_;
     bool useTls_ = false;
     std::string certFile_;
-    uint16_t activePort_ = 0;      // the port of the attempt under way (a policy may change it)
-    uint16_t upgradePort_ = 0;     // a TLS port to come back to on the next attempt
+    uint16_t activePort_ = 0;   // the port of the attempt under way (a policy may change it)
+    uint16_t upgradePort_ = 0;  // a TLS port to come back to on the next attempt
     ConnectionState state_ = ConnectionState::Idle;
 
     std::array<char, kChunkSize> recvChunk_{};

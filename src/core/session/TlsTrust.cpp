@@ -29,8 +29,7 @@ bool TlsTrust::pin(const std::string& host, uint16_t port, const QString& finger
     return IniFile(path_).writeString(kPins, hostPort(host, port), fingerprint.toStdString());
 }
 
-void TlsTrust::check(const std::string& host, uint16_t port,
-                     const TlsPeerCertificate& certificate,
+void TlsTrust::check(const std::string& host, uint16_t port, const TlsPeerCertificate& certificate,
                      std::function<void(Decision)> decided) {
     const std::string place = hostPort(host, port);
     const std::string fingerprint = certificate.sha256.toStdString();
@@ -81,8 +80,7 @@ void TlsTrust::withdraw() {
     if (prompter_) prompter_->withdraw();
 }
 
-std::optional<TlsTrust::StsPolicy> TlsTrust::stsPolicy(const std::string& host,
-                                                       int64_t now) const {
+std::optional<TlsTrust::StsPolicy> TlsTrust::stsPolicy(const std::string& host, int64_t now) const {
     const std::string value = IniFile(path_).readString(kSts, host, "");
     const size_t comma = value.find(',');
     if (comma == std::string::npos) return std::nullopt;

@@ -12,6 +12,8 @@ struct ConnectionProfile {
     // The server entry's secure connection and client certificate (PEM, "" for none).
     bool useTls = false;
     std::string certFile;
+    // Our certificate goes with the handshake, so the server may know us by it (SASL EXTERNAL).
+    bool hasClientCertificate() const { return useTls && !certFile.empty(); }
     std::string nickName;
     std::string altNickName;
     std::string userId;

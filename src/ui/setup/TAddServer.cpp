@@ -204,8 +204,8 @@ void TAddServer::UseTlsClick(bool on) {
 }
 
 void TAddServer::ChooseCertClick() {
-    const std::optional<QString> file =
-        prompter_.chooseOpenFile(this, cp949::fromUtf8("인증서 선택 (인증서와 개인키가 든 PEM 파일)"));
+    const std::optional<QString> file = prompter_.chooseOpenFile(
+        this, cp949::fromUtf8("인증서 선택 (인증서와 개인키가 든 PEM 파일)"));
     if (file) EditCertFile->setText(*file);
 }
 

@@ -84,8 +84,9 @@ void TCertificateForm::showQuestion(const CertificateQuestion& question) {
                            "접속을 가로채고 있을 수도 있습니다. 확실하지 않으면 거부하세요."));
         Warning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     } else {
-        Warning->setText(QStringLiteral("이 서버의 인증서를 확인할 수 없습니다. 믿을 수 있는 "
-                                        "서버인지 확인한 뒤에 허용하세요."));
+        Warning->setText(
+            QStringLiteral("이 서버의 인증서를 확인할 수 없습니다. 믿을 수 있는 "
+                           "서버인지 확인한 뒤에 허용하세요."));
         Warning->setStyleSheet(QString());
     }
     HostPort->setText(question.hostPort);

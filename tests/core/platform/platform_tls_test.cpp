@@ -47,11 +47,19 @@ struct TlsPeer {
     TlsPeer() {
         const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
         if (!test::Ngircd::makeCertificate(cert, key)) return;
+        start(cert, key);
+    }
+    TlsPeer(const QString& cert, const QString& key, QStringList options = {"-quiet"}) {
+        start(cert, key, options);
+    }
+    void start(const QString& cert, const QString& key, QStringList options = {"-quiet"}) {
         port = freePort();
-        process.start("openssl", {"s_server", "-accept", "127.0.0.1:" + QString::number(port), "-cert", cert,
-                                  "-key", key, "-quiet", "-naccept", "1"});
-        started = process.waitForStarted(5000) &&
-                  QTest::qWaitFor([&] { return listening(); }, 10000);
+        process.start("openssl",
+                      QStringList{"s_server", "-accept", "127.0.0.1:" + QString::number(port),
+                                  "-cert", cert, "-key", key, "-naccept", "1"} +
+                          options);
+        started =
+            process.waitForStarted(5000) && QTest::qWaitFor([&] { return listening(); }, 10000);
     }
     ~TlsPeer() {
         process.kill();
@@ -111,9 +119,8 @@ TEST(TlsStream, DataWaitingInsideTheTlsLayerStillWakesASlowReader) {
         const int64_t n = client.stream->recv(buffer, sizeof buffer);
         if (n > 0) received.append(buffer, size_t(n));
     };
-    client.stream->setCertificateCheck([&](const TlsPeerCertificate&) {
-        client.stream->approve();
-    });
+    client.stream->setCertificateCheck(
+        [&](const TlsPeerCertificate&) { client.stream->approve(); });
     ASSERT_EQ(client.socket.connectTo(kLoopback, peer.port), WsaError::WouldBlock);
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.count(FD_CONNECT) == 1; }, 10000));
     EXPECT_EQ(client.errorOf(FD_CONNECT), 0);
@@ -130,8 +137,8 @@ TEST(TlsStream, DataWaitingInsideTheTlsLayerStillWakesASlowReader) {
 
     // What we send arrives; the peer's end is one CLOSE after the last READ.
     ASSERT_EQ(client.stream->send("bye\n", 4), 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.process.readAllStandardOutput().contains("bye"); },
-                                5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return peer.process.readAllStandardOutput().contains("bye"); }, 5000));
     peer.process.kill();
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.count(FD_CLOSE) == 1; }, 5000));
     QTest::qWait(100);
@@ -147,8 +154,7 @@ TEST(TlsStream, CollectsEveryProblemOfTheCertificateForTheHostTyped) {
     } cases[] = {
         {"127.0.0.1", {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT}},
         {"localhost", {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT}},
-        {"irc.example.net",
-         {X509_V_ERR_HOSTNAME_MISMATCH, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT}},
+        {"irc.example.net", {X509_V_ERR_HOSTNAME_MISMATCH, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT}},
         {"127.0.0.2", {X509_V_ERR_IP_ADDRESS_MISMATCH, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT}},
     };
     for (const Case& c : cases) {
@@ -203,15 +209,97 @@ TEST(TlsStream, FailuresBeforeTheStreamOpensEndTheConnectWithTheirCause) {
         EXPECT_NE(client.stream->failureDetail().find("/nonexistent/me.pem"), std::string::npos);
     }
     // Every cause has Korean words of its own, never a bare number.
-    for (int error : {TlsError::Handshake, TlsError::Protocol, TlsError::Certificate,
-                      TlsError::Rejected, TlsError::ClientCertificate,
-                      TlsError::HandshakeTimeout}) {
+    for (int error :
+         {TlsError::Handshake, TlsError::Protocol, TlsError::Certificate, TlsError::Rejected,
+          TlsError::ClientCertificate, TlsError::HandshakeTimeout}) {
         const std::string text = tlsErrorText(error);
         EXPECT_EQ(text.find(std::to_string(error)), std::string::npos);
         EXPECT_TRUE(isTlsError(error));
     }
     EXPECT_NE(tlsErrorText(TlsError::Handshake), tlsErrorText(TlsError::Protocol));
     EXPECT_FALSE(isTlsError(WsaError::ConnRefused));
+}
+
+bool openssl(const QStringList& arguments) {
+    QProcess tool;
+    tool.start("openssl", arguments);
+    return tool.waitForFinished(60000) && tool.exitCode() == 0;
+}
+
+TEST(TlsStream, ACertificateFromATrustedAuthorityForTheHostTypedPassesWithoutAQuestion) {
+    test::ensureApplication();
+    // An authority of our own stands in for the system's: OpenSSL reads SSL_CERT_FILE and
+    // SSL_CERT_DIR in place of the system's store.
+    QTemporaryDir dir;
+    const QString ca = dir.filePath("ca.pem"), caKey = dir.filePath("ca.key");
+    const QString key = dir.filePath("key.pem"), csr = dir.filePath("leaf.csr");
+    const QString cert = dir.filePath("cert.pem"), ext = dir.filePath("ext.cnf");
+    QFile extFile(ext);
+    ASSERT_TRUE(extFile.open(QIODevice::WriteOnly));
+    extFile.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    extFile.close();
+    ASSERT_TRUE(openssl({"req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "2", "-subj",
+                         "/CN=Quib Test Authority", "-keyout", caKey, "-out", ca}));
+    ASSERT_TRUE(openssl({"req", "-nodes", "-newkey", "rsa:2048", "-subj", "/CN=localhost",
+                         "-keyout", key, "-out", csr}));
+    ASSERT_TRUE(openssl({"x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey, "-CAcreateserial",
+                         "-days", "2", "-extfile", ext, "-out", cert}));
+    qputenv("SSL_CERT_FILE", ca.toLocal8Bit());
+    qputenv("SSL_CERT_DIR", dir.filePath("none").toLocal8Bit());
+    struct Case {
+        const char* host;
+        int connectError;  // without anyone to ask, only a verified certificate passes
+    } cases[] = {{"localhost", 0}, {"127.0.0.1", 0}, {"irc.example.net", TlsError::Certificate}};
+    for (const Case& c : cases) {
+        TlsPeer peer(cert, key);
+        ASSERT_TRUE(peer.started);
+        Client client({c.host, ""});
+        client.socket.connectTo(kLoopback, peer.port);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.count(FD_CONNECT) == 1; }, 10000))
+            << c.host;
+        EXPECT_EQ(client.errorOf(FD_CONNECT), c.connectError) << c.host;
+        EXPECT_EQ(client.stream->peerCertificate().issuer,
+                  QStringLiteral("CN=Quib Test Authority"));
+        if (c.connectError == 0) {
+            EXPECT_NE(client.stream->sessionDescription().find("TLSv1."), std::string::npos);
+        }
+    }
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
+}
+
+TEST(TlsStream, OurCertificateGoesToAServerThatAsksForIt) {
+    test::ensureApplication();
+    QTemporaryDir dir;
+    const QString serverCert = dir.filePath("server.pem"), serverKey = dir.filePath("server.key");
+    const QString mine = dir.filePath("mine.pem"), mineKey = dir.filePath("mine.key");
+    ASSERT_TRUE(test::Ngircd::makeCertificate(serverCert, serverKey));
+    ASSERT_TRUE(test::Ngircd::makeCertificate(mine, mineKey, QStringLiteral("quibclient")));
+    // One file with the certificate and its key, as the server editor asks for.
+    QFile both(dir.filePath("both.pem"));
+    ASSERT_TRUE(both.open(QIODevice::WriteOnly));
+    for (const QString& part : {mine, mineKey}) {
+        QFile file(part);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        both.write(file.readAll());
+    }
+    both.close();
+    TlsPeer peer(serverCert, serverKey, {"-Verify", "1", "-CAfile", mine});
+    ASSERT_TRUE(peer.started);
+    Client client({"127.0.0.1", both.fileName().toStdString()});
+    client.stream->setCertificateCheck(
+        [&](const TlsPeerCertificate&) { client.stream->approve(); });
+    client.socket.connectTo(kLoopback, peer.port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.count(FD_CONNECT) == 1; }, 10000));
+    EXPECT_EQ(client.errorOf(FD_CONNECT), 0) << client.stream->failureDetail();
+    QByteArray said;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += peer.process.readAll();
+            return said.contains("quibclient");
+        },
+        5000))
+        << said.toStdString();
 }
 
 }  // namespace

@@ -83,8 +83,9 @@ TEST(CertificateForm, AChangedCertificateIsAPlainWarningAndClosingTheWindowRejec
     QSignalSpy answers(&form, &TCertificateForm::answered);
     form.showQuestion(question(true));
     form.show();
-    EXPECT_TRUE(child<QLabel>(form, "Warning")->text().contains(
-        QStringLiteral("이 서버의 인증서가 바뀌었습니다")));
+    EXPECT_TRUE(child<QLabel>(form, "Warning")
+                    ->text()
+                    .contains(QStringLiteral("이 서버의 인증서가 바뀌었습니다")));
     EXPECT_TRUE(child<QLabel>(form, "PinnedFingerprint")->isVisible());
     EXPECT_EQ(child<QLabel>(form, "PinnedFingerprint")->text(), QStringLiteral("11:22:33"));
     form.close();
