@@ -6,6 +6,8 @@
 // program does); and runs of fresh processes, interleaved with floor runs, summed up as
 // median and spread.
 #include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -48,6 +50,36 @@ inline bool readUntil(int fd, std::string& received, std::string_view text) {
         received.append(buffer, size_t(n));
     }
     return true;
+}
+
+// The same over TLS.
+inline bool sendAll(SSL* ssl, std::string_view bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const int n = SSL_write(ssl, bytes.data() + done, int(bytes.size() - done));
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+inline bool readUntil(SSL* ssl, std::string& received, std::string_view text) {
+    char buffer[4096];
+    while (received.find(text) == std::string::npos) {
+        const int n = SSL_read(ssl, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        received.append(buffer, size_t(n));
+    }
+    return true;
+}
+
+// A server context with the certificate and key of one PEM pair, or null.
+inline SSL_CTX* serverContext(const std::string& certFile, const std::string& keyFile) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (ctx && SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) == 1 &&
+        SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) == 1)
+        return ctx;
+    if (ctx) SSL_CTX_free(ctx);
+    return nullptr;
 }
 
 // The bytes a server sends after the join live in a file, made once by the parent process and
@@ -95,6 +127,18 @@ inline bool sendFile(int fd, const std::string& path) {
     return ok;
 }
 
+// The file through TLS, in pieces of 64 KB (the server thread never holds the whole payload).
+inline bool sendFileTls(SSL* ssl, const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    std::vector<char> piece(64 * 1024);
+    bool ok = true;
+    for (ssize_t n; ok && (n = ::read(file, piece.data(), piece.size())) > 0;)
+        ok = sendAll(ssl, std::string_view(piece.data(), size_t(n)));
+    ::close(file);
+    return ok;
+}
+
 // With QUIB_PERF_CONTROL naming the control fifo of a profiler started with its events off
 // (`perf record --control=fifo:PATH -D -1 ...`), the profile covers the measured stretch only.
 inline void profilerControl(const char* command) {
@@ -138,6 +182,7 @@ struct FeedServer {
     std::string nick = "bench";
     std::string channel = "#bench";
     std::string payloadPath;  // a PayloadFile's
+    SSL_CTX* tls = nullptr;   // set: the client speaks TLS (the context stays the caller's)
     Listener listener;
     int connectionFd = -1;  // kept open until the client has been inspected
     std::atomic<bool> ok{false};
@@ -169,26 +214,44 @@ struct FeedServer {
         // A client that stops answering ends the run instead of hanging it.
         timeval limit{60, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        SSL* ssl = nullptr;
+        if (tls) {
+            ssl = SSL_new(tls);
+            SSL_set_fd(ssl, fd);
+            if (SSL_accept(ssl) != 1) {
+                failure = "TLS handshake failed";
+                SSL_free(ssl);
+                return;
+            }
+        }
+        auto send = [&](std::string_view bytes) {
+            return ssl ? sendAll(ssl, bytes) : sendAll(fd, bytes);
+        };
+        auto readFor = [&](std::string& got, std::string_view text) {
+            return ssl ? readUntil(ssl, got, text) : readUntil(fd, got, text);
+        };
         std::string received;
         const std::string welcome = ":srv.local 001 " + nick + " :Welcome\r\n:" + nick +
                                     "!u@127.0.0.1 JOIN :" + channel + "\r\n";
         // The channel window asks for the modes once it is open and shown.
-        if (!readUntil(fd, received, "USER ") || !sendAll(fd, welcome) ||
-            !readUntil(fd, received, "MODE " + channel + "\r\n")) {
+        if (!readFor(received, "USER ") || !send(welcome) ||
+            !readFor(received, "MODE " + channel + "\r\n")) {
             failure = "registration or join did not complete";
+            if (ssl) SSL_free(ssl);
             return;
         }
         profilerControl("enable\n");
         firstByte = Clock::now();
         cpuAtFirstByte = processCpuSeconds();
-        if (!sendFile(fd, payloadPath) || !sendAll(fd, "PING :feed-end\r\n") ||
-            !readUntil(fd, received, "PONG :feed-end\r\n"))
+        if (!(ssl ? sendFileTls(ssl, payloadPath) : sendFile(fd, payloadPath)) ||
+            !send("PING :feed-end\r\n") || !readFor(received, "PONG :feed-end\r\n"))
             failure = "no PONG after the payload";
         else
             ok = true;
         pongRead = Clock::now();
         cpuAtPong = processCpuSeconds();
         profilerControl("disable\n");
+        if (ssl) SSL_free(ssl);
     }
 };
 

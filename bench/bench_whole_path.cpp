@@ -6,12 +6,18 @@
 //
 //   bench_whole_path [lines] [--log]   (default 100000; QT_QPA_PLATFORM=offscreen unless set)
 //
+// Each plain run is followed by one over TLS (the server speaks TLS 1.3 with a self-signed
+// certificate that the installation has pinned), so the two see the same state of the machine;
+// the TLS median must stay within 1.5 times the plain one.
 // --log (or QUIB_BENCH_LOG=1): the chat log on, every channel line also written to the
 // channel's file in the temporary installation's logs folder.
 //
 // Lines are 56 to 80 bytes with CR LF; every fourth carries colour, bold and underline codes,
 // and every fourth (another one) Korean text.  The server runs on its own thread with blocking
 // sockets, so the UI thread does nothing but what the program itself does.
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,12 +27,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/channel/ChatLog.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/IniFile.h"
 #include "core/session/MainSock.h"
 #include "core/app/QuibCore.h"
 #include "support/RecordingPrompter.h"
@@ -47,6 +55,27 @@ constexpr const char* kChannel = "#flood";
 constexpr const char* kNick = "bench";
 constexpr double kTimeBudgetSeconds = 0.1;
 constexpr double kMemoryBudgetMiB = 55;
+constexpr double kTlsBudgetFactor = 1.5;
+
+// The SHA-256 fingerprint of a PEM certificate as the program writes it ("AB:CD:...").
+std::string fingerprintOf(const std::string& certFile) {
+    FILE* file = std::fopen(certFile.c_str(), "r");
+    if (!file) return {};
+    X509* cert = PEM_read_X509(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    if (!cert) return {};
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    X509_digest(cert, EVP_sha256(), md, &length);
+    X509_free(cert);
+    std::string text;
+    char hex[4];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(hex, sizeof hex, i ? ":%02X" : "%02X", md[i]);
+        text += hex;
+    }
+    return text;
+}
 
 // The flood, handed to `write` in pieces of about 64 KB.
 void makeFlood(int lines, const std::function<void(std::string_view)>& write) {
@@ -92,7 +121,9 @@ OutputView* paneOf(QWidget* window, const char* name) {
     return window ? window->findChild<OutputView*>(QString::fromLatin1(name)) : nullptr;
 }
 
-int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging) {
+// tlsFolder: "" for a plain run, else the folder of cert.pem and key.pem.
+int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
+            const std::string& tlsFolder) {
     QTemporaryDir dir;
     AppPaths paths(dir.path());
     RecordingPrompter prompter;
@@ -104,11 +135,30 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging)
         std::fprintf(stderr, "no loopback listener\n");
         return 1;
     }
+    struct ContextFree {
+        SSL_CTX* ctx = nullptr;
+        ~ContextFree() {
+            if (ctx) SSL_CTX_free(ctx);
+        }
+    } context;
+    if (!tlsFolder.empty()) {
+        const std::string cert = tlsFolder + "/cert.pem";
+        context.ctx = server.tls = bench::serverContext(cert, tlsFolder + "/key.pem");
+        const std::string print = fingerprintOf(cert);
+        if (!server.tls || print.empty()) {
+            std::fprintf(stderr, "no TLS server context\n");
+            return 1;
+        }
+        // Trusted as a user's "항상 허용" would: no question during the run.
+        IniFile(paths.file("certs.ini"))
+            .writeString("Pins", "127.0.0.1:" + std::to_string(server.listener.port), print);
+    }
 
     auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(paths, prompter));
     form->show();
     // After show(): the connect dialog's load has set it from settings.ini by then.
     form->chatLog().setEnabled(logging);
+    form->profile().useTls = !tlsFolder.empty();
     const int64_t hwmBeforeKiB = quib::bench::statusKiB("VmHWM:");
 
     // The channel window appears only with the JOIN; its pane is watched from then on.
@@ -156,11 +206,15 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging)
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     bool logging = qEnvironmentVariable("QUIB_BENCH_LOG") == "1";
-    // bench_whole_path --once PAYLOAD lines [--log]: one run, by the parent below
+    // bench_whole_path --once PAYLOAD lines [--log] [--tls FOLDER]: one run, by the parent
     if (argc > 3 && std::strcmp(argv[1], "--once") == 0) {
         QApplication app(argc, argv);
-        return runOnce(app, argv[2], std::max(1, std::atoi(argv[3])),
-                       logging || (argc > 4 && std::strcmp(argv[4], "--log") == 0));
+        std::string tlsFolder;
+        for (int i = 4; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--log") == 0) logging = true;
+            if (std::strcmp(argv[i], "--tls") == 0 && i + 1 < argc) tlsFolder = argv[++i];
+        }
+        return runOnce(app, argv[2], std::max(1, std::atoi(argv[3])), logging, tlsFolder);
     }
     int lines = 100000;
     for (int i = 1; i < argc; ++i) {
@@ -172,8 +226,54 @@ int main(int argc, char** argv) {
     const bench::PayloadFile flood([lines](const auto& write) { makeFlood(lines, write); });
     std::printf("whole path, %d channel messages (%.1f MB) then PING, first byte to PONG%s\n",
                 lines, double(flood.size()) / 1e6, logging ? ", chat log on" : "");
-    const bool ran = bench::compareWithFloor(argv[0], std::to_string(lines) + (logging ? " --log" : ""),
-                                             flood, kChannel, 5, kTimeBudgetSeconds);
-    std::printf("  memory budget %.0f MiB\n", kMemoryBudgetMiB);
-    return ran ? 0 : 1;
+    QTemporaryDir tlsDir;
+    const std::string tlsFolder = tlsDir.path().toStdString();
+    const std::string makeCert =
+        "openssl req -x509 -nodes -newkey rsa:2048 -days 2 -subj /CN=localhost -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout '" + tlsFolder + "/key.pem' -out '" + tlsFolder +
+        "/cert.pem' >/dev/null 2>&1";
+    if (!tlsDir.isValid() || std::system(makeCert.c_str()) != 0) {
+        std::printf("could not make the test certificate\n");
+        return 1;
+    }
+    const std::string extra = std::to_string(lines) + (logging ? " --log" : "");
+    constexpr int kRuns = 5;
+    std::vector<double> plain, tls, plainCpu, tlsCpu, plainPeak, tlsPeak, floor;
+    for (int run = 0; run < kRuns; ++run) {
+        double seconds = 0, peakKiB = 0, cpu = 0;
+        if (!bench::runOnce(argv[0], flood.path(), extra, run == 0, seconds, peakKiB, cpu)) {
+            std::printf("plain run %d FAILED\n", run + 1);
+            return 1;
+        }
+        plain.push_back(seconds);
+        plainCpu.push_back(cpu);
+        plainPeak.push_back(peakKiB / 1024.0);
+        if (!bench::runOnce(argv[0], flood.path(), extra + " --tls '" + tlsFolder + "'", false,
+                            seconds, peakKiB, cpu)) {
+            std::printf("TLS run %d FAILED\n", run + 1);
+            return 1;
+        }
+        tls.push_back(seconds);
+        tlsCpu.push_back(cpu);
+        tlsPeak.push_back(peakKiB / 1024.0);
+        floor.push_back(bench::floorSeconds(flood.path(), kChannel));
+    }
+    const auto p = bench::spreadOf(plain), t = bench::spreadOf(tls), f = bench::spreadOf(floor);
+    const auto pc = bench::spreadOf(plainCpu), tc = bench::spreadOf(tlsCpu);
+    const auto pm = bench::spreadOf(plainPeak), tm = bench::spreadOf(tlsPeak);
+    std::printf("  plain    median %.4f s  (min %.4f, max %.4f; %d runs)   budget %.3f s: %s\n",
+                p.median, p.min, p.max, kRuns, kTimeBudgetSeconds,
+                p.median <= kTimeBudgetSeconds ? "met" : "MISSED");
+    std::printf("  TLS      median %.4f s  (min %.4f, max %.4f)   TLS / plain %.2f, budget %.1f: "
+                "%s\n",
+                t.median, t.min, t.max, p.median > 0 ? t.median / p.median : 0.0,
+                kTlsBudgetFactor, t.median <= kTlsBudgetFactor * p.median ? "met" : "MISSED");
+    std::printf("  processor time median: plain %.4f s, TLS %.4f s (the TLS figure includes the "
+                "test server's encryption, which runs in the same process)\n",
+                pc.median, tc.median);
+    std::printf("  floor    median %.4f s  (min %.4f, max %.4f)   plain / floor %.1f\n", f.median,
+                f.min, f.max, f.median > 0 ? p.median / f.median : 0.0);
+    std::printf("  peak memory median: plain %.1f MiB, TLS %.1f MiB; budget %.0f MiB\n",
+                pm.median, tm.median, kMemoryBudgetMiB);
+    return 0;
 }

@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace quib::test {
@@ -50,7 +52,33 @@ bool accepts(uint16_t port, bool ipv6) {
     return ok;
 }
 
+bool runOpenssl(const QStringList& arguments) {
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
+           openssl.exitCode() == 0;
+}
+
+// Diffie-Hellman parameters take a while to make: once per machine and boot, shared by every
+// test that starts a TLS server.
+QString sharedDhFile() {
+    const QString path = QDir::temp().filePath(QStringLiteral("quib-test-dh1024.pem"));
+    if (QFileInfo(path).size() > 0) return path;
+    const QString part = path + QStringLiteral(".%1").arg(::getpid());
+    if (!runOpenssl({"dhparam", "-out", part, "1024"})) return {};
+    ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData());
+    return path;
+}
+
 }  // namespace
+
+bool Ngircd::makeCertificate(const QString& certFile, const QString& keyFile,
+                             const QString& commonName) {
+    return runOpenssl({"req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "30", "-subj",
+                       "/CN=" + commonName, "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
+                       "-keyout", keyFile, "-out", certFile});
+}
 
 Ngircd::Ngircd() : Ngircd(Options{}) {}
 
@@ -59,7 +87,8 @@ Ngircd::Ngircd(Options options) : ipv6_(options.ipv6) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(kProgram, {"-n", "-f", dir_.filePath("ngircd.conf")});
     if (!process_.waitForStarted(5000)) return;
-    running_ = waitUntilAccepting(10000);
+    running_ = waitUntilAccepting(10000) &&
+               (tlsPort_ == 0 || QTest::qWaitFor([&] { return accepts(tlsPort_); }, 10000));
 }
 
 Ngircd::~Ngircd() {
@@ -105,8 +134,29 @@ bool Ngircd::writeConfig(const Options& options) {
                             .arg(QLatin1String(kOperName), QLatin1String(kOperPassword))
                             .arg(QLatin1String(address()))
                             .toUtf8();
+    if (options.tls) {
+        const QString ssl = sslSection(options);
+        if (ssl.isEmpty()) return false;
+        config += ssl.toUtf8();
+    }
     QFile file(dir_.filePath("ngircd.conf"));
     return file.open(QIODevice::WriteOnly) && file.write(config) == config.size();
+}
+
+QString Ngircd::sslSection(const Options& options) {
+    tlsPort_ = options.tlsPort ? options.tlsPort : freeLoopbackPort();
+    certFile_ = options.certFile;
+    QString keyFile = options.keyFile;
+    if (certFile_.isEmpty()) {
+        certFile_ = dir_.filePath(QStringLiteral("cert.pem"));
+        keyFile = dir_.filePath(QStringLiteral("key.pem"));
+        if (!makeCertificate(certFile_, keyFile)) return {};
+    }
+    const QString dh = sharedDhFile();
+    if (dh.isEmpty() || tlsPort_ == 0) return {};
+    return QStringLiteral("[SSL]\nCertFile = %1\nKeyFile = %2\nDHFile = %3\nPorts = %4\n")
+        .arg(certFile_, keyFile, dh)
+        .arg(tlsPort_);
 }
 
 bool Ngircd::waitUntilAccepting(int timeoutMs) {

@@ -13,6 +13,12 @@ public:
         int pingTimeout = 120;  // seconds of silence before the server PINGs a client
         int pongTimeout = 20;
         bool ipv6 = false;  // listen on ::1 instead of 127.0.0.1
+        // A TLS listener beside the plain one, with a fresh self-signed certificate for
+        // localhost and 127.0.0.1 (or the given PEM files).
+        bool tls = false;
+        uint16_t tlsPort = 0;  // 0: a free one
+        QString certFile = {};
+        QString keyFile = {};
     };
 
     Ngircd();
@@ -26,6 +32,12 @@ public:
     uint16_t port() const { return port_; }
     // Where it listens: "127.0.0.1", or "::1" for an IPv6 server.
     const char* address() const { return ipv6_ ? "::1" : "127.0.0.1"; }
+    uint16_t tlsPort() const { return tlsPort_; }
+    // The server's certificate (PEM), when it has a TLS listener.
+    QString certFile() const { return certFile_; }
+    // Writes a self-signed certificate and its key; false when openssl failed.
+    static bool makeCertificate(const QString& certFile, const QString& keyFile,
+                                const QString& commonName = QStringLiteral("localhost"));
     static constexpr const char* kServerName = "irc.test.local";
     // An IRC operator ("OPER name password"), for tests that KILL a client.
     static constexpr const char* kOperName = "quiboper";
@@ -35,12 +47,15 @@ public:
 
 private:
     bool writeConfig(const Options& options);
+    QString sslSection(const Options& options);
     bool waitUntilAccepting(int timeoutMs);
 
     QTemporaryDir dir_;
     QProcess process_;
     uint16_t port_ = 0;
     bool ipv6_ = false;
+    uint16_t tlsPort_ = 0;
+    QString certFile_;
     bool running_ = false;
 };
 

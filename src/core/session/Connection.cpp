@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -13,9 +15,11 @@
 #include "core/platform/Number.h"
 #include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
+#include "core/platform/TlsStream.h"
 #include "core/session/ConnectErrors.h"
 #include "core/session/QtSecondTicker.h"
 #include "core/session/StatusNotes.h"
+#include "core/session/TlsTrust.h"
 
 namespace quib {
 
@@ -70,7 +74,10 @@ Connection::~Connection() {
 void Connection::sayGoodbye(std::string_view line, std::chrono::milliseconds wait) {
     if (!socket_ || state_ != ConnectionState::Connected || resetPending_) return;
     sendLine(line);
-    socket_->finishGracefully(pendingOutput_, wait);
+    if (tls_)
+        tls_->finishGracefully(pendingOutput_, wait);
+    else
+        socket_->finishGracefully(pendingOutput_, wait);
     pendingOutput_.clear();
 }
 
@@ -79,6 +86,8 @@ void Connection::shutDown() {
     if (ticker_) ticker_->stop();
     heldLinesTimer_.stop();
     registrationTimer_.stop();
+    if (trust_) trust_->withdraw();
+    tls_.reset();
     socket_.reset();
 }
 
@@ -104,6 +113,10 @@ bool Connection::CreateSocket() {
     readDeferred_ = false;
     ++connectionSerial_;
 
+    upgradePort_ = 0;
+    // A question about the last attempt's certificate has nothing left to decide.
+    if (trust_) trust_->withdraw();
+    tls_.reset();
     socket_.reset();
     auto socket = std::make_unique<Socket>();
     if (!socket->isValid()) {
@@ -138,7 +151,25 @@ bool Connection::StartConnect(const std::string& host, const std::string& port) 
             setState(ConnectionState::Idle);
         return false;
     }
-    int result = socket_->connectTo(*address, portFromText(port));
+    // A plain server that asked for TLS, or a policy still in force for the host: TLS.
+    bool secure = useTls_;
+    activePort_ = portFromText(port);
+    const std::optional<TlsTrust::StsPolicy> policy =
+        trust_ ? trust_->stsPolicy(host, QDateTime::currentSecsSinceEpoch()) : std::nullopt;
+    if (upgradePort_ != 0) {
+        secure = true;
+        activePort_ = upgradePort_;
+        upgradePort_ = 0;
+    } else if (!secure && policy) {
+        secure = true;
+        activePort_ = policy->port;
+        appendStatusNote(statusLog_,
+                         "이 서버(%s)는 보안 접속만 받겠다고 알려 왔습니다(STS). 평문 대신 포트 "
+                         "%d에 SSL/TLS로 접속합니다.\r\n",
+                         host.c_str(), int(activePort_));
+    }
+    if (secure) startTls(host);
+    int result = socket_->connectTo(*address, activePort_);
     // Also a connect that completed at once reports CONNECT through the event loop.
     if (result == WsaError::NoError || result == WsaError::WouldBlock) return true;
     if (reconnecting_) {
@@ -176,8 +207,10 @@ void Connection::onSocketEvent(int event, int error) {
                 if (serial != connectionSerial_) break;
                 // A reset ends the connection just as an orderly close does.
                 if (endReason_.empty())
-                    endReason_ = cp949::fromUtf8(error == 0 ? "서버가 접속을 닫았습니다"
-                                                            : "접속이 리셋되었습니다");
+                    endReason_ = isTlsError(error)
+                                     ? tlsErrorText(error)
+                                     : cp949::fromUtf8(error == 0 ? "서버가 접속을 닫았습니다"
+                                                                  : "접속이 리셋되었습니다");
                 ResetConnection();
                 break;
             }
@@ -199,6 +232,9 @@ void Connection::showException(const char* what) {
 
 void Connection::onConnected() {
     setState(ConnectionState::Connected);
+    if (tls_)
+        appendStatusNote(statusLog_, "보안 접속(TLS)으로 연결되었습니다 (%s).\r\n",
+                         tls_->sessionDescription().c_str());
     // Lines written before the connection existed go out after the registration.
     std::string early;
     if (!pendingOutput_.empty()) {
@@ -214,10 +250,131 @@ void Connection::onConnected() {
 }
 
 void Connection::onConnectFailed(int error) {
+    if (isTlsError(error)) {
+        onTlsFailed(error);
+        return;
+    }
     appendStatusNote(statusLog_, "접속실패.. 서버에 연결하지 못했습니다 (오류 %d).\r\n", error);
     const bool quiet = reconnecting_;
     ResetConnection();
     if (!quiet) prompter_.message(nullptr, connectErrorText(error), "Error");
+}
+
+// ---- TLS ----
+
+void Connection::setSecurity(bool useTls, std::string certFile) {
+    useTls_ = useTls;
+    certFile_ = std::move(certFile);
+}
+
+void Connection::useTrustFile(const QString& certsIniPath) {
+    trust_ = std::make_unique<TlsTrust>(certsIniPath);
+}
+
+void Connection::setCertificatePrompter(CertificatePrompter* prompter) {
+    if (trust_) trust_->setPrompter(prompter);
+}
+
+void Connection::startTls(const std::string& host) {
+    tls_ =
+        std::make_unique<TlsStream>(*socket_, TlsStream::Options{host, certFile_},
+                                    [this](int event, int error) { onSocketEvent(event, error); });
+    tls_->setCertificateCheck(
+        [this](const TlsPeerCertificate& certificate) { onCertificate(certificate); });
+}
+
+void Connection::onCertificate(const TlsPeerCertificate& certificate) {
+    if (!trust_) {
+        if (certificate.verified())
+            tls_->approve();
+        else
+            tls_->refuse(TlsError::Certificate);
+        return;
+    }
+    if (!certificate.verified())
+        appendStatusNote(statusLog_,
+                         "서버 인증서를 확인할 수 없습니다. 인증서 창에서 허용하거나 거부할 "
+                         "때까지 접속이 기다립니다.\r\n");
+    const uint64_t serial = connectionSerial_;
+    trust_->check(lastHost_, activePort_, certificate, [this, serial](TlsTrust::Decision decision) {
+        if (serial != connectionSerial_ || !tls_) return;
+        if (decision == TlsTrust::Decision::Accept) {
+            if (tls_->approve()) return;
+            // The server left while the user decided: the accepted certificate
+            // lets the next attempt through at once.
+            appendStatusNote(statusLog_,
+                             "서버가 기다리는 동안 접속을 끊어 다시 "
+                             "접속합니다.\r\n");
+            CreateSocket();
+            StartConnect(lastHost_, lastPort_);
+            return;
+        }
+        tls_->refuse(decision == TlsTrust::Decision::Reject ? TlsError::Rejected
+                                                            : TlsError::Certificate);
+    });
+}
+
+void Connection::onTlsFailed(int error) {
+    std::string detail = tls_ ? tls_->failureDetail() : std::string();
+    if (error == TlsError::Certificate && tls_)
+        for (const QString& problem : tls_->peerCertificate().problems) {
+            if (!detail.empty()) detail += " ";
+            detail += cp949::fromUnicode(problem);
+        }
+    const std::string text = tlsErrorText(error);
+    statusLog_.appendRaw(cp949::fromUtf8("접속실패.. ") + text +
+                         (detail.empty() ? std::string() : " (" + detail + ")") + "\r\n");
+    if (error == TlsError::Rejected) {
+        // The user's no: this attempt ends and no other follows.
+        userEnding_ = true;
+        stopReconnecting();
+        ResetConnection();
+        return;
+    }
+    const bool quiet = reconnecting_;
+    ResetConnection();
+    if (!quiet) prompter_.message(nullptr, detail.empty() ? text : text + "\n\n" + detail, "Error");
+}
+
+bool Connection::applyStsPolicy(std::optional<uint16_t> port,
+                                std::optional<int64_t> durationSeconds) {
+    if (!tls_) return port && upgradeToTls(*port);
+    // Only a policy that came over TLS is kept: a plain one could have been forged.
+    if (durationSeconds && trust_ && state_ == ConnectionState::Connected)
+        trust_->storeStsPolicy(lastHost_, activePort_, *durationSeconds,
+                               QDateTime::currentSecsSinceEpoch());
+    return false;
+}
+
+bool Connection::upgradeToTls(uint16_t port) {
+    if (tls_ || port == 0 || state_ != ConnectionState::Connected) return false;
+    appendStatusNote(statusLog_,
+                     "서버가 보안 접속을 요구합니다(STS). 접속을 끊고 포트 %d에 SSL/TLS로 다시 "
+                     "접속합니다.\r\n",
+                     int(port));
+    if (socket_) socket_->close();
+    upgradePort_ = port;
+    // The handler that read the policy may be further up the stack: start over after it.
+    const uint64_t serial = connectionSerial_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+            if (serial != connectionSerial_ || upgradePort_ == 0) return;
+            const uint16_t tlsPort = upgradePort_;
+            CreateSocket();
+            upgradePort_ = tlsPort;
+            StartConnect(lastHost_, lastPort_);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+int64_t Connection::transportSend(const char* data, int64_t length) {
+    return tls_ ? tls_->send(data, length) : socket_->send(data, length);
+}
+
+int64_t Connection::transportRecv(char* buffer, int64_t length) {
+    return tls_ ? tls_->recv(buffer, length) : socket_->recv(buffer, length);
 }
 
 void Connection::endByUser() {
@@ -377,7 +534,7 @@ void Connection::writeLine(const char* data, size_t length) {
     }
     size_t sent = 0;
     while (sent < length) {
-        int64_t taken = socket_->send(data + sent, int64_t(length - sent));
+        int64_t taken = transportSend(data + sent, int64_t(length - sent));
         if (taken <= 0) {
             queueOutput(data + sent, length - sent);
             return;
@@ -410,7 +567,7 @@ void Connection::FlushPending() {
     size_t sent = 0;
     while (sent < pendingOutput_.size()) {
         int64_t taken =
-            socket_->send(pendingOutput_.data() + sent, int64_t(pendingOutput_.size() - sent));
+            transportSend(pendingOutput_.data() + sent, int64_t(pendingOutput_.size() - sent));
         if (taken <= 0) break;
         sent += size_t(taken);
     }
@@ -440,7 +597,7 @@ void Connection::OnReadable() {
         if (splitter_.stopped()) break;
         readDeferred_ = false;
         if (!socket_ || resetPending_) return;
-        int64_t received = socket_->recv(recvChunk_.data(), kChunkSize);
+        int64_t received = transportRecv(recvChunk_.data(), kChunkSize);
         // An error is dropped silently; an orderly close (0) is handled by the close event.
         if (received <= 0) break;
         SplitLines(recvChunk_.data(), size_t(received));

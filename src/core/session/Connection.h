@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,13 @@
 
 namespace quib {
 
+class CertificatePrompter;
 class LineStore;
 class Prompter;
 class Socket;
+class TlsStream;
+class TlsTrust;
+struct TlsPeerCertificate;
 
 // ReconnectWait: the connection was lost without the user asking; the channel windows are kept
 // and the next attempt waits for its second (see reconnectSecondsLeft).
@@ -68,6 +73,24 @@ public:
     // up to `wait` to close the connection, so the others read our words and not a lost link.
     void sayGoodbye(std::string_view line, std::chrono::milliseconds wait);
 
+    // Whether the next connects (and their reconnections) speak TLS, with our certificate
+    // (PEM with its key, "" for none).
+    void setSecurity(bool useTls, std::string certFile);
+    bool secure() const { return useTls_; }
+    // Where pinned certificates and transport policies are kept (certs.ini); without it only
+    // certificates that verify are accepted.
+    void useTrustFile(const QString& certsIniPath);
+    void setCertificatePrompter(CertificatePrompter* prompter);
+    TlsTrust* tlsTrust() const { return trust_.get(); }
+    // A server's strict transport security policy, as its capability list announced it.  On a
+    // plain connection a port means: leave at once and come back over TLS on that port (true
+    // when that is under way).  On a secure one a duration keeps the policy for this host for
+    // that many seconds (0 forgets it); while it holds, this host is never spoken to in plain.
+    bool applyStsPolicy(std::optional<uint16_t> port, std::optional<int64_t> durationSeconds);
+    // Leaves a plain connection and connects again over TLS to the same host on `port`.
+    bool upgradeToTls(uint16_t port);
+    // TLS on the connection now (set, or forced by a policy).
+    bool secureNow() const { return tls_ != nullptr; }
     // A fresh unconnected socket; false (after its message box) when one cannot be made.
     bool CreateSocket();
     // Resolves the host and starts a non-blocking connect; false when it cannot be started
@@ -140,11 +163,22 @@ private:
     void reconnectNow();
     void stopReconnecting();
     void onRegistrationTimeout();
+    void startTls(const std::string& host);
+    void onCertificate(const TlsPeerCertificate& certificate);
+    void onTlsFailed(int error);
+    int64_t transportSend(const char* data, int64_t length);
+    int64_t transportRecv(char* buffer, int64_t length);
 
     ConnectionEvents& events_;
     Prompter& prompter_;
     LineStore& statusLog_;
     std::unique_ptr<Socket> socket_;
+    std::unique_ptr<TlsStream> tls_;  // over socket_ on a secure connection; goes first
+    std::unique_ptr<TlsTrust> trust_;
+    bool useTls_ = false;
+    std::string certFile_;
+    uint16_t activePort_ = 0;   // the port of the attempt under way (a policy may change it)
+    uint16_t upgradePort_ = 0;  // a TLS port to come back to on the next attempt
     ConnectionState state_ = ConnectionState::Idle;
 
     std::array<char, kChunkSize> recvChunk_{};

@@ -34,6 +34,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
                  *this, &noDcc_, privateWindows_.get(), context.channelList}) {
     namesTimer_.setSingleShot(true);
     namesTimer_.setInterval(kNamesWaitMs);
+    connection_.useTrustFile(context.paths.file(QStringLiteral("certs.ini")));
     connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
     connect(&connection_, &Connection::stateChanged, this, &MainSock::stateChanged);
     connect(&connection_, &Connection::reconnectCountdown, this, &MainSock::reconnectCountdown);
@@ -70,7 +71,7 @@ void MainSock::connected() {
     CapNegotiation::Credentials credentials;
     credentials.accountUtf8 = cp949::toUnicode(profile.saslAccount).toUtf8().toStdString();
     credentials.passwordUtf8 = profile.saslPasswordUtf8;
-    credentials.certificate = !profile.clientCertFile.empty();
+    credentials.certificate = profile.hasClientCertificate();
     credentials.required = profile.saslRequired;
     credentials.passwordPlaceNoteUtf8 = profile.saslPasswordPlaceUtf8;
     cap_.start(std::move(credentials));
@@ -268,6 +269,14 @@ void MainSock::negotiationEnded() {
 void MainSock::stsAdvertised(const StsPolicy& policy) {
     emit stsPolicyAdvertised(context_.profile.serverAddress, policy.port.value_or(0),
                              policy.duration ? qint64(*policy.duration) : qint64(-1));
+    std::optional<uint16_t> port;
+    if (policy.port && *policy.port > 0 && *policy.port <= 65535) port = uint16_t(*policy.port);
+    // An upgrade leaves this connection: not from inside the reading of its lines.
+    QMetaObject::invokeMethod(
+        this, [this, port, duration = policy.duration] {
+            connection_.applyStsPolicy(port, duration);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainSock::endingReason(std::string_view reason) {

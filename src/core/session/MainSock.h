@@ -22,6 +22,7 @@
 #include "core/irc/ParsedLine.h"
 #include "core/session/CapNegotiation.h"
 #include "core/session/Connection.h"
+#include "core/setup/ConnectionProfile.h"
 #include "core/session/NickRetry.h"
 #include "core/session/ServerHandlers.h"
 
@@ -70,7 +71,9 @@ public:
 
     // ---- connection ----
     bool CreateSocket() { return connection_.CreateSocket(); }
+    // Over TLS when the profile's server says so.
     bool StartConnect(const std::string& host, const std::string& port) {
+        connection_.setSecurity(context_.profile.useTls, context_.profile.certFile);
         return connection_.StartConnect(host, port);
     }
     // The user's "접속끊기" and "접속취소": the connection ends for good, the channel windows

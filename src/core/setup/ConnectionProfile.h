@@ -9,6 +9,11 @@ struct ConnectionProfile {
     std::string serverAddress;
     std::string serverPort;
     std::string serverPassword;
+    // The server entry's secure connection and client certificate (PEM, "" for none).
+    bool useTls = false;
+    std::string certFile;
+    // Our certificate goes with the handshake, so the server may know us by it (SASL EXTERNAL).
+    bool hasClientCertificate() const { return useTls && !certFile.empty(); }
     std::string nickName;
     std::string altNickName;
     std::string userId;
@@ -34,8 +39,6 @@ struct ConnectionProfile {
     bool saslRequired = false;
     // Where the password is kept, for the status window (UTF-8; "" nowhere).
     std::string saslPasswordPlaceUtf8;
-    // The client certificate (PEM with its key) of the chosen server; "" none.
-    std::string clientCertFile;
 };
 
 }  // namespace quib

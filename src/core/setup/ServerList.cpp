@@ -16,6 +16,8 @@ constexpr std::string_view kAddr = "ADDR";
 constexpr std::string_view kPort = "PORT";
 constexpr std::string_view kPass = "PASS";
 constexpr std::string_view kDesc = "DESC";
+constexpr std::string_view kTls = "TLS";
+constexpr std::string_view kCert = "CERT";
 constexpr std::string_view kSectionPrefix = "SERVER";
 
 // ASCII letters in small letters; the second byte of a two-byte character may look like a
@@ -61,9 +63,15 @@ std::string ServerList::address(std::string_view section) const {
 
 ServerList::Server ServerList::read(std::string_view section) const {
     IniFile ini(path_);
-    return Server{std::string(section), ini.readString(section, kAddr, ""),
-                  ini.readString(section, kPort, ""), ini.readString(section, kPass, ""),
-                  ini.readString(section, kDesc, "")};
+    Server server;
+    server.section = std::string(section);
+    server.address = ini.readString(section, kAddr, "");
+    server.port = ini.readString(section, kPort, "");
+    server.password = ini.readString(section, kPass, "");
+    server.description = ini.readString(section, kDesc, "");
+    server.useTls = ini.readString(section, kTls, "0") == "1";
+    server.certFile = ini.readString(section, kCert, "");
+    return server;
 }
 
 bool ServerList::write(const Server& server) {
@@ -73,6 +81,10 @@ bool ServerList::write(const Server& server) {
     ok = ini.writeString(server.section, kPort, value(server.port)) && ok;
     ok = ini.writeString(server.section, kPass, value(server.password)) && ok;
     ok = ini.writeString(server.section, kDesc, value(server.description)) && ok;
+    ok = ini.writeString(server.section, kTls, server.useTls ? "1" : "0") && ok;
+    // A plain server without a certificate keeps its section as it always was.
+    if (!server.certFile.empty() || !ini.readString(server.section, kCert, "").empty())
+        ok = ini.writeString(server.section, kCert, server.certFile) && ok;
     return ok;
 }
 

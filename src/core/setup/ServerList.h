@@ -1,6 +1,7 @@
 #pragma once
 // The server list kept in servers.ini: one section per server ("SERVER0", "SERVER1", ...) with
-// the string keys ADDR, PORT, PASS and DESC.  All names and values are CP949 bytes.
+// the string keys ADDR, PORT, PASS and DESC, and for a secure server TLS ("1"/"0") and CERT (a
+// PEM file with the client certificate and its key).  All names and values are CP949 bytes.
 //
 // The dialogs always act on a section name, never on a position: the connect dialog lists the
 // servers sorted by section name, the server list editor in file order, and from "SERVER10" on
@@ -24,7 +25,14 @@ public:
         std::string port;
         std::string password;
         std::string description;
+        // Files written before secure connections existed have no TLS key: plain.
+        bool useTls = false;
+        std::string certFile = {};  // "" : no client certificate
+        bool hasClientCertificate() const { return useTls && !certFile.empty(); }
     };
+    // The port a secure server is usually on, offered when TLS is ticked over the plain one.
+    static constexpr std::string_view kPlainPort = "6667";
+    static constexpr std::string_view kTlsPort = "6697";
 
     // Stored values are cut to this many bytes (on a character boundary): the description's
     // width of a server value.
@@ -42,7 +50,7 @@ public:
     std::vector<std::string> sectionsByName() const;
     std::string address(std::string_view section) const;  // "" when absent
     Server read(std::string_view section) const;
-    // Writes the four keys, each cut to kMaxValueBytes.  A line break in the (multi-line)
+    // Writes the keys, each cut to kMaxValueBytes.  A line break in the (multi-line)
     // description is stored as a space, as for any INI value.  False when the file could not be
     // written.
     bool write(const Server& server);

@@ -1,3 +1,4 @@
+#include "ui/setup/CertificateWindowPrompter.h"
 #include "ui/app/TIrcMainForm.h"
 
 #include <QAction>
@@ -121,6 +122,8 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
 
     core_.startSession(*this, *this);
     mainSock_ = core_.session();
+    certificatePrompter_ = std::make_unique<CertificateWindowPrompter>(this);
+    mainSock_->connection().setCertificatePrompter(certificatePrompter_.get());
     connect(mainSock_, &MainSock::stateChanged, this,
             &TIrcMainForm::onConnectionStateChanged);
     connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
@@ -397,6 +400,7 @@ void TIrcMainForm::FormDestroy() {
     releaseDcc();
     // The others read our QUIT, not a lost connection.
     if (mainSock_) mainSock_->quitForExit();
+    if (mainSock_) mainSock_->connection().setCertificatePrompter(nullptr);
     // The channel windows store their layout while the session takes them down.
     mainSock_ = nullptr;
     core_.endSession();

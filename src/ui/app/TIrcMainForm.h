@@ -30,6 +30,8 @@ class QTreeView;
 
 namespace quib {
 
+class CertificateWindowPrompter;
+
 class AppPaths;
 class ChatLog;
 class QuibCore;
@@ -140,6 +142,8 @@ private:
     ChannelListModel& channelList_;
     FavoritesModel& favorites_;
     MainSock* mainSock_ = nullptr;  // the core's session while this window lives
+    // Questions about server certificates: one window at a time.
+    std::unique_ptr<CertificateWindowPrompter> certificatePrompter_;
     std::unique_ptr<DccWindows> dccWindows_;
     QPersistentModelIndex selectedChannelItem_;
     bool exitRequested_ = false;

@@ -1,6 +1,7 @@
 #include "ui/setup/TAddServer.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,6 +77,22 @@ void TAddServer::buildControls() {
     EditDesc->setObjectName(QStringLiteral("EditDesc"));
     EditDesc->setFixedHeight(60);
     connect(EditDesc, &QPlainTextEdit::textChanged, this, &TAddServer::limitDescription);
+    UseTls = new QCheckBox(QStringLiteral("SSL/TLS 보안 접속"), ServerEditor);
+    UseTls->setObjectName(QStringLiteral("UseTls"));
+    connect(UseTls, &QCheckBox::toggled, this, &TAddServer::UseTlsClick);
+    CertLabel = makeLabel(ServerEditor, "CertLabel", QStringLiteral("인증서:"));
+    EditCertFile = makeEdit(ServerEditor, "EditCertFile", 4096);
+    EditCertFile->setPlaceholderText(QStringLiteral("(없음)"));
+    EditCertFile->setToolTip(
+        QStringLiteral("서버에 내 신원을 밝히는 인증서와 개인키가 함께 든 PEM 파일"));
+    ChooseCert = new QPushButton(QStringLiteral("인증서 선택…"), ServerEditor);
+    ChooseCert->setObjectName(QStringLiteral("ChooseCert"));
+    ChooseCert->setAutoDefault(false);
+    connect(ChooseCert, &QPushButton::clicked, this, &TAddServer::ChooseCertClick);
+    auto* certRow = new QHBoxLayout;
+    certRow->addWidget(EditCertFile, 1);
+    certRow->addWidget(ChooseCert);
+    UseTlsClick(false);
     StaticText5 = makeLabel(ServerEditor, "StaticText5",
                             QStringLiteral("주의 : 암호가 걸려있는 서버일때만 암호를 넣으세요."));
 
@@ -88,7 +105,10 @@ void TAddServer::buildControls() {
     fields->addWidget(EditPass, 2, 1);
     fields->addWidget(StaticText3, 3, 0, Qt::AlignTop);
     fields->addWidget(EditDesc, 3, 1);
-    fields->addWidget(StaticText5, 4, 0, 1, 2);
+    fields->addWidget(UseTls, 4, 1);
+    fields->addWidget(CertLabel, 5, 0);
+    fields->addLayout(certRow, 5, 1);
+    fields->addWidget(StaticText5, 6, 0, 1, 2);
     fields->setColumnStretch(1, 1);
 
     ServerAdd = new QPushButton(this);
@@ -124,6 +144,14 @@ void TAddServer::loadSection(const std::string& section) {
     EditPort->setText(cp949::toUnicode(server.port));
     EditPass->setText(cp949::toUnicode(server.password));
     EditDesc->setPlainText(cp949::toUnicode(server.description));
+    {
+        // The stored port stays as it was: only the user's tick proposes another.
+        QSignalBlocker keepPort(UseTls);
+        UseTls->setChecked(server.useTls);
+    }
+    EditCertFile->setText(cp949::toUnicode(server.certFile));
+    EditCertFile->setEnabled(server.useTls);
+    ChooseCert->setEnabled(server.useTls);
     editedSection_ = section;
 }
 
@@ -132,6 +160,8 @@ bool TAddServer::readFields(ServerList::Server& server) {
     server.address = cp949::fromUnicode(EditAddress->text());
     server.port = cp949::fromUnicode(EditPort->text());
     server.password = cp949::fromUnicode(EditPass->text());
+    server.useTls = UseTls->isChecked();
+    server.certFile = cp949::fromUnicode(EditCertFile->text().trimmed());
     if (!server.description.empty() && !server.address.empty() && !server.port.empty()) return true;
     prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
     return false;
@@ -162,6 +192,21 @@ void TAddServer::UpdateExecute() {
 
 void TAddServer::ServerResetClick() {
     reject();
+}
+
+void TAddServer::UseTlsClick(bool on) {
+    EditCertFile->setEnabled(on);
+    ChooseCert->setEnabled(on);
+    if (!on) return;
+    const QString port = EditPort->text().trimmed();
+    if (port.isEmpty() || port == QLatin1String(ServerList::kPlainPort))
+        EditPort->setText(QLatin1String(ServerList::kTlsPort));
+}
+
+void TAddServer::ChooseCertClick() {
+    const std::optional<QString> file = prompter_.chooseOpenFile(
+        this, cp949::fromUtf8("인증서 선택 (인증서와 개인키가 든 PEM 파일)"));
+    if (file) EditCertFile->setText(*file);
 }
 
 }  // namespace quib

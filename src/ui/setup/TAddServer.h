@@ -6,6 +6,7 @@
 #include "core/setup/ServerList.h"
 
 class QAction;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,8 @@ public slots:
     void AddExecute();
     void UpdateExecute();
     void ServerResetClick();
+    void UseTlsClick(bool on);
+    void ChooseCertClick();
 
 private:
     void buildControls();
@@ -63,6 +66,10 @@ private:
     QLabel* StaticText3 = nullptr;
     QPlainTextEdit* EditDesc = nullptr;
     QLabel* StaticText5 = nullptr;
+    QCheckBox* UseTls = nullptr;
+    QLabel* CertLabel = nullptr;
+    QLineEdit* EditCertFile = nullptr;  // PEM: the client certificate and its key
+    QPushButton* ChooseCert = nullptr;
     QPushButton* ServerAdd = nullptr;
     QPushButton* ServerReset = nullptr;
 };

@@ -4,8 +4,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -140,6 +143,28 @@ std::string TConnectFormAdv::selectedSection() const {
     return std::string(section.constData(), size_t(section.size()));
 }
 
+QIcon TConnectFormAdv::secureServerIcon() {
+    // Drawn rather than shipped: a padlock, the usual sign of an encrypted connection.
+    QPixmap lock(16, 16);
+    lock.fill(Qt::transparent);
+    QPainter painter(&lock);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1.6));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
+    painter.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
+    painter.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
+    painter.setPen(QPen(QColor(120, 90, 0), 1));
+    painter.setBrush(QColor(230, 180, 40));
+    painter.drawRoundedRect(QRectF(2.5, 7.5, 11, 7.5), 1.5, 1.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(90, 60, 0));
+    painter.drawEllipse(QRectF(7, 9.5, 2, 2));
+    painter.drawRect(QRectF(7.5, 11, 1, 2.5));
+    painter.end();
+    return QIcon(lock);
+}
+
 void TConnectFormAdv::fillServerList(QComboBox& list, const quib::ServerList& servers,
                                      const std::vector<std::string>& sections,
                                      const std::string& select) {
@@ -148,8 +173,14 @@ void TConnectFormAdv::fillServerList(QComboBox& list, const quib::ServerList& se
     for (const std::string& section : sections) {
         if (!select.empty() && selected < 0 && quib::ServerList::equalNoCase(section, select))
             selected = list.count();
-        list.addItem(cp949::toUnicode(servers.address(section)),
-                     QByteArray(section.data(), qsizetype(section.size())));
+        const quib::ServerList::Server server = servers.read(section);
+        const QByteArray data(section.data(), qsizetype(section.size()));
+        if (!server.useTls) {
+            list.addItem(cp949::toUnicode(server.address), data);
+            continue;
+        }
+        list.addItem(secureServerIcon(), cp949::toUnicode(server.address), data);
+        list.setItemData(list.count() - 1, QStringLiteral("SSL/TLS 보안 접속"), Qt::ToolTipRole);
     }
     list.setCurrentIndex(selected);
 }

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QIcon;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,8 @@ public:
 
     // Fills a server drop-down: one item per section, its ADDR as the text and the section name
     // as the item's data, so the handlers act on the server the user sees whatever the order.
+    // A secure server's item carries a lock and says so in its tool tip.
+    static QIcon secureServerIcon();
     static void fillServerList(QComboBox& list, const quib::ServerList& servers,
                                const std::vector<std::string>& sections, const std::string& select);
 

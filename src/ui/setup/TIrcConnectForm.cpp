@@ -347,11 +347,6 @@ void TIrcConnectForm::saveSasl(IniFile& settings) {
         prompter_.message(this, cp949::fromUtf8("계정 암호를 저장하지 못했습니다."), "Quib");
 }
 
-void TIrcConnectForm::takeServerCertificate() {
-    profile_.clientCertFile =
-        IniFile(paths_.serversIni()).readString(serverSection_, "CERT", "");
-}
-
 void TIrcConnectForm::DoConnectActExecute() {
     OK->setEnabled(false);
     if (!identityComplete()) {
@@ -369,7 +364,8 @@ void TIrcConnectForm::DoConnectActExecute() {
     profile_.serverAddress = server.address;
     profile_.serverPort = server.port;
     profile_.serverPassword = server.password;
-    takeServerCertificate();
+    profile_.useTls = server.useTls;
+    profile_.certFile = server.certFile;
     takeIdentityFromEdits();
 
     bool started = startConnect_ && startConnect_(profile_.serverAddress, profile_.serverPort);
@@ -390,7 +386,8 @@ bool TIrcConnectForm::connectWithSavedProfile() {
     profile_.serverAddress = server.address;
     profile_.serverPort = server.port;
     profile_.serverPassword = server.password;
-    takeServerCertificate();
+    profile_.useTls = server.useTls;
+    profile_.certFile = server.certFile;
     // The identity was loaded with the dialog and is what its fields show.
     takeIdentityFromEdits();
     if (startConnect_) startConnect_(profile_.serverAddress, profile_.serverPort);

@@ -66,7 +66,6 @@ private:
     void takeSaslFromEdits();
     void saveSasl(class IniFile& settings);
     // The client certificate servers.ini names for the section ("CERT"), into the profile.
-    void takeServerCertificate();
 
     ConnectionProfile& profile_;
     const AppPaths& paths_;

@@ -364,8 +364,15 @@ TEST_F(CapSasl, SilenceDuringAuthenticationAbortsAndGoesOnAs904) {
 
 TEST_F(CapSasl, AClientCertificateAuthenticatesWithExternal) {
     h.profile.saslAccount = "acct";
-    h.profile.clientCertFile = "/home/user/quib.pem";
-    connect();
+    h.profile.certFile = "/home/user/quib.pem";
+    // The certificate would travel in the TLS handshake; this scripted server speaks plain, so
+    // the profile says "secure" only once the plain connection is under way.
+    ASSERT_TRUE(h.sock.StartConnect(h.profile.serverAddress, h.profile.serverPort));
+    h.profile.useTls = true;
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(h.waitForState(ConnectionState::Connected));
+    EXPECT_EQ(peer().nextLine(), "CAP LS 302\r\n");
+    ASSERT_TRUE(peer().waitForLine("USER "));
     say(":irc.test CAP * LS :sasl=PLAIN,EXTERNAL");
     ASSERT_EQ(next(), "CAP REQ :sasl\r\n");
     say(":irc.test CAP * ACK :sasl");

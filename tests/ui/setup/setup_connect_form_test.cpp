@@ -48,6 +48,11 @@ const char* kHandEdited =
     "[SERVER1]\r\nADDR=one\r\nPORT=7001\r\n"
     "[alpha]\r\nADDR=alpha\r\nPORT=7100\r\n";
 
+// A secure server with a client certificate beside a plain one after it.
+const char* kSecureFirst =
+    "[SERVER0]\r\nADDR=secure\r\nPORT=6697\r\nTLS=1\r\nCERT=/home/me/me.pem\r\n"
+    "[SERVER1]\r\nADDR=plain\r\nPORT=6667\r\nTLS=0\r\n";
+
 struct ConnectCall {
     std::string host;
     std::string port;
@@ -215,6 +220,8 @@ TEST_F(SetupConnectForm, ConnectsToTheChosenServerWhateverTheOrder) {
         const char* port;
         const char* password;
         const char* section;
+        bool tls = false;
+        const char* cert = "";
     } cases[] = {
         {twelveServers(), "host2", "7002", "", "SERVER2"},
         {twelveServers(), "host10", "7010", "", "SERVER10"},
@@ -223,6 +230,8 @@ TEST_F(SetupConnectForm, ConnectsToTheChosenServerWhateverTheOrder) {
         {kHandEdited, "zulu", "7026", "secret", "Zulu"},
         {kHandEdited, "one", "7001", "", "SERVER1"},
         {kHandEdited, "alpha", "7100", "", "alpha"},
+        {kSecureFirst, "secure", "6697", "", "SERVER0", true, "/home/me/me.pem"},
+        {kSecureFirst, "plain", "6667", "", "SERVER1"},
     };
     for (const Case& c : cases) {
         install.writeFile("servers.ini", c.file);
@@ -235,6 +244,8 @@ TEST_F(SetupConnectForm, ConnectsToTheChosenServerWhateverTheOrder) {
         EXPECT_EQ(calls[0].host, c.address);
         EXPECT_EQ(calls[0].port, c.port);
         EXPECT_EQ(calls[0].profile.serverPassword, c.password);
+        EXPECT_EQ(calls[0].profile.useTls, c.tls) << c.address;
+        EXPECT_EQ(calls[0].profile.certFile, c.cert);
         EXPECT_EQ(setting("Server"), c.section);
     }
 }
@@ -439,7 +450,7 @@ TEST_F(SetupConnectForm, TheAccountIsSavedInTheSettingsAndItsPasswordNeverIs) {
     EXPECT_EQ(calls[0].profile.saslPasswordUtf8, secret.toStdString());
     EXPECT_TRUE(calls[0].profile.saslRequired);
     // The chosen server's client certificate goes with the connection (SASL EXTERNAL).
-    EXPECT_EQ(calls[0].profile.clientCertFile, "/home/u/me.pem");
+    EXPECT_EQ(calls[0].profile.certFile, "/home/u/me.pem");
     EXPECT_EQ(setting("SaslAccount"), k("계정이름"));
     EXPECT_EQ(setting("SaslRequired"), "1");
     QFile settings(install.paths().settingsIni());

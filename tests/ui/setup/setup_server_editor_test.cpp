@@ -1,5 +1,6 @@
 // The server list editor: adding, editing and deleting servers of servers.ini.
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -257,6 +258,67 @@ TEST_F(SetupServerEditor, UserIdIsSmallLettersAndAtMostTenCharacters) {
     QTest::keyClicks(edit, "HeLLo World and more");
     EXPECT_EQ(edit->text(), "hello worl");
     EXPECT_EQ(adv.userId(), "hello worl");
+}
+
+TEST_F(SetupServerEditor, ASecureServerIsStoredWithItsCertificateAndShownWithALock) {
+    // An old file without the key reads as plain; the tick proposes the secure port only over
+    // the plain one or an empty field.
+    install.writeFile("servers.ini", kHandEdited);
+    EXPECT_FALSE(servers().read("Zulu").useTls);
+    struct PortCase {
+        const char* typed;
+        const char* afterTick;
+    } ports[] = {{"6667", "6697"}, {"", "6697"}, {"7000", "7000"}, {"6697", "6697"}};
+    for (const PortCase& c : ports) {
+        TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+        child<QLineEdit>(editor, "EditPort")->setText(QString::fromUtf8(c.typed));
+        EXPECT_FALSE(child<QLineEdit>(editor, "EditCertFile")->isEnabled());
+        child<QCheckBox>(editor, "UseTls")->click();
+        EXPECT_EQ(child<QLineEdit>(editor, "EditPort")->text(), QString::fromUtf8(c.afterTick));
+        EXPECT_TRUE(child<QLineEdit>(editor, "EditCertFile")->isEnabled());
+    }
+
+    adv.showServers("Zulu");
+    prompter.files.push_back(QStringLiteral("/home/user/내인증서.pem"));
+    WhenModal<TAddServer> secure([&](TAddServer& editor) {
+        EXPECT_EQ(child<QCheckBox>(editor, "UseTls")->text(), QStringLiteral("SSL/TLS 보안 접속"));
+        EXPECT_EQ(child<QPushButton>(editor, "ChooseCert")->text(), QStringLiteral("인증서 선택…"));
+        child<QCheckBox>(editor, "UseTls")->click();
+        child<QPushButton>(editor, "ChooseCert")->click();
+        child<QPushButton>(editor, "ServerAdd")->click();
+    });
+    adv.EditServerClick();
+    ASSERT_TRUE(secure.ran());
+    const std::string file = install.readFile("servers.ini");
+    EXPECT_NE(file.find("TLS=1\r\n"), std::string::npos) << file;
+    ServerList::Server zulu = servers().read("Zulu");
+    EXPECT_TRUE(zulu.useTls);
+    EXPECT_EQ(zulu.port, "7026");  // a port of its own stays
+    EXPECT_EQ(zulu.certFile, k("/home/user/내인증서.pem"));
+    EXPECT_TRUE(zulu.hasClientCertificate());
+
+    adv.showServers("Zulu");
+    const int secureItem = list()->findText("zulu");
+    const int plainItem = list()->findText("one");
+    EXPECT_FALSE(list()->itemIcon(secureItem).isNull());
+    EXPECT_EQ(list()->itemData(secureItem, Qt::ToolTipRole).toString(),
+              QStringLiteral("SSL/TLS 보안 접속"));
+    EXPECT_TRUE(list()->itemIcon(plainItem).isNull());
+    EXPECT_FALSE(list()->itemData(plainItem, Qt::ToolTipRole).isValid());
+
+    // Opened again, the editor shows what is stored; unticked, the server is plain again.
+    WhenModal<TAddServer> plain([&](TAddServer& editor) {
+        EXPECT_TRUE(child<QCheckBox>(editor, "UseTls")->isChecked());
+        EXPECT_EQ(child<QLineEdit>(editor, "EditPort")->text(), "7026");
+        EXPECT_EQ(child<QLineEdit>(editor, "EditCertFile")->text(),
+                  QStringLiteral("/home/user/내인증서.pem"));
+        child<QCheckBox>(editor, "UseTls")->click();
+        child<QPushButton>(editor, "ServerAdd")->click();
+    });
+    adv.EditServerClick();
+    ASSERT_TRUE(plain.ran());
+    EXPECT_FALSE(servers().read("Zulu").useTls);
+    EXPECT_FALSE(servers().read("Zulu").hasClientCertificate());
 }
 
 }  // namespace
