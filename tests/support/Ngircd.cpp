@@ -88,7 +88,7 @@ Ngircd::Ngircd(Options options) : ipv6_(options.ipv6) {
     process_.start(kProgram, {"-n", "-f", dir_.filePath("ngircd.conf")});
     if (!process_.waitForStarted(5000)) return;
     running_ = waitUntilAccepting(10000) &&
-               (tlsPort_ == 0 || QTest::qWaitFor([&] { return accepts(tlsPort_); }, 10000));
+               (tlsPort_ == 0 || QTest::qWaitFor([&] { return accepts(tlsPort_, ipv6_); }, 10000));
 }
 
 Ngircd::~Ngircd() {

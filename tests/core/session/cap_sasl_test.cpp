@@ -137,7 +137,7 @@ TEST_F(CapSasl, AnLsOverSeveralLinesIsReadWholeAndOnlyWhatBothSideKnowIsAskedFor
     say("PING :during");
     EXPECT_EQ(next(), "PONG :during\r\n");
     say(":irc.test CAP * LS * :multi-prefix sasl=PLAIN,EXTERNAL draft/foo");
-    say(":irc.test CAP * LS * :server-time away-notify sts=port=6697,duration=300");
+    say(":irc.test CAP * LS * :server-time away-notify sts=duration=300");
     EXPECT_EQ(sentUntilPong(), "") << "nothing is asked for before the last LS line";
     say(":irc.test CAP * LS :account-notify extended-join chghost cap-notify message-tags");
     // No account: no sasl; never sts, never what we do not know.
@@ -145,7 +145,8 @@ TEST_F(CapSasl, AnLsOverSeveralLinesIsReadWholeAndOnlyWhatBothSideKnowIsAskedFor
               "CAP REQ :multi-prefix server-time message-tags away-notify account-notify "
               "extended-join chghost cap-notify\r\n");
     ASSERT_EQ(sts.count(), 1);
-    EXPECT_EQ(sts.at(0).at(1).toInt(), 6697);
+    // A duration alone (no upgrade port) is read but kept only over TLS.
+    EXPECT_EQ(sts.at(0).at(1).toInt(), 0);
     EXPECT_EQ(sts.at(0).at(2).toLongLong(), 300);
 
     say(":irc.test CAP quibtest ACK :multi-prefix server-time message-tags away-notify "
