@@ -82,7 +82,7 @@ bool Ngircd::makeCertificate(const QString& certFile, const QString& keyFile,
 
 Ngircd::Ngircd() : Ngircd(Options{}) {}
 
-Ngircd::Ngircd(Options options) : ipv6_(options.ipv6) {
+Ngircd::Ngircd(Options options) : ipv6_(options.ipv6), bothFamilies_(options.bothFamilies) {
     if (!dir_.isValid() || !writeConfig(options)) return;
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(kProgram, {"-n", "-f", dir_.filePath("ngircd.conf")});
@@ -105,6 +105,8 @@ bool Ngircd::writeConfig(const Options& options) {
     if (port_ == 0) return false;
     // The server name needs a dot.  No PAM, ident or DNS lookups, no penalty delays, and any
     // number of connections from 127.0.0.1, so that tests run fast and offline.
+    const QString listen =
+        bothFamilies_ ? QStringLiteral("127.0.0.1,::1") : QString::fromLatin1(address());
     QByteArray config = QStringLiteral(
                             "[Global]\n"
                             "Name = %1\n"
@@ -132,7 +134,7 @@ bool Ngircd::writeConfig(const Options& options) {
                             .arg(options.pingTimeout)
                             .arg(options.pongTimeout)
                             .arg(QLatin1String(kOperName), QLatin1String(kOperPassword))
-                            .arg(QLatin1String(address()))
+                            .arg(listen)
                             .toUtf8();
     if (options.tls) {
         const QString ssl = sslSection(options);
@@ -161,7 +163,11 @@ QString Ngircd::sslSection(const Options& options) {
 
 bool Ngircd::waitUntilAccepting(int timeoutMs) {
     return QTest::qWaitFor(
-        [&] { return process_.state() == QProcess::Running && accepts(port_, ipv6_); }, timeoutMs);
+        [&] {
+            return process_.state() == QProcess::Running && accepts(port_, ipv6_) &&
+                   (!bothFamilies_ || accepts(port_, true));
+        },
+        timeoutMs);
 }
 
 QString Ngircd::output() {

@@ -1,6 +1,7 @@
 #pragma once
-// A real IRC server for end-to-end tests: ngircd in the foreground on 127.0.0.1 (or ::1) and a
-// free port, with its configuration in a temporary folder.  Stopped when the fixture goes.
+// A real IRC server for end-to-end tests: ngircd in the foreground on 127.0.0.1 (or ::1, or
+// both) and a free port, with its configuration in a temporary folder.  Stopped when the fixture
+// goes.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -12,7 +13,8 @@ public:
     struct Options {
         int pingTimeout = 120;  // seconds of silence before the server PINGs a client
         int pongTimeout = 20;
-        bool ipv6 = false;  // listen on ::1 instead of 127.0.0.1
+        bool ipv6 = false;          // listen on ::1 instead of 127.0.0.1
+        bool bothFamilies = false;  // listen on 127.0.0.1 and ::1, the same port
         // A TLS listener beside the plain one, with a fresh self-signed certificate for
         // localhost and 127.0.0.1 (or the given PEM files).
         bool tls = false;
@@ -30,7 +32,7 @@ public:
     // True once the server accepts connections.
     bool isRunning() const { return running_; }
     uint16_t port() const { return port_; }
-    // Where it listens: "127.0.0.1", or "::1" for an IPv6 server.
+    // Where it listens: "127.0.0.1", or "::1" for an IPv6 server (both: "127.0.0.1").
     const char* address() const { return ipv6_ ? "::1" : "127.0.0.1"; }
     uint16_t tlsPort() const { return tlsPort_; }
     // The server's certificate (PEM), when it has a TLS listener.
@@ -56,6 +58,7 @@ private:
     bool ipv6_ = false;
     uint16_t tlsPort_ = 0;
     QString certFile_;
+    bool bothFamilies_ = false;
     bool running_ = false;
 };
 

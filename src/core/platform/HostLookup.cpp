@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -38,9 +39,78 @@ std::optional<uint32_t> resolveIPv4(const std::string& name) {
     return found;
 }
 
+std::optional<IpAddress> parseAddressLiteral(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+        return parseIPv6Address(text.substr(1, text.size() - 2));
+    if (text.find(':') != std::string_view::npos) return parseIPv6Address(text);
+    if (const auto dotted = parseDottedAddress(std::string(text)))
+        return IpAddress::fromIPv4(*dotted);
+    return std::nullopt;
+}
+
+std::vector<IpAddress> resolveAllAddresses(const std::string& name) {
+    std::vector<IpAddress> found;
+    if (name.empty() || name.find('\0') != std::string::npos) return found;
+    // No AI_ADDRCONFIG: it counts a machine with loopback only as having no address at all,
+    // and a family without a route fails at once on connect, so the next address follows.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list) return found;
+    for (addrinfo* p = list; p; p = p->ai_next) {
+        if (!p->ai_addr) continue;
+        IpAddress address;
+        if (p->ai_family == AF_INET) {
+            address = IpAddress::fromIPv4(
+                ntohl(reinterpret_cast<const sockaddr_in*>(p->ai_addr)->sin_addr.s_addr));
+        } else if (p->ai_family == AF_INET6) {
+            std::array<uint8_t, 16> bytes{};
+            std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(p->ai_addr)->sin6_addr,
+                        16);
+            address = IpAddress::fromIPv6(bytes);
+        } else {
+            continue;
+        }
+        if (std::find(found.begin(), found.end(), address) == found.end()) found.push_back(address);
+    }
+    ::freeaddrinfo(list);
+    return found;
+}
+
+namespace {
+
+// Runs `work` on a thread of its own and hands its result to `done` on the window thread.
+// The answer is posted to the application, which outlives every caller.
+template <typename Result>
+void runOffWindowThread(std::function<Result()> work, std::weak_ptr<void> alive,
+                        std::function<void(Result)> done) {
+    std::thread([work = std::move(work), alive = std::move(alive),
+                 done = std::move(done)]() mutable {
+        Result result = work();
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application || alive.expired()) return;
+        QMetaObject::invokeMethod(
+            application,
+            [alive = std::move(alive), done = std::move(done), result = std::move(result)] {
+                if (!alive.expired()) done(result);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+}  // namespace
+
+void lookUpLater(const std::string& name, AddressLookup lookup, std::weak_ptr<void> alive,
+                 std::function<void(std::vector<IpAddress>)> done) {
+    if (!lookup) lookup = resolveAllAddresses;
+    runOffWindowThread<std::vector<IpAddress>>(
+        [name, lookup = std::move(lookup)] { return lookup(name); }, std::move(alive),
+        std::move(done));
+}
+
 std::optional<IpAddress> resolveHostAddress(const std::string& host) {
-    if (const auto dotted = parseDottedAddress(host)) return IpAddress::fromIPv4(*dotted);
-    if (const auto six = parseIPv6Address(host)) return six;
+    if (const auto literal = parseAddressLiteral(host)) return literal;
     if (const auto four = resolveIPv4(host)) return IpAddress::fromIPv4(*four);
     if (host.empty()) return std::nullopt;
     addrinfo hints{};
@@ -65,18 +135,9 @@ std::optional<IpAddress> resolveHostAddress(const std::string& host) {
 void resolveIPv4Later(const std::string& name, std::weak_ptr<void> alive,
                       std::function<void(std::optional<uint32_t>)> done) {
     // A slow or dead name server must never freeze the windows: the lookup blocks a thread of
-    // its own, and the answer is posted to the application, which outlives every caller.
-    std::thread([name, alive = std::move(alive), done = std::move(done)]() mutable {
-        const std::optional<uint32_t> address = resolveIPv4(name);
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application) return;
-        QMetaObject::invokeMethod(
-            application,
-            [alive = std::move(alive), done = std::move(done), address] {
-                if (!alive.expired()) done(address);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    // its own.
+    runOffWindowThread<std::optional<uint32_t>>([name] { return resolveIPv4(name); },
+                                                std::move(alive), std::move(done));
 }
 
 std::optional<uint32_t> parseDottedAddress(const std::string& text) {

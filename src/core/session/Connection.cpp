@@ -46,6 +46,8 @@ Connection::Connection(ConnectionEvents& events, Prompter& prompter, LineStore& 
       events_(events),
       prompter_(prompter),
       statusLog_(statusLog),
+      attempts_(statusLog, [this](const IpAddress& address,
+                                  uint16_t port) { return connectSocketTo(address, port); }),
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
                 {[this](std::string_view line) {
                      handleLine(line);
@@ -61,6 +63,12 @@ Connection::Connection(ConnectionEvents& events, Prompter& prompter, LineStore& 
     registrationTimer_.setSingleShot(true);
     registrationTimer_.setInterval(std::chrono::milliseconds(kRegistrationTimeout));
     connect(&registrationTimer_, &QTimer::timeout, this, [this] { onRegistrationTimeout(); });
+    attemptTimer_.setSingleShot(true);
+    attemptTimer_.setInterval(std::chrono::milliseconds(kAddressAnswerWait));
+    connect(&attemptTimer_, &QTimer::timeout, this, [this] {
+        if (state_ == ConnectionState::Connecting && attempts_.active())
+            onConnectFailed(WsaError::TimedOut);
+    });
 }
 
 void Connection::setRegistrationTimeout(std::chrono::milliseconds timeout) {
@@ -88,6 +96,9 @@ void Connection::shutDown() {
     registrationTimer_.stop();
     if (trust_) trust_->withdraw();
     tls_.reset();
+    cancelLookup();
+    attemptTimer_.stop();
+    attempts_.clear();
     socket_.reset();
 }
 
@@ -109,24 +120,33 @@ bool Connection::CreateSocket() {
     splitter_.clear();
     heldLinesTimer_.stop();
     registrationTimer_.stop();
+    cancelLookup();
+    attemptTimer_.stop();
+    attempts_.clear();
     pendingOutput_.clear();
     readDeferred_ = false;
-    ++connectionSerial_;
-
     upgradePort_ = 0;
-    // A question about the last attempt's certificate has nothing left to decide.
+    if (makeSocket()) return true;
+    const std::string text = "socket() failed: " + std::to_string(socket_->lastError());
+    socket_.reset();
+    prompter_.message(nullptr, text, "Error!");
+    return false;
+}
+
+bool Connection::makeSocket() {
+    ++connectionSerial_;
+    socketUsed_ = false;
+    // A question about the last attempt's certificate has nothing left to decide; the TLS
+    // layer goes before the socket it stands on.
     if (trust_) trust_->withdraw();
     tls_.reset();
     socket_.reset();
     auto socket = std::make_unique<Socket>();
-    if (!socket->isValid()) {
-        const std::string text = "socket() failed: " + std::to_string(socket->lastError());
-        prompter_.message(nullptr, text, "Error!");
-        return false;
-    }
-    socket->setEventHandler([this](int event, int error) { onSocketEvent(event, error); });
+    const bool valid = socket->isValid();
+    if (valid)
+        socket->setEventHandler([this](int event, int error) { onSocketEvent(event, error); });
     socket_ = std::move(socket);
-    return true;
+    return valid;
 }
 
 void Connection::setState(ConnectionState state) {
@@ -136,15 +156,12 @@ void Connection::setState(ConnectionState state) {
 }
 
 bool Connection::StartConnect(const std::string& host, const std::string& port) {
-    setState(ConnectionState::Connecting);
     lastHost_ = host;
     lastPort_ = port;
-    if (!socket_ && !CreateSocket()) return false;
-
-    const std::optional<IpAddress> address = resolveHostAddress(host);
-    if (!address) {
-        statusLog_.appendRaw(cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.\n"));
-        // Every failure ends in a state that tells the truth: the next wait, or nothing.
+    cancelLookup();
+    attemptTimer_.stop();
+    attempts_.clear();
+    if (!socket_ && !CreateSocket()) {
         if (reconnecting_)
             scheduleReconnect();
         else
@@ -168,10 +185,64 @@ bool Connection::StartConnect(const std::string& host, const std::string& port) 
                          "%d에 SSL/TLS로 접속합니다.\r\n",
                          host.c_str(), int(activePort_));
     }
-    if (secure) startTls(host);
-    int result = socket_->connectTo(*address, activePort_);
+    // Every address tried gets a TLS layer over its socket (see connectSocketTo).
+    secureAttempt_ = secure;
+    tlsHost_ = host;
+    if (const std::optional<IpAddress> literal = parseAddressLiteral(host)) {
+        setState(ConnectionState::Connecting);
+        return connectToAddresses({*literal}, false);
+    }
+    // A slow or dead name server must not freeze the windows: the lookup runs on a thread of
+    // its own, and "접속취소" drops its answer.
+    setState(ConnectionState::LookingUp);
+    lookupAlive_ = std::make_shared<int>(0);
+    lookUpLater(host, lookup_, lookupAlive_,
+                [this](std::vector<IpAddress> found) { onAddressesFound(std::move(found)); });
+    return true;
+}
+
+void Connection::cancelLookup() {
+    lookupAlive_.reset();
+}
+
+void Connection::onAddressesFound(std::vector<IpAddress> addresses) {
+    lookupAlive_.reset();
+    if (state_ != ConnectionState::LookingUp) return;
+    if (addresses.empty()) {
+        statusLog_.appendRaw(cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.\n"));
+        // Every failure ends in a state that tells the truth: the next wait, or nothing.
+        if (reconnecting_)
+            scheduleReconnect();
+        else
+            setState(ConnectionState::Idle);
+        return;
+    }
+    setState(ConnectionState::Connecting);
+    connectToAddresses(std::move(addresses), true);
+}
+
+int Connection::connectSocketTo(const IpAddress& address, uint16_t port) {
+    // A socket that tried an address is spent; a connect still under way on it is abandoned.
+    if (socketUsed_ && !makeSocket()) return socket_->lastError();
+    socketUsed_ = true;
+    if (secureAttempt_ && !tls_) startTls(tlsHost_);
+    return socket_->connectTo(address, port);
+}
+
+void Connection::watchAttempt() {
+    if (attempts_.hasNext())
+        attemptTimer_.start();
+    else
+        attemptTimer_.stop();
+}
+
+bool Connection::connectToAddresses(std::vector<IpAddress> addresses, bool tell) {
     // Also a connect that completed at once reports CONNECT through the event loop.
-    if (result == WsaError::NoError || result == WsaError::WouldBlock) return true;
+    if (attempts_.start(std::move(addresses), activePort_, tell)) {
+        watchAttempt();
+        return true;
+    }
+    const int result = attempts_.lastError();
     if (reconnecting_) {
         // No box for every attempt of a reconnection: a line, and the next wait.
         appendStatusNote(statusLog_, "접속실패.. %s\r\n", connectErrorText(result).c_str());
@@ -231,6 +302,8 @@ void Connection::showException(const char* what) {
 }
 
 void Connection::onConnected() {
+    attemptTimer_.stop();
+    attempts_.connected();
     setState(ConnectionState::Connected);
     if (tls_)
         appendStatusNote(statusLog_, "보안 접속(TLS)으로 연결되었습니다 (%s).\r\n",
@@ -250,9 +323,18 @@ void Connection::onConnected() {
 }
 
 void Connection::onConnectFailed(int error) {
+    attemptTimer_.stop();
     if (isTlsError(error)) {
         onTlsFailed(error);
         return;
+    }
+    if (attempts_.active()) {
+        if (attempts_.failed(error)) {
+            watchAttempt();
+            return;
+        }
+        // The last address's reason (it may have failed at once).
+        error = attempts_.lastError();
     }
     appendStatusNote(statusLog_, "접속실패.. 서버에 연결하지 못했습니다 (오류 %d).\r\n", error);
     const bool quiet = reconnecting_;
@@ -380,6 +462,9 @@ int64_t Connection::transportRecv(char* buffer, int64_t length) {
 void Connection::endByUser() {
     userEnding_ = true;
     stopReconnecting();
+    cancelLookup();
+    attemptTimer_.stop();
+    attempts_.clear();
     if (socket_) socket_->close();
     ResetConnection();
 }

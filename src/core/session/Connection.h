@@ -14,7 +14,9 @@
 #include <string_view>
 
 #include "core/irc/LineSplitter.h"
+#include "core/platform/HostLookup.h"
 #include "core/platform/IpAddress.h"
+#include "core/session/AddressAttempts.h"
 #include "core/session/ReconnectBackoff.h"
 #include "core/session/SecondTicker.h"
 
@@ -29,8 +31,9 @@ class TlsTrust;
 struct TlsPeerCertificate;
 
 // ReconnectWait: the connection was lost without the user asking; the channel windows are kept
-// and the next attempt waits for its second (see reconnectSecondsLeft).
-enum class ConnectionState { Idle, Connecting, Connected, ReconnectWait };
+// and the next attempt waits for its second (see reconnectSecondsLeft).  LookingUp: the
+// server's name is being looked up (Connecting follows with its addresses).
+enum class ConnectionState { Idle, Connecting, Connected, ReconnectWait, LookingUp };
 
 class ConnectionEvents {
 public:
@@ -93,9 +96,18 @@ public:
     bool secureNow() const { return tls_ != nullptr; }
     // A fresh unconnected socket; false (after its message box) when one cannot be made.
     bool CreateSocket();
-    // Resolves the host and starts a non-blocking connect; false when it cannot be started
-    // (the reason was shown or logged).
+    // Starts a non-blocking connect to the host: an address in text at once, a name once its
+    // lookup (on a thread of its own, state LookingUp) has found its addresses, which are then
+    // tried in turn.  False when it cannot be started (the reason was shown or logged); a
+    // lookup's failure comes later, as the state Idle (or the next wait of a reconnection).
     bool StartConnect(const std::string& host, const std::string& port);
+    // The blocking lookup run for a server's name (resolveAllAddresses unless a test wants a
+    // slow one or addresses of its own).
+    void setAddressLookup(AddressLookup lookup) { lookup_ = std::move(lookup); }
+    // How long a connect may go unanswered before the server's next address is tried (3 s
+    // unless a test wants another).  The last address waits for the system's own time-out.
+    static constexpr std::chrono::seconds kAddressAnswerWait{3};
+    void setAddressAnswerWait(std::chrono::milliseconds wait) { attemptTimer_.setInterval(wait); }
     // The user's "접속끊기" (after the QUIT line) and "접속취소": the connection ends for good
     // and a waiting reconnection is cancelled.
     void endByUser();
@@ -155,6 +167,14 @@ private:
     void queueOutput(const char* data, size_t length);
     void onConnected();
     void onConnectFailed(int error);
+    void onAddressesFound(std::vector<IpAddress> addresses);
+    // tell: the status window hears which address is tried (not for a server given as one).
+    bool connectToAddresses(std::vector<IpAddress> addresses, bool tell);
+    // A connect to one address, on a fresh socket unless the present one is still unused.
+    int connectSocketTo(const IpAddress& address, uint16_t port);
+    bool makeSocket();
+    void watchAttempt();
+    void cancelLookup();
     void noteDroppedLine(size_t length);
     void noteErrorLine(std::string_view line);
     void showException(const char* what);
@@ -179,7 +199,14 @@ private:
     std::string certFile_;
     uint16_t activePort_ = 0;   // the port of the attempt under way (a policy may change it)
     uint16_t upgradePort_ = 0;  // a TLS port to come back to on the next attempt
+    bool secureAttempt_ = false;  // the attempt under way speaks TLS (each address's socket)
+    std::string tlsHost_;         // the name its certificate must carry
+    bool socketUsed_ = false;     // a connect was started on socket_
     ConnectionState state_ = ConnectionState::Idle;
+    AddressLookup lookup_ = resolveAllAddresses;
+    std::shared_ptr<int> lookupAlive_;  // the lookup under way; dropped, its answer is ignored
+    AddressAttempts attempts_;
+    QTimer attemptTimer_;  // gives up an unanswered connect while another address is left
 
     std::array<char, kChunkSize> recvChunk_{};
     std::array<char, kLineCapacity> sendLine_{};

@@ -12,10 +12,15 @@ std::string nickStatusText(std::string_view ownNick) {
 std::string connectionStatusText(ConnectionState state, std::string_view server,
                                  std::string_view port, int secondsLeft, bool registered) {
     std::string where(server);
+    // An IPv6 address keeps its colons apart from the port's.
+    if (!port.empty() && where.find(':') != std::string::npos && where.front() != '[')
+        where = "[" + where + "]";
     if (!port.empty()) where.append(":").append(port);
     switch (state) {
         case ConnectionState::Idle:
             return cp949::fromUtf8("서버: 접속 안 됨");
+        case ConnectionState::LookingUp:
+            return where + cp949::fromUtf8(" 주소 찾는 중");
         case ConnectionState::Connecting:
             return where + cp949::fromUtf8(" 접속중");
         case ConnectionState::Connected:

@@ -1,7 +1,7 @@
 #pragma once
 // The two lines the main window shows above its panes: the nickname in force, and the server
-// with the state of the connection ("접속중", "등록중" until the server's welcome, "접속됨",
-// "재접속 대기 N초").  CP949 bytes.
+// with the state of the connection ("주소 찾는 중" while its name is looked up, "접속중",
+// "등록중" until the server's welcome, "접속됨", "재접속 대기 N초").  CP949 bytes.
 #include <string>
 #include <string_view>
 

@@ -198,6 +198,15 @@ void MainSock::ownHostSeen(std::string_view host) {
         adoptServerView(name, address);
         return;
     }
+    if (parseIPv6Address(name)) {
+        // Over IPv6 the address the server sees is our own one (no router translates it): the
+        // offers carry the connection's own address.
+        serverViewAddress_ = 0;
+        appendStatusNote(context_.statusLog,
+                         "DCC 요청에는 이 컴퓨터의 주소 %s 를 씁니다 (서버가 본 주소 %s).\r\n",
+                         ownAddressText().c_str(), name.c_str());
+        return;
+    }
     resolveIPv4Later(name, lookupToken_, [this, name](std::optional<uint32_t> address) {
         adoptServerView(name, address);
     });
@@ -214,7 +223,7 @@ void MainSock::adoptServerView(std::string_view host, std::optional<uint32_t> se
         return;
     }
     serverViewAddress_ = 0;
-    const std::string localText = local ? formatDottedAddress(local) : std::string("?");
+    const std::string localText = ownAddressText();
     if (!seen)
         appendStatusNote(context_.statusLog,
                          "DCC 요청에는 이 컴퓨터의 주소 %s 를 씁니다 (서버가 본 이름 %s 의 주소를 "
@@ -277,6 +286,12 @@ void MainSock::stsAdvertised(const StsPolicy& policy) {
             connection_.applyStsPolicy(port, duration);
         },
         Qt::QueuedConnection);
+}
+
+std::string MainSock::ownAddressText() const {
+    const IpAddress local = connection_.localIpAddress();
+    if (const auto four = local.asIPv4()) return *four ? formatDottedAddress(*four) : "?";
+    return formatIpAddress(local);
 }
 
 void MainSock::endingReason(std::string_view reason) {

@@ -177,6 +177,8 @@ private:
     void keepWindowsAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.
     void adoptServerView(std::string_view host, std::optional<uint32_t> seen);
+    // The connection's own address, IPv4 or IPv6, for the status window ("?" without one).
+    std::string ownAddressText() const;
 
     SessionContext context_;
     // First: what windows send while they close still has somewhere to go.  Its socket is shut

@@ -482,6 +482,7 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
         case ConnectionState::Idle:
             carryConnectAction(ToServer);
             break;
+        case ConnectionState::LookingUp:
         case ConnectionState::Connecting:
         case ConnectionState::ReconnectWait:  // "접속취소" ends the waiting too
             carryConnectAction(CancelConnect);

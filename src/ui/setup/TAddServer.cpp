@@ -157,7 +157,9 @@ void TAddServer::loadSection(const std::string& section) {
 
 bool TAddServer::readFields(ServerList::Server& server) {
     server.description = cp949::fromUnicode(EditDesc->toPlainText());
-    server.address = cp949::fromUnicode(EditAddress->text());
+    // A name or an address ("irc.example.net", "127.0.0.1", "::1", "[::1]"); spaces around a
+    // pasted one would make it unreachable.
+    server.address = cp949::fromUnicode(EditAddress->text().trimmed());
     server.port = cp949::fromUnicode(EditPort->text());
     server.password = cp949::fromUnicode(EditPass->text());
     server.useTls = UseTls->isChecked();

@@ -6,7 +6,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -401,4 +404,69 @@ TEST(HostAddress, AddressesInTextAreTakenAsTheyAreAndNamesAreLookedUp) {
     ASSERT_TRUE(local);
     EXPECT_TRUE(local->isLoopback()) << formatIpAddress(*local);
     EXPECT_FALSE(resolveHostAddress(""));
+}
+
+TEST(HostAddress, AddressesWrittenOutAreKnownFromNames) {
+    struct Case {
+        const char* text;
+        const char* address;  // null: not an address
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        {"127.1", "127.0.0.1"},
+        {"::1", "::1"},
+        {"[::1]", "::1"},
+        {"[2001:db8::5]", "2001:db8::5"},
+        {"localhost", nullptr},
+        {"irc.example.net", nullptr},
+        {"[127.0.0.1]", nullptr},
+        {"[::1", nullptr},
+        {"::1]", nullptr},
+        {"irc.example.net:6667", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto address = parseAddressLiteral(c.text);
+        ASSERT_EQ(address.has_value(), c.address != nullptr);
+        if (address) EXPECT_EQ(formatIpAddress(*address), c.address);
+    }
+    EXPECT_EQ(formatIpAddress(*resolveHostAddress("[::1]")), "::1");
+}
+
+TEST(HostAddress, EveryAddressOfANameComesBackOnTheWindowThreadInTheLookupsOrder) {
+    quib::test::ensureApplication();
+    // The system's own lookup: every address of a loopback name, each once.
+    const std::vector<IpAddress> local = resolveAllAddresses("localhost");
+    ASSERT_FALSE(local.empty());
+    for (const IpAddress& address : local) EXPECT_TRUE(address.isLoopback());
+    for (const IpAddress& address : local)
+        EXPECT_EQ(std::count(local.begin(), local.end(), address), 1) << formatIpAddress(address);
+    EXPECT_EQ(resolveAllAddresses("::1"), std::vector{*parseIPv6Address("::1")});
+
+    const std::vector<IpAddress> made = {*parseIPv6Address("::1"), IpAddress::fromIPv4(kLoopback),
+                                         IpAddress::fromIPv4(kLoopback + 1)};
+    const auto windowThread = std::this_thread::get_id();
+    auto lookupThread = std::make_shared<std::thread::id>(windowThread);
+    auto stand_in = [made, lookupThread](const std::string& name) {
+        *lookupThread = std::this_thread::get_id();
+        return name == "irc.test" ? made : std::vector<IpAddress>{};
+    };
+    auto alive = std::make_shared<int>(0);
+    std::optional<std::vector<IpAddress>> got;
+    lookUpLater("irc.test", stand_in, alive, [&](std::vector<IpAddress> found) {
+        EXPECT_EQ(std::this_thread::get_id(), windowThread);
+        got = std::move(found);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWaitMs));
+    EXPECT_EQ(*got, made);
+    EXPECT_NE(*lookupThread, windowThread);
+
+    // A lookup whose owner gave up: its answer is dropped.
+    bool late = false;
+    auto gone = std::make_shared<int>(0);
+    lookUpLater("irc.test", stand_in, gone, [&](std::vector<IpAddress>) { late = true; });
+    gone.reset();
+    runLoopFor(kQuietMs);
+    EXPECT_FALSE(late);
 }

@@ -288,16 +288,18 @@ TEST(MainSockConnection, CancelSendsNothingAndStartsAfresh) {
     EXPECT_TRUE(server.connection().waitForLine("NICK quibtest").has_value());
 }
 
-// The failure ends the attempt at once: the state line must not go on saying "접속중".
+// The failure ends the attempt: the state line must not go on saying "주소 찾는 중".
 TEST(MainSockConnection, UnknownHostIsLoggedAndEndsTheAttempt) {
     MainSockHarness h;
     ASSERT_TRUE(h.sock.CreateSocket());
-    EXPECT_FALSE(h.sock.StartConnect("no-such-host.invalid", "6667"));
+    ASSERT_TRUE(h.sock.StartConnect("no-such-host.invalid", "6667"));
+    EXPECT_EQ(h.sock.state(), ConnectionState::LookingUp);
+    ASSERT_TRUE(h.waitForState(ConnectionState::Idle, 30000));
     EXPECT_EQ(h.statusLines(),
               std::vector<std::string>{cp949::fromUtf8("접속실패.. 주소를 찾을수 없습니다.")});
-    EXPECT_EQ(h.sock.state(), ConnectionState::Idle);
-    EXPECT_EQ(h.states, (std::vector{ConnectionState::Connecting, ConnectionState::Idle}));
+    EXPECT_EQ(h.states, (std::vector{ConnectionState::LookingUp, ConnectionState::Idle}));
     EXPECT_FALSE(h.ticker.running());
+    EXPECT_TRUE(h.prompter.messages.empty());
 }
 
 TEST(MainSockConnection, RefusedConnectIsExplainedAndReturnsToIdle) {

@@ -1,12 +1,20 @@
 // Start-up, layout, tray and exit of the main window, and the connection menu item.
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "ui/channel/TDebugStatus.h"
 #include "mainform_fixture.h"
@@ -130,6 +138,69 @@ TEST_F(MainFormTest, ConnectionMenuItemFollowsTheConnectionState) {
     item->trigger();
     EXPECT_EQ(connection.state(), ConnectionState::Idle);
     EXPECT_EQ(item->text(), QStringLiteral("접속(&C)"));
+}
+
+// A name server that takes 5 s to answer: the windows go on meanwhile (a timer of the window
+// thread keeps firing), the state line says so, and "접속취소" ends the wait for good.
+TEST_F(MainFormTest, ASlowNameLookupLeavesTheWindowsAnsweringAndCancelEndsIt) {
+    Socket listener;
+    ASSERT_EQ(listener.bindTo(0x7F000001, 0), 0);
+    ASSERT_EQ(listener.listen(1), 0);
+    bool accepted = false;
+    listener.setEventHandler([&](int event, int) {
+        if (event == FD_ACCEPT) accepted = listener.accept() != nullptr;
+    });
+    const std::string port = std::to_string(listener.localPort());
+
+    auto form = startProgram();
+    MainSock& connection = *form->mainSock();
+    // Shared with the lookup's thread.
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    connection.connection().setAddressLookup([answered](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        *answered = true;
+        return std::vector<IpAddress>{IpAddress::fromIPv4(0x7F000001)};
+    });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+        ++ticks;
+    });
+    ticker.start();
+
+    // As the connect dialog does: the profile names the server, then the connect starts.
+    form->profile().serverAddress = "slow.test";
+    form->profile().serverPort = port;
+    ASSERT_TRUE(connection.StartConnect("slow.test", port));
+    auto* stateLine = child<QLabel>(*form, "StaticText1");
+    QAction* item = child<QAction>(*form, "ConnectToServer");
+    EXPECT_EQ(stateLine->text(),
+              QString::fromStdString("slow.test:" + port) + QStringLiteral(" 주소 찾는 중"));
+    EXPECT_EQ(item->text(), QStringLiteral("접속취소(&C)"));
+
+    QTest::qWait(2000);
+    EXPECT_FALSE(answered->load());
+    EXPECT_GE(ticks, 40);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_EQ(connection.state(), ConnectionState::LookingUp);
+
+    item->trigger();  // 접속취소
+    EXPECT_EQ(connection.state(), ConnectionState::Idle);
+    EXPECT_EQ(stateLine->text(), QStringLiteral("서버: 접속 안 됨"));
+    EXPECT_EQ(item->text(), QStringLiteral("접속(&C)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->load(); }, 10000));
+    QTest::qWait(300);  // the late answer arrives and is ignored
+    EXPECT_EQ(connection.state(), ConnectionState::Idle);
+    EXPECT_FALSE(accepted);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(MainFormTest, JoinCommandEmptiesTheChannelBoxAndShowsTheDialogModally) {

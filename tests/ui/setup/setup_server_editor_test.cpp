@@ -106,7 +106,7 @@ TEST_F(SetupServerEditor, RefusesToStoreWithoutDescriptionAddressOrPort) {
         const char* address;
         const char* port;
         const char* desc;
-    } cases[] = {{"", "6667", "d"}, {"host", "", "d"}, {"host", "6667", ""}};
+    } cases[] = {{"", "6667", "d"}, {"   ", "6667", "d"}, {"host", "", "d"}, {"host", "6667", ""}};
     for (const Case& c : cases) {
         for (TAddServer::Purpose purpose :
              {TAddServer::Purpose::Add, TAddServer::Purpose::Update}) {
@@ -127,6 +127,27 @@ TEST_F(SetupServerEditor, RefusesToStoreWithoutDescriptionAddressOrPort) {
                       "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\n");
         }
     }
+}
+
+TEST_F(SetupServerEditor, TakesIPv6AddressesAndDropsSpacesAroundTheAddress) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"::1", "::1"},
+                 {"[::1]", "[::1]"},
+                 {" ::1 ", "::1"},
+                 {" irc.example.net\t", "irc.example.net"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        install.writeFile("servers.ini", "");
+        TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+        editor.show();
+        fill(editor, QString::fromUtf8(c.typed), "6667", {}, "loopback");
+        child<QPushButton>(editor, "ServerAdd")->click();
+        EXPECT_FALSE(editor.isVisible());
+        EXPECT_EQ(servers().read("SERVER0").address, c.stored);
+    }
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(SetupServerEditor, SaysSoAndStaysOpenWhenTheListCannotBeWritten) {
