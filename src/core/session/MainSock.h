@@ -67,9 +67,8 @@ public:
 
     // ---- connection ----
     bool CreateSocket() { return connection_.CreateSocket(); }
-    bool StartConnect(const std::string& host, const std::string& port) {
-        return connection_.StartConnect(host, port);
-    }
+    // The profile's server encoding holds from this attempt on.
+    bool StartConnect(const std::string& host, const std::string& port);
     // The user's "접속끊기" and "접속취소": the connection ends for good, the channel windows
     // close and a waiting reconnection is cancelled.
     void DisconnectExecute();  // QUIT, close, reset
@@ -96,6 +95,9 @@ public:
     uint32_t dccAddress() const override;
     std::pair<uint16_t, uint16_t> dccPortRange() const override;
     void typedLineSent(std::string_view windowTarget) override;
+    const ServerFeatures* features() const override { return &handlers_.features(); }
+    bool utf8() const override;
+    std::vector<std::string> joinedChannelNames() const override;
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.
     void SplitLines(const char* data, size_t length) { connection_.SplitLines(data, length); }
@@ -132,6 +134,8 @@ signals:
     void welcomed();
     // Every second of a reconnection wait, with the seconds left.
     void reconnectCountdown(int secondsLeft);
+    // The server told of its features (005), or a new connection forgot them.
+    void serverFeaturesChanged();
 
 private:
     // ---- ConnectionEvents ----
@@ -148,6 +152,7 @@ private:
     std::optional<std::string> typedOrigin() const override;
     void statusNote(std::string_view displayLine) override;
     void ownHostSeen(std::string_view host) override;
+    void featuresChanged() override { emit serverFeaturesChanged(); }
 
     void keepWindowsAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.

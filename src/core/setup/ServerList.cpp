@@ -16,6 +16,9 @@ constexpr std::string_view kAddr = "ADDR";
 constexpr std::string_view kPort = "PORT";
 constexpr std::string_view kPass = "PASS";
 constexpr std::string_view kDesc = "DESC";
+constexpr std::string_view kEncoding = "ENCODING";
+constexpr std::string_view kUtf8 = "UTF-8";
+constexpr std::string_view kCp949 = "CP949";
 constexpr std::string_view kSectionPrefix = "SERVER";
 
 // ASCII letters in small letters; the second byte of a two-byte character may look like a
@@ -61,9 +64,12 @@ std::string ServerList::address(std::string_view section) const {
 
 ServerList::Server ServerList::read(std::string_view section) const {
     IniFile ini(path_);
-    return Server{std::string(section), ini.readString(section, kAddr, ""),
-                  ini.readString(section, kPort, ""), ini.readString(section, kPass, ""),
-                  ini.readString(section, kDesc, "")};
+    return Server{std::string(section),
+                  ini.readString(section, kAddr, ""),
+                  ini.readString(section, kPort, ""),
+                  ini.readString(section, kPass, ""),
+                  ini.readString(section, kDesc, ""),
+                  equalNoCase(ini.readString(section, kEncoding, ""), kUtf8)};
 }
 
 bool ServerList::write(const Server& server) {
@@ -73,6 +79,9 @@ bool ServerList::write(const Server& server) {
     ok = ini.writeString(server.section, kPort, value(server.port)) && ok;
     ok = ini.writeString(server.section, kPass, value(server.password)) && ok;
     ok = ini.writeString(server.section, kDesc, value(server.description)) && ok;
+    // A section that never named an encoding stays as it was while it is CP949.
+    if (server.utf8 || !ini.readString(server.section, kEncoding, "").empty())
+        ok = ini.writeString(server.section, kEncoding, server.utf8 ? kUtf8 : kCp949) && ok;
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The server list kept in servers.ini: one section per server ("SERVER0", "SERVER1", ...) with
-// the string keys ADDR, PORT, PASS and DESC.  All names and values are CP949 bytes.
+// the string keys ADDR, PORT, PASS and DESC, and ENCODING ("UTF-8" or "CP949"; absent: CP949).
+// All names and values are CP949 bytes.
 //
 // The dialogs always act on a section name, never on a position: the connect dialog lists the
 // servers sorted by section name, the server list editor in file order, and from "SERVER10" on
@@ -24,6 +25,7 @@ public:
         std::string port;
         std::string password;
         std::string description;
+        bool utf8 = false;  // the server talks UTF-8
     };
 
     // Stored values are cut to this many bytes (on a character boundary): the description's

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/platform/Utf8.h"
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
 #include "core/channel/PrivateWindowList.h"
@@ -497,19 +498,20 @@ void TChanForm::sendLines(bool slashIsCommand) {
         return;
     }
     const QString typed = CommandLine->commandText();
+    const bool utf8 = context_.server.utf8();
     CommandLine->rememberSent(typed);
     const QStringList lines = typed.split(u'\n');
     if (lines.size() >= 2) {
         // Pasted text: every line is a message, even one that begins with "/".
         for (const QString& line : lines)
-            if (!line.isEmpty()) sendChannelMessage(cp949::fromUnicode(line));
+            if (!line.isEmpty()) sendChannelMessage(typedForServer(line, utf8));
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/')) {
             TypedLine::runCommand(context_.server, *this, attributePrefix(),
-                                  cp949::fromUnicode(QStringView(line).mid(1)));
+                                  typedForServer(QStringView(line).mid(1), utf8));
         } else {
-            sendChannelMessage(cp949::fromUnicode(line));
+            sendChannelMessage(typedForServer(line, utf8));
         }
     }
     CommandLine->clear();

@@ -7,9 +7,17 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/irc/IrcServer.h"
+#include "core/platform/Utf8.h"
 #include "core/dcc/DCCSock.h"
+#include "core/irc/IrcServer.h"
+#include "core/platform/Utf8.h"
 #include "core/dcc/DccConnectionList.h"
+#include "core/irc/IrcServer.h"
+#include "core/platform/Utf8.h"
 #include "core/platform/Prompter.h"
+#include "core/irc/IrcServer.h"
+#include "core/platform/Utf8.h"
 #include "core/platform/TypedText.h"
 #include "ui/channel/OutputView.h"
 
@@ -81,7 +89,11 @@ bool TDCCChatForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDCCChatForm::CommandLineKeyDown() {
-    chat_.say(typedBytes(CommandLine->text(), DccChat::kTypedLineBytes));
+    // The peer is a user of our server: the chat talks the server's encoding.
+    const bool utf8 = context_.server.utf8();
+    std::string text = typedForServer(CommandLine->text(), utf8);
+    text.resize(serverPrefixLength(text, DccChat::kTypedLineBytes, utf8));
+    chat_.say(text);
     CommandLine->clear();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/setup/TAddServer.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,6 +77,11 @@ void TAddServer::buildControls() {
     EditDesc->setObjectName(QStringLiteral("EditDesc"));
     EditDesc->setFixedHeight(60);
     connect(EditDesc, &QPlainTextEdit::textChanged, this, &TAddServer::limitDescription);
+    EncodingLabel = makeLabel(ServerEditor, "EncodingLabel", QStringLiteral("인코딩:"));
+    EncodingBox = new QComboBox(ServerEditor);
+    EncodingBox->setObjectName(QStringLiteral("EncodingBox"));
+    EncodingBox->setToolTip(QStringLiteral("인코딩"));
+    EncodingBox->addItems({QStringLiteral("CP949"), QStringLiteral("UTF-8")});
     StaticText5 = makeLabel(ServerEditor, "StaticText5",
                             QStringLiteral("주의 : 암호가 걸려있는 서버일때만 암호를 넣으세요."));
 
@@ -88,7 +94,9 @@ void TAddServer::buildControls() {
     fields->addWidget(EditPass, 2, 1);
     fields->addWidget(StaticText3, 3, 0, Qt::AlignTop);
     fields->addWidget(EditDesc, 3, 1);
-    fields->addWidget(StaticText5, 4, 0, 1, 2);
+    fields->addWidget(EncodingLabel, 4, 0);
+    fields->addWidget(EncodingBox, 4, 1, Qt::AlignLeft);
+    fields->addWidget(StaticText5, 5, 0, 1, 2);
     fields->setColumnStretch(1, 1);
 
     ServerAdd = new QPushButton(this);
@@ -124,6 +132,7 @@ void TAddServer::loadSection(const std::string& section) {
     EditPort->setText(cp949::toUnicode(server.port));
     EditPass->setText(cp949::toUnicode(server.password));
     EditDesc->setPlainText(cp949::toUnicode(server.description));
+    EncodingBox->setCurrentIndex(server.utf8 ? 1 : 0);
     editedSection_ = section;
 }
 
@@ -132,6 +141,7 @@ bool TAddServer::readFields(ServerList::Server& server) {
     server.address = cp949::fromUnicode(EditAddress->text());
     server.port = cp949::fromUnicode(EditPort->text());
     server.password = cp949::fromUnicode(EditPass->text());
+    server.utf8 = EncodingBox->currentIndex() == 1;
     if (!server.description.empty() && !server.address.empty() && !server.port.empty()) return true;
     prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
     return false;

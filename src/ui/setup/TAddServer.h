@@ -8,6 +8,7 @@
 class QAction;
 class QGroupBox;
 class QLabel;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -63,6 +64,8 @@ private:
     QLabel* StaticText3 = nullptr;
     QPlainTextEdit* EditDesc = nullptr;
     QLabel* StaticText5 = nullptr;
+    QLabel* EncodingLabel = nullptr;
+    QComboBox* EncodingBox = nullptr;  // "CP949" (index 0) or "UTF-8"
     QPushButton* ServerAdd = nullptr;
     QPushButton* ServerReset = nullptr;
 };

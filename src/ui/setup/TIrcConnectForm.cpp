@@ -298,6 +298,7 @@ void TIrcConnectForm::DoConnectActExecute() {
     profile_.serverAddress = server.address;
     profile_.serverPort = server.port;
     profile_.serverPassword = server.password;
+    profile_.utf8 = server.utf8;
     takeIdentityFromEdits();
 
     bool started = startConnect_ && startConnect_(profile_.serverAddress, profile_.serverPort);
@@ -318,6 +319,7 @@ bool TIrcConnectForm::connectWithSavedProfile() {
     profile_.serverAddress = server.address;
     profile_.serverPort = server.port;
     profile_.serverPassword = server.password;
+    profile_.utf8 = server.utf8;
     // The identity was loaded with the dialog and is what its fields show.
     takeIdentityFromEdits();
     if (startConnect_) startConnect_(profile_.serverAddress, profile_.serverPort);
