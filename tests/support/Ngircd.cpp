@@ -77,6 +77,7 @@ bool Ngircd::writeConfig(const Options& options) {
                             "Listen = 127.0.0.1\n"
                             "Ports = %2\n"
                             "MotdPhrase = Quib test server\n"
+                            "Network = %7\n"
                             "[Limits]\n"
                             "PingTimeout = %3\n"
                             "PongTimeout = %4\n"
@@ -86,6 +87,7 @@ bool Ngircd::writeConfig(const Options& options) {
                             "PAM = no\n"
                             "Ident = no\n"
                             "DNS = no\n"
+                            "OperCanUseMode = %8\n"
                             "[Operator]\n"
                             "Name = %5\n"
                             "Password = %6\n")
@@ -94,6 +96,8 @@ bool Ngircd::writeConfig(const Options& options) {
                             .arg(options.pingTimeout)
                             .arg(options.pongTimeout)
                             .arg(QLatin1String(kOperName), QLatin1String(kOperPassword))
+                            .arg(QLatin1String(options.network))
+                            .arg(QLatin1String(options.operCanUseMode ? "yes" : "no"))
                             .toUtf8();
     QFile file(dir_.filePath("ngircd.conf"));
     return file.open(QIODevice::WriteOnly) && file.write(config) == config.size();

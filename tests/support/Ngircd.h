@@ -12,6 +12,10 @@ public:
     struct Options {
         int pingTimeout = 120;  // seconds of silence before the server PINGs a client
         int pongTimeout = 20;
+        // The network's name the server announces (its 005 NETWORK); empty: none.
+        const char* network = "";
+        // IRC operators may set any channel mode, also owner (+q) and admin (+a).
+        bool operCanUseMode = false;
     };
 
     Ngircd();
