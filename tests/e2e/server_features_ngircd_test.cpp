@@ -60,7 +60,6 @@ TEST(ServerFeaturesWithNgircd, FiveStatusesAndTheNetworkName) {
     // Highest status first: the admin, the half-operator, then the rest by name.
     EXPECT_EQ(members.nickAt(0), "quib");
     EXPECT_EQ(members.nickAt(1), "helper");
-
 }
 
 }  // namespace
