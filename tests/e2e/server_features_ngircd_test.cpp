@@ -38,8 +38,8 @@ TEST(ServerFeaturesWithNgircd, FiveStatusesAndTheNetworkName) {
     IrcTestClient helper;
     ASSERT_TRUE(helper.connectAndRegister(program.server.port(), "helper"));
     helper.sendLine("JOIN #five");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window->channel().members().find("helper") >= 0; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->channel().members().find("helper") >= 0; }, 10000));
 
     const NickListModel& members = window->channel().members();
     auto statusesOf = [&](const char* nick) {

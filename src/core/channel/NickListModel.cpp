@@ -164,7 +164,7 @@ struct NickListModel::Impl {
               key(owner.keys.keyOf(nick)),
               source(&owner.keys) {}
         Entry entry;
-        uint8_t order;  // the highest status's place in the server's order; 0xFF: none
+        uint8_t order;          // the highest status's place in the server's order; 0xFF: none
         std::string_view nick;  // the caption without its status symbol
         bool quick;       // `key` is a quick key, comparable with quick keys only
         std::string key;  // a quick key or the collation's, of the nick
@@ -496,7 +496,8 @@ bool NickListModel::rename(std::string_view oldNick, std::string_view newNick) {
     // Someone listed under the new nick already is gone by now (a server would not give two
     // members one nick); the renamed member takes the place.
     if (!d->rules.names.equal(oldNick, newNick)) {
-        if (const int other = d->rowOfKey(d->rules.names.fold(newNick)); other >= 0 && other != row) {
+        if (const int other = d->rowOfKey(d->rules.names.fold(newNick));
+            other >= 0 && other != row) {
             beginRemoveRows({}, other, other);
             d->byKey.erase(d->memberKey(at(other).caption));
             d->items.erase(d->items.begin() + other);
@@ -547,7 +548,8 @@ QVariant NickListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= size()) return {};
     const Entry& entry = at(index.row());
     if (role == Qt::DisplayRole) return DisplayEncoding::toUnicode(entry.caption);
-    if (role == StatusRole) return QString::fromLatin1(entry.statuses.data(), qsizetype(entry.statuses.size()));
+    if (role == StatusRole)
+        return QString::fromLatin1(entry.statuses.data(), qsizetype(entry.statuses.size()));
     if (role == RankRole) return int(entry.rank);
     return {};
 }

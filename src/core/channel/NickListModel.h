@@ -2,9 +2,10 @@
 // The members of one channel: entries with a caption (the highest status symbol the member
 // holds and the nick: "~nick", "@nick", "nick"), every status held, and a rank.  Sorted by the
 // highest status in the server's order, then by nick with a locale-aware comparison.  A nick N
-// is looked up as N or with a status symbol before it, by the server's case rules.  Adding, removing, renaming and re-ranking one member costs O(n) at
-// most; a names reply is merged in one step.  Each entry keeps a collation key made when it is
-// added, so keeping the order costs byte comparisons only.
+// is looked up as N or with a status symbol before it, by the server's case rules.  Adding,
+// removing, renaming and re-ranking one member costs O(n) at most; a names reply is merged in one
+// step.  Each entry keeps a collation key made when it is added, so keeping the order costs byte
+// comparisons only.
 #include <QAbstractListModel>
 #include <string>
 #include <string_view>

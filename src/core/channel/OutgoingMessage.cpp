@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Utf8.h"
-#include "core/irc/IrcServer.h"
 
 namespace quib {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The open private conversation windows, found by nick by the server's case rules.  A window lives until the list goes; closing it only hides it, and
-// the next message opens it again with what it held.
+// The open private conversation windows, found by nick by the server's case rules.  A window lives
+// until the list goes; closing it only hides it, and the next message opens it again with what it
+// held.
 #include <memory>
 #include <string>
 #include <string_view>

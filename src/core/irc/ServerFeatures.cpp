@@ -109,15 +109,24 @@ bool ServerFeatures::apply(const ParsedLine& line) {
 
 void ServerFeatures::setDefault(std::string_view name) {
     const ServerFeatures fresh;
-    if (name == "PREFIX") rules_.prefixes = fresh.rules_.prefixes;
-    else if (name == "CHANTYPES") chanTypes_ = fresh.chanTypes_;
-    else if (name == "CHANMODES") chanModes_ = fresh.chanModes_;
-    else if (name == "CASEMAPPING") rules_.names.mapping = fresh.rules_.names.mapping;
-    else if (name == "CHANLIMIT") chanLimit_.clear();
-    else if (name == "MAXCHANNELS") maxChannels_.reset();
-    else if (name == "NICKLEN") nickLength_.reset();
-    else if (name == "TOPICLEN") topicLength_.reset();
-    else if (name == "NETWORK") network_.clear();
+    if (name == "PREFIX")
+        rules_.prefixes = fresh.rules_.prefixes;
+    else if (name == "CHANTYPES")
+        chanTypes_ = fresh.chanTypes_;
+    else if (name == "CHANMODES")
+        chanModes_ = fresh.chanModes_;
+    else if (name == "CASEMAPPING")
+        rules_.names.mapping = fresh.rules_.names.mapping;
+    else if (name == "CHANLIMIT")
+        chanLimit_.clear();
+    else if (name == "MAXCHANNELS")
+        maxChannels_.reset();
+    else if (name == "NICKLEN")
+        nickLength_.reset();
+    else if (name == "TOPICLEN")
+        topicLength_.reset();
+    else if (name == "NETWORK")
+        network_.clear();
 }
 
 bool ServerFeatures::applyToken(std::string_view token) {

@@ -15,8 +15,8 @@ inline size_t prefixLength(std::string_view text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text.size();
     size_t cut = maxBytes;
     // Back over continuation bytes to the character's first byte, at most three.
-    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80;
-         ++back)
+    for (int back = 0;
+         back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
         --cut;
     if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) return maxBytes;  // no UTF-8
     return cut;

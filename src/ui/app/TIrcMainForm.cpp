@@ -19,11 +19,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/app/QuibCore.h"
 #include "core/channel/ChannelCommands.h"
 #include "core/channel/ChatLog.h"
 #include "core/channel/DisplayEncoding.h"
 #include "core/channel/NickListModel.h"
-#include "core/app/QuibCore.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
@@ -127,8 +127,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
     connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
-    connect(mainSock_, &MainSock::serverFeaturesChanged, this,
-            &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_, &MainSock::serverFeaturesChanged, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,

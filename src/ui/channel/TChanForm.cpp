@@ -17,16 +17,16 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/platform/Utf8.h"
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/irc/IrcServer.h"
+#include "core/platform/Utf8.h"
 #include "ui/channel/ChannelTopicPanel.h"
 #include "ui/channel/ChannelWindowControls.h"
 #include "ui/channel/CommandLineEdit.h"

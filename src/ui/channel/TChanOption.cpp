@@ -15,15 +15,15 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "core/platform/Utf8.h"
-#include "core/irc/IrcServer.h"
-#include "ui/platform/ByteLimit.h"
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
+#include "core/platform/Utf8.h"
+#include "ui/platform/ByteLimit.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {

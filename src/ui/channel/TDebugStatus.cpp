@@ -7,13 +7,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/platform/Utf8.h"
 #include "core/channel/LineStore.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
-#include "core/irc/IrcServer.h"
+#include "core/platform/Utf8.h"
 #include "ui/channel/OutputView.h"
 
 namespace quib {

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/platform/Utf8.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
-#include "core/platform/Cp949.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Utf8.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/OutputView.h"
 
@@ -134,7 +134,8 @@ void TPrivateForm::sendLines(bool slashIsCommand) {
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/'))
-            TypedLine::runCommand(server_, *this, {}, typedForServer(QStringView(line).mid(1), utf8));
+            TypedLine::runCommand(server_, *this, {},
+                                  typedForServer(QStringView(line).mid(1), utf8));
         else
             TypedLine::sendMessage(server_, *this, {}, typedForServer(line, utf8));
     }

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/platform/Utf8.h"
 #include "core/channel/OutgoingMessage.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
-#include "core/platform/Cp949.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Utf8.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {

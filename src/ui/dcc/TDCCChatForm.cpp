@@ -7,18 +7,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/irc/IrcServer.h"
-#include "core/platform/Utf8.h"
 #include "core/dcc/DCCSock.h"
-#include "core/irc/IrcServer.h"
-#include "core/platform/Utf8.h"
 #include "core/dcc/DccConnectionList.h"
 #include "core/irc/IrcServer.h"
-#include "core/platform/Utf8.h"
 #include "core/platform/Prompter.h"
-#include "core/irc/IrcServer.h"
-#include "core/platform/Utf8.h"
 #include "core/platform/TypedText.h"
+#include "core/platform/Utf8.h"
 #include "ui/channel/OutputView.h"
 
 namespace quib {

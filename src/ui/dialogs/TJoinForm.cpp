@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/platform/Utf8.h"
 #include "core/channel/ChannelCommands.h"
 #include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
+#include "core/platform/Utf8.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {

@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/Utf8.h"
 #include "ui/platform/ByteLimit.h"
-#include "core/platform/Cp949.h"
-#include "core/irc/IrcServer.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {

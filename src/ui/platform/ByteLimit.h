@@ -11,8 +11,8 @@ namespace quib {
 
 class IrcServer;
 
-// From now on what the user types or pastes into the edit is kept within `limit()` bytes in the server's encoding
-// (nothing: no limit), asked at every change.
+// From now on what the user types or pastes into the edit is kept within `limit()` bytes in the
+// server's encoding (nothing: no limit), asked at every change.
 void limitToServerBytes(QLineEdit* edit, const IrcServer& server,
                         std::function<std::optional<int>()> limit);
 

@@ -84,8 +84,8 @@ TEST(NickListModel, EveryStatusOfTheServerIsKeptAndRanked) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setRules({five, {}});
     std::vector<NickListModel::Entry> names;
-    for (std::string_view word : {"+vic", "@+opv", "~&@%+all", "%half", "&adm", "~own", "zed",
-                                  "@+!odd", "%+Half2!u@h"})
+    for (std::string_view word :
+         {"+vic", "@+opv", "~&@%+all", "%half", "&adm", "~own", "zed", "@+!odd", "%+Half2!u@h"})
         names.push_back(NickListModel::entryOfName(word, five));
     model.replaceAll(std::move(names));
     // "!" is no status of this server: it stays part of the nick.
@@ -102,9 +102,9 @@ TEST(NickListModel, EveryStatusOfTheServerIsKeptAndRanked) {
         const char* statuses;
     };
     const Step steps[] = {
-        {"all", "-q", "&all", "&@%+"},  {"all", "-a", "@all", "@%+"}, {"all", "-o", "%all", "%+"},
-        {"all", "-h", "+all", "+"},     {"all", "-v", "all", ""},     {"zed", "+h", "%zed", "%"},
-        {"zed", "+q", "~zed", "~%"},    {"zed", "-h", "~zed", "~"},   {"vic", "+x", "+vic", "+"},
+        {"all", "-q", "&all", "&@%+"}, {"all", "-a", "@all", "@%+"}, {"all", "-o", "%all", "%+"},
+        {"all", "-h", "+all", "+"},    {"all", "-v", "all", ""},     {"zed", "+h", "%zed", "%"},
+        {"zed", "+q", "~zed", "~%"},   {"zed", "-h", "~zed", "~"},   {"vic", "+x", "+vic", "+"},
         {"opv", "-v", "@opv", "@"},
     };
     for (const Step& step : steps) {

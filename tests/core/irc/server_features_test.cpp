@@ -32,21 +32,29 @@ TEST(ServerFeatures, StatusesAndChannelPrefixesAsTheServerNamesThem) {
         {"nothing said", {}, "ov", "@+", "#&+!"},
         {"five statuses",
          {"CHANTYPES=# PREFIX=(qaohv)~&@%+ NETWORK=Test :are supported by this server"},
-         "qaohv", "~&@%+", "#"},
+         "qaohv",
+         "~&@%+",
+         "#"},
         {"odd channel prefixes", {"CHANTYPES=&!$ :are supported"}, "ov", "@+", "&!$"},
         {"no channels at all", {"CHANTYPES= :are supported"}, "ov", "@+", ""},
         {"no statuses at all", {"PREFIX= :are supported"}, "", "", "#&+!"},
         {"letters and symbols that do not pair keep the last good table",
          {"PREFIX=(qaohv)~&@%+ :x", "PREFIX=(ohv)@+ :x", "PREFIX=(ov)@@ :x", "PREFIX=ov@+ :x"},
-         "qaohv", "~&@%+", "#&+!"},
+         "qaohv",
+         "~&@%+",
+         "#&+!"},
         {"a letter as a channel prefix is refused", {"CHANTYPES=#a :x"}, "ov", "@+", "#&+!"},
         {"changed mid-connection, then withdrawn",
          {"PREFIX=(qaohv)~&@%+ CHANTYPES=# :x", "PREFIX=(ohv)@%+ :x", "-CHANTYPES :x"},
-         "ohv", "@%+", "#&+!"},
-        {"withdrawn statuses are the defaults again",
-         {"PREFIX=(qaohv)~&@%+ :x", "-PREFIX :x"}, "ov", "@+", "#&+!"},
-        {"the colon ends the tokens", {"PREFIX=(ohv)@%+ :are PREFIX=(q)~"}, "ohv", "@%+",
+         "ohv",
+         "@%+",
          "#&+!"},
+        {"withdrawn statuses are the defaults again",
+         {"PREFIX=(qaohv)~&@%+ :x", "-PREFIX :x"},
+         "ov",
+         "@+",
+         "#&+!"},
+        {"the colon ends the tokens", {"PREFIX=(ohv)@%+ :are PREFIX=(q)~"}, "ohv", "@%+", "#&+!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +67,7 @@ TEST(ServerFeatures, StatusesAndChannelPrefixesAsTheServerNamesThem) {
 
 TEST(ServerFeatures, EachCaseMappingFoldsItsOwnCharacters) {
     struct Case {
-        const char* line;  // empty: no CASEMAPPING said
+        const char* line;   // empty: no CASEMAPPING said
         bool bracketsFold;  // "[]\\" same as "{}|"
         bool tildeFolds;    // "~" same as "^"
     };
@@ -71,8 +79,7 @@ TEST(ServerFeatures, EachCaseMappingFoldsItsOwnCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const ServerFeatures features =
-            *c.line ? afterLines({c.line}) : afterLines({});
+        const ServerFeatures features = *c.line ? afterLines({c.line}) : afterLines({});
         const NameRules& names = features.names();
         EXPECT_TRUE(names.equal("#CHAN", "#chan"));
         EXPECT_TRUE(names.equal("Nick", "nICK"));
@@ -91,8 +98,16 @@ TEST(ServerFeatures, KoreanNamesFoldOnlyTheirSingleByteLetters) {
     EXPECT_TRUE(cp949.equal("#\x8c\x63X", "#\x8c\x63x"));
     // In UTF-8 every byte of a character is over 0x7F: a letter after three of them folds.
     NameRules utf8{CaseMapping::Rfc1459, true};
-    EXPECT_TRUE(utf8.equal("#\xed\x95\x9c" "A", "#\xed\x95\x9c" "a"));
-    EXPECT_FALSE(cp949.equal("#\xed\x95\x9c" "A", "#\xed\x95\x9c" "a"));
+    EXPECT_TRUE(
+        utf8.equal("#\xed\x95\x9c"
+                   "A",
+                   "#\xed\x95\x9c"
+                   "a"));
+    EXPECT_FALSE(
+        cp949.equal("#\xed\x95\x9c"
+                    "A",
+                    "#\xed\x95\x9c"
+                    "a"));
 }
 
 TEST(ServerFeatures, LimitsAndTheNetworkName) {

@@ -46,8 +46,8 @@ TEST_F(ServerFeaturesHandling, ChannelPrefixesDecideWhatIsAChannel) {
     window("$room")->lines.clear();
     feed(":bob!u@h PRIVMSG $room :hello room");
     feed(":bob!u@h PRIVMSG #notachannel :to me");
-    EXPECT_EQ(window("$room")->lines, (std::vector<std::string>{k(
-                                          "\x02<bob>\x02 hello room\r\n")}));
+    EXPECT_EQ(window("$room")->lines,
+              (std::vector<std::string>{k("\x02<bob>\x02 hello room\r\n")}));
     ASSERT_NE(privateWindow("bob"), nullptr);
     EXPECT_EQ(privateWindow("bob")->lines.size(), 1u);
 }
@@ -68,7 +68,8 @@ TEST_F(ServerFeaturesHandling, EachCaseMappingFindsWindowsListsAndTheOwnNick) {
         SCOPED_TRACE(c.isupport ? c.isupport : "none");
         MainSockHarness h;
         h.feed(":irc.test 001 Me[1] :Welcome");
-        if (c.isupport) h.feed(std::string(":irc.test 005 Me[1] ") + c.isupport + " :are supported");
+        if (c.isupport)
+            h.feed(std::string(":irc.test 005 Me[1] ") + c.isupport + " :are supported");
         h.feed(":Me[1]!u@h JOIN :#chan[x]");
         h.feed(":Me[1]!u@h JOIN :#t~");
         ASSERT_NE(h.channel("#chan[x]"), nullptr);

@@ -45,7 +45,8 @@ TEST_F(MainFormEncodingTest, TypedSplitShownAndLoggedInTheServersEncoding) {
             return utf8 ? text.toUtf8().toStdString() : cp949::fromUnicode(text);
         };
         TempInstall run;
-        auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(run.paths(), prompter));
+        auto form =
+            std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(run.paths(), prompter));
         form->show();
         form->profile().nickName = "me";
         form->profile().userId = "me";
