@@ -36,6 +36,25 @@ TEST_F(ServerFeaturesHandling, FiveStatusesFromNamesAndModesAndAChangeMidConnect
     EXPECT_EQ(captions("#c"), (std::vector<std::string>{"%~weird"}));
 }
 
+// What one connection's server said is forgotten by the next connection.
+TEST_F(ServerFeaturesHandling, ANewConnectionStartsFromTheDefaults) {
+    feed(":irc.test 001 me :Welcome");
+    feed(
+        ":irc.test 005 me PREFIX=(qaohv)~&@%+ CHANTYPES=$ CASEMAPPING=ascii NICKLEN=5 "
+        "NETWORK=Old :are supported");
+    const ServerFeatures& features = *sock.features();
+    ASSERT_EQ(features.prefixes().symbols, "~&@%+");
+    ASSERT_EQ(features.network(), "Old");
+
+    ASSERT_TRUE(sock.CreateSocket());
+    EXPECT_EQ(features.prefixes().symbols, "@+");
+    EXPECT_EQ(features.chanTypes(), "#&+!");
+    EXPECT_EQ(features.names().mapping, CaseMapping::Rfc1459);
+    EXPECT_EQ(features.nickLength(), std::nullopt);
+    EXPECT_EQ(features.network(), "");
+    EXPECT_EQ(sock.Windows().memberRules().prefixes.symbols, "@+");
+}
+
 TEST_F(ServerFeaturesHandling, ChannelPrefixesDecideWhatIsAChannel) {
     feed(":irc.test 001 me :Welcome");
     feed(":irc.test 005 me CHANTYPES=$ :are supported");
