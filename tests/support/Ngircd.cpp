@@ -117,6 +117,7 @@ bool Ngircd::writeConfig(const Options& options) {
                             "Listen = %7\n"
                             "Ports = %2\n"
                             "MotdPhrase = Quib test server\n"
+                            "Network = %8\n"
                             "[Limits]\n"
                             "PingTimeout = %3\n"
                             "PongTimeout = %4\n"
@@ -126,6 +127,7 @@ bool Ngircd::writeConfig(const Options& options) {
                             "PAM = no\n"
                             "Ident = no\n"
                             "DNS = no\n"
+                            "OperCanUseMode = %9\n"
                             "[Operator]\n"
                             "Name = %5\n"
                             "Password = %6\n")
@@ -135,6 +137,8 @@ bool Ngircd::writeConfig(const Options& options) {
                             .arg(options.pongTimeout)
                             .arg(QLatin1String(kOperName), QLatin1String(kOperPassword))
                             .arg(listen)
+                            .arg(QLatin1String(options.network))
+                            .arg(QLatin1String(options.operCanUseMode ? "yes" : "no"))
                             .toUtf8();
     if (options.tls) {
         const QString ssl = sslSection(options);

@@ -21,6 +21,10 @@ public:
         uint16_t tlsPort = 0;  // 0: a free one
         QString certFile = {};
         QString keyFile = {};
+        // The network's name the server announces (its 005 NETWORK); empty: none.
+        const char* network = "";
+        // IRC operators may set any channel mode, also owner (+q) and admin (+a).
+        bool operCanUseMode = false;
     };
 
     Ngircd();

@@ -34,6 +34,7 @@ void joinChannel(IrcServer& server, std::string_view channel);
 class ChannelCommands {
 public:
     ChannelCommands(IrcServer& server, ChannelState& channel);
+    IrcServer& server() const { return server_; }
 
     // A message with the attribute prefix, cut into as many lines as a relayed line needs
     // (each piece with the prefix); the echo of each ("<nick> text" with the nick in bold) is

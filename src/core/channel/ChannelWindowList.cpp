@@ -15,30 +15,42 @@ ChannelWindowList::~ChannelWindowList() {
 
 Channel* ChannelWindowList::add(const std::string& name) {
     auto channel = std::make_unique<Channel>(name);
-    if (chatLog_) chatLog_->attach(channel->state.lines(), name);
+    channel->state.members().setRules(rules_);
+    if (chatLog_) chatLog_->attach(channel->state.lines(), name, rules_.names.utf8);
     channel->view = factory_.createChannelWindow(channel->state);
     Channel* added = channel.get();
     channels_.push_back(std::move(channel));
     // The first of two same-named channels stays the one found, as a walk would find it.
-    byName_.emplace(added->state.name(), added);
+    byName_.emplace(rules_.names.fold(added->state.name()), added);
     return added;
+}
+
+void ChannelWindowList::setMemberRules(const MemberRules& rules) {
+    if (rules == rules_) return;
+    rules_ = rules;
+    byName_.clear();
+    for (const auto& c : channels_) {
+        byName_.emplace(rules_.names.fold(c->state.name()), c.get());
+        c->state.members().setRules(rules_);
+    }
 }
 
 Channel* ChannelWindowList::findByName(std::string_view name) const {
     // No channel is called "", so an empty name must not reach a window that got one.
     if (name.empty()) return nullptr;
-    const auto found = byName_.find(name);
+    const auto found = byName_.find(rules_.names.fold(name));
     return found == byName_.end() ? nullptr : found->second;
 }
 
 void ChannelWindowList::forgetName(const Channel& channel) {
-    const auto found = byName_.find(channel.state.name());
+    const std::string key = rules_.names.fold(channel.state.name());
+    const auto found = byName_.find(key);
     if (found == byName_.end() || found->second != &channel) return;
     byName_.erase(found);
     // A same-named channel further on (never made by the program, but possible) takes over.
     for (const auto& c : channels_)
-        if (c->state.name() == channel.state.name()) {
-            byName_.emplace(c->state.name(), c.get());
+        if (rules_.names.fold(c->state.name()) == key) {
+            byName_.emplace(key, c.get());
             return;
         }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The registry of joined channels: each entry owns the channel's state and its window, found
-// by exact channel name (byte for byte, case sensitive) or by output pane.  Oldest first; new
+// by channel name (by the server's case rules) or by output pane.  Oldest first; new
 // channels go to the end.  Removal closes the window (so it stores its layout) before
 // destroying it.
 #include <list>
@@ -11,6 +11,7 @@
 
 #include "core/channel/ChannelState.h"
 #include "core/channel/ChannelView.h"
+#include "core/irc/ServerFeatures.h"
 
 namespace quib {
 
@@ -33,6 +34,9 @@ public:
     // Creates the channel's state and a hidden window for it, appended at the end.
     Channel* add(const std::string& name);
     Channel* findByName(std::string_view name) const;
+    // The server's statuses and case rules, for the lookup and every channel's member list.
+    void setMemberRules(const MemberRules& rules);
+    const MemberRules& memberRules() const { return rules_; }
     Channel* findByOutputPane(const QObject* pane) const;
     // false for nullptr or a channel not in the list; otherwise unlink, close, destroy.
     bool remove(Channel* channel);
@@ -53,8 +57,9 @@ private:
     ChannelWindowFactory& factory_;
     ChatLog* chatLog_;
     std::list<std::unique_ptr<Channel>> channels_;
-    // By exact name, so a line for one of many open channels finds its window at once.
-    std::unordered_map<std::string_view, Channel*> byName_;
+    MemberRules rules_;
+    // By folded name, so a line for one of many open channels finds its window at once.
+    std::unordered_map<std::string, Channel*> byName_;
 };
 
 }  // namespace quib

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/channel/LineRecorder.h"
 #include "core/channel/LineStore.h"
 #include "core/platform/Cp949.h"
@@ -22,7 +23,8 @@ constexpr qsizetype kMaxNameCharacters = 70;
 
 class ChatLog::Window : public LineRecorder {
 public:
-    Window(ChatLog& log, std::string name) : log_(&log), name_(std::move(name)) {}
+    Window(ChatLog& log, std::string name, bool utf8)
+        : log_(&log), name_(std::move(name)), utf8_(utf8) {}
     ~Window() override {
         if (log_) {
             writeOut();
@@ -35,7 +37,14 @@ public:
         if (!stampFor(log_->lineTime_ ? *log_->lineTime_ : log_->clock_())) return;
         buffer_.append(stamp_, sizeof stamp_ - 1);
         const size_t start = buffer_.size();
-        buffer_.append(shownText);
+        // A UTF-8 server's log is all UTF-8: a line someone sent in CP949 is written as it
+        // was shown.
+        if (utf8_ && !shownText.empty() && !DisplayEncoding::showAsUtf8(shownText) &&
+            std::any_of(shownText.begin(), shownText.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            buffer_.append(cp949::toUnicode(shownText).toUtf8().toStdString());
+        else
+            buffer_.append(shownText);
         // One line in the file per shown line, whatever the text held.
         std::replace_if(
             buffer_.begin() + std::ptrdiff_t(start), buffer_.end(),
@@ -110,6 +119,7 @@ private:
 
     ChatLog* log_;
     std::string name_;
+    bool utf8_;
     QFile file_;
     QDate day_;
     int64_t second_ = -1;
@@ -142,8 +152,8 @@ void ChatLog::setEnabled(bool on) {
     }
 }
 
-void ChatLog::attach(LineStore& store, const std::string& windowName) {
-    auto window = std::make_unique<Window>(*this, windowName);
+void ChatLog::attach(LineStore& store, const std::string& windowName, bool utf8) {
+    auto window = std::make_unique<Window>(*this, windowName, utf8);
     windows_.push_back(window.get());
     store.setRecorder(std::move(window));
 }
@@ -171,7 +181,7 @@ void ChatLog::reportFailure(const std::string& windowName, const QString& path,
 }
 
 QString ChatLog::fileName(std::string_view windowName, int year, int month, int day) {
-    QString name = cp949::toUnicode(windowName).left(kMaxNameCharacters);
+    QString name = DisplayEncoding::toUnicode(windowName).left(kMaxNameCharacters);
     for (QChar& c : name)
         if (c == u'/' || c.unicode() < 0x20 || c.unicode() == 0x7F) c = u'_';
     if (name.isEmpty()) name = QStringLiteral("_");

@@ -1,7 +1,8 @@
 #pragma once
 // The chat log: every line shown in a channel or private window, appended to a text file per
 // window and per day, "<window>-YYYY-MM-DD.log" in the log folder.  Each line is
-// "[HH:MM:SS] " and the text as shown (attribute codes removed), CP949, ending in LF.
+// "[HH:MM:SS] " and the text as shown (attribute codes removed), ending in LF: CP949, or
+// UTF-8 for the windows of a server that talks UTF-8.
 //
 // A window's file stays open while it logs; lines collect in a buffer written out within
 // kFlushMs, when it grows past kBufferBytes, and when the window or the log closes, so a
@@ -39,7 +40,8 @@ public:
     bool enabled() const { return enabled_; }
     // The store's display lines go to the window's file from now on (replacing what the store
     // recorded into before).  The store may outlive the log: it then records nothing.
-    void attach(LineStore& store, const std::string& windowName);
+    // `utf8`: the window belongs to a UTF-8 server; its file is written in UTF-8.
+    void attach(LineStore& store, const std::string& windowName, bool utf8 = false);
     // Writes every buffer now.
     void flush();
     // When the lines recorded from now on happened, if not now: a server-time tag gives a

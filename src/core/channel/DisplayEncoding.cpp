@@ -2,7 +2,14 @@
 
 #include <cstdint>
 
+#include "core/platform/Cp949.h"
+
 namespace quib {
+
+QString DisplayEncoding::toUnicode(std::string_view bytes) {
+    if (showAsUtf8(bytes)) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return cp949::toUnicode(bytes);
+}
 
 bool DisplayEncoding::showAsUtf8(std::string_view bytes) {
     bool multiByte = false;

@@ -4,6 +4,7 @@
 // UTF-8 continuation bytes), so a line that is strictly valid UTF-8 and holds at least one
 // multi-byte sequence is shown as UTF-8; every other line as CP949.  Only the display changes:
 // the bytes themselves are never converted.
+#include <QString>
 #include <string_view>
 
 namespace quib {
@@ -13,6 +14,8 @@ public:
     // Strictly valid UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) with at
     // least one multi-byte sequence.
     static bool showAsUtf8(std::string_view bytes);
+    // A name or text as shown by that rule: UTF-8 when it is, CP949 otherwise.
+    static QString toUnicode(std::string_view bytes);
 };
 
 }  // namespace quib

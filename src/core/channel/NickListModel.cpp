@@ -7,33 +7,76 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/platform/CollationKeys.h"
 #include "core/platform/Cp949.h"
 
 namespace quib {
-
-namespace {
-
-bool hasStatusPrefix(std::string_view caption) {
-    return !caption.empty() && (caption[0] == '@' || caption[0] == '+');
-}
-
-std::string_view bareNick(std::string_view caption) {
-    return hasStatusPrefix(caption) ? caption.substr(1) : caption;
-}
-
-// The key a member is known by: its nick without the status tag, case folded.
-std::string memberKey(std::string_view caption) {
-    return cp949::foldCase(bareNick(caption));
-}
-
-}  // namespace
 
 Rank rankOfCaption(std::string_view caption) {
     if (caption.empty()) return Rank::Plain;
     if (caption[0] == '@') return Rank::Op;
     if (caption[0] == '+') return Rank::Voice;
     return Rank::Plain;
+}
+
+Rank rankOfStatuses(std::string_view statuses) {
+    const bool op = statuses.find('@') != std::string_view::npos;
+    const bool voice = statuses.find('+') != std::string_view::npos;
+    if (op) return voice ? Rank::OpVoice : Rank::Op;
+    return voice ? Rank::Voice : Rank::Plain;
+}
+
+namespace {
+
+// The symbols a rank stands for, when an entry names no statuses of its own.
+std::string statusesOfRank(Rank rank) {
+    switch (rank) {
+        case Rank::Op:
+            return "@";
+        case Rank::Voice:
+            return "+";
+        case Rank::OpVoice:
+            return "@+";
+        case Rank::Plain:
+            break;
+    }
+    return {};
+}
+
+// The symbols of `statuses` the server names, in its order.
+std::string ordered(std::string_view statuses, const MemberPrefixes& prefixes) {
+    std::string out;
+    for (char symbol : prefixes.symbols)
+        if (statuses.find(symbol) != std::string_view::npos) out.push_back(symbol);
+    return out;
+}
+
+// Sort position of a member: its highest status, members without one last.
+uint8_t orderOf(std::string_view statuses, const MemberPrefixes& prefixes) {
+    size_t best = 0xFF;
+    for (char symbol : statuses) best = std::min(best, prefixes.rankOfSymbol(symbol));
+    return uint8_t(std::min<size_t>(best, 0xFF));
+}
+
+}  // namespace
+
+NickListModel::Entry NickListModel::entryOfName(std::string_view word,
+                                                const MemberPrefixes& prefixes) {
+    size_t symbols = 0;
+    while (symbols < word.size() && prefixes.isSymbol(word[symbols])) ++symbols;
+    // Nothing but symbols is no nick: the last one is taken as the nick.
+    if (symbols == word.size() && symbols > 0) --symbols;
+    std::string statuses = ordered(word.substr(0, symbols), prefixes);
+    std::string_view nick = word.substr(symbols);
+    // A server that lists "nick!user@host" names the same member.
+    if (const size_t bang = nick.find('!'); bang != std::string_view::npos && bang > 0)
+        nick = nick.substr(0, bang);
+    std::string caption;
+    if (!statuses.empty()) caption.push_back(statuses.front());
+    caption.append(nick);
+    const Rank rank = rankOfStatuses(statuses);
+    return {std::move(caption), rank, std::move(statuses)};
 }
 
 // Members by their folded nick: an open-addressing table with the keys in its slots, so that
@@ -114,39 +157,58 @@ private:
 
 struct NickListModel::Impl {
     struct Item {
-        Item(std::string caption, Rank rank, CollationKeys& keys)
-            : entry{std::move(caption), rank},
-              quick(keys.hasQuickKey(entry.caption)),
-              key(keys.keyOf(entry.caption)),
-              source(&keys) {}
+        Item(std::string caption, Rank rank, std::string statuses, Impl& owner)
+            : entry{std::move(caption), rank, std::move(statuses)},
+              order(orderOf(entry.statuses, owner.rules.prefixes)),
+              nick(owner.bareNick(entry.caption)),
+              quick(owner.keys.hasQuickKey(nick)),
+              key(owner.keys.keyOf(nick)),
+              source(&owner.keys) {}
         Entry entry;
+        uint8_t order;          // the highest status's place in the server's order; 0xFF: none
+        std::string_view nick;  // the caption without its status symbol
         bool quick;       // `key` is a quick key, comparable with quick keys only
-        std::string key;  // a quick key or the collation's
+        std::string key;  // a quick key or the collation's, of the nick
         // A quick-keyed item's collation key, made the first time it meets the other kind.
         mutable std::string lateKey;
         CollationKeys* source;
 
         const std::string& collationKey() const {
             if (!quick) return key;
-            if (lateKey.empty()) lateKey = source->collationKeyOf(entry.caption);
+            if (lateKey.empty()) lateKey = source->collationKeyOf(nick);
             return lateKey;
         }
     };
-    // Entries live behind pointers so that keeping the order moves pointers, never keys.
+    // Entries live behind pointers so that keeping the order moves pointers, never keys (and
+    // `nick` keeps pointing into its own caption).
     using ItemPtr = std::unique_ptr<Item>;
 
+    MemberRules rules;
     mutable CollationKeys keys;
     std::vector<ItemPtr> items;
     // Every listed member by its key, so that a nick is never listed twice and is found
     // without a walk over the list.
     MemberIndex<Item*> byKey;
 
-    ItemPtr make(std::string caption, Rank rank) const {
-        return std::make_unique<Item>(std::move(caption), rank, keys);
+    bool hasStatusPrefix(std::string_view caption) const {
+        return !caption.empty() && rules.prefixes.isSymbol(caption[0]);
+    }
+    std::string_view bareNick(std::string_view caption) const {
+        return hasStatusPrefix(caption) ? caption.substr(1) : caption;
+    }
+    // The key a member is known by: its nick without the status symbol, folded.
+    std::string memberKey(std::string_view caption) const {
+        return rules.names.fold(bareNick(caption));
     }
 
-    // Collation first; the bytes break ties so that the order is total and stable.
+    ItemPtr make(std::string caption, Rank rank, std::string statuses) {
+        if (statuses.empty()) statuses = statusesOfRank(rank);
+        return std::make_unique<Item>(std::move(caption), rank, std::move(statuses), *this);
+    }
+
+    // Status first, then collation; the bytes break ties so that the order is total and stable.
     static bool less(const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
         const int byKey = a.quick == b.quick ? a.key.compare(b.key)
                                              : a.collationKey().compare(b.collationKey());
         if (byKey != 0) return byKey < 0;
@@ -212,8 +274,32 @@ const NickListModel::Entry& NickListModel::at(int row) const {
 }
 
 std::string NickListModel::nickAt(int row) const {
-    const std::string& caption = at(row).caption;
-    return hasStatusPrefix(caption) ? caption.substr(1) : caption;
+    return std::string(d->items[size_t(row)]->nick);
+}
+
+const std::string& NickListModel::statusesAt(int row) const {
+    return at(row).statuses;
+}
+
+const MemberRules& NickListModel::rules() const {
+    return d->rules;
+}
+
+void NickListModel::setRules(const MemberRules& rules) {
+    if (rules == d->rules) return;
+    // Every entry again under the new statuses: what it holds of them, its nick unchanged.
+    std::vector<Entry> entries;
+    entries.reserve(d->items.size());
+    for (const Impl::ItemPtr& item : d->items) {
+        std::string statuses = ordered(item->entry.statuses, rules.prefixes);
+        std::string caption;
+        if (!statuses.empty()) caption.push_back(statuses.front());
+        caption.append(item->nick);
+        const Rank rank = rankOfStatuses(statuses);
+        entries.push_back({std::move(caption), rank, std::move(statuses)});
+    }
+    d->rules = rules;
+    replaceAll(std::move(entries));
 }
 
 void NickListModel::clear() {
@@ -226,13 +312,13 @@ void NickListModel::clear() {
 }
 
 void NickListModel::add(std::string caption, Rank rank) {
-    std::string key = memberKey(caption);
+    std::string key = d->memberKey(caption);
     // A member listed already is updated in place of a second entry.
     if (const int listed = d->rowOfKey(key); listed >= 0) {
-        replaceAt(listed, std::move(caption), rank);
+        replaceAt(listed, std::move(caption), rank, {});
         return;
     }
-    Impl::ItemPtr item = d->make(std::move(caption), rank);
+    Impl::ItemPtr item = d->make(std::move(caption), rank, {});
     const int row = d->insertionRow(*item);
     beginInsertRows({}, row, row);
     d->byKey.tryEmplace(std::move(key), item.get());
@@ -247,9 +333,9 @@ void NickListModel::addMany(std::vector<Entry> entries) {
     std::unordered_map<std::string, size_t> newAt;
     std::vector<std::pair<std::string, Entry>> fresh;
     for (Entry& e : entries) {
-        std::string key = memberKey(e.caption);
+        std::string key = d->memberKey(e.caption);
         if (const int listed = d->rowOfKey(key); listed >= 0) {
-            replaceAt(listed, std::move(e.caption), e.rank);
+            replaceAt(listed, std::move(e.caption), e.rank, std::move(e.statuses));
             continue;
         }
         auto [at, added] = newAt.try_emplace(key, fresh.size());
@@ -262,7 +348,7 @@ void NickListModel::addMany(std::vector<Entry> entries) {
     std::vector<Impl::ItemPtr> batch;
     batch.reserve(fresh.size());
     for (auto& [key, e] : fresh) {
-        batch.push_back(d->make(std::move(e.caption), e.rank));
+        batch.push_back(d->make(std::move(e.caption), e.rank, std::move(e.statuses)));
         d->byKey.tryEmplace(std::move(key), batch.back().get());
     }
     std::stable_sort(batch.begin(), batch.end(), Impl::lessPtr);
@@ -309,14 +395,19 @@ void NickListModel::replaceAll(std::vector<Entry> entries) {
     std::vector<Impl::ItemPtr> items;
     items.reserve(entries.size());
     for (Entry& e : entries) {
-        std::string key = memberKey(e.caption);
+        std::string key = d->memberKey(e.caption);
         auto [at, added] = byKey.tryEmplace(std::move(key), nullptr);
         if (!added) {
             // A later mention of a nick: it replaces the earlier entry.
-            **at = Impl::Item(std::move(e.caption), e.rank, d->keys);
+            for (Impl::ItemPtr& item : items)
+                if (item.get() == *at) {
+                    item = d->make(std::move(e.caption), e.rank, std::move(e.statuses));
+                    *at = item.get();
+                    break;
+                }
             continue;
         }
-        items.push_back(d->make(std::move(e.caption), e.rank));
+        items.push_back(d->make(std::move(e.caption), e.rank, std::move(e.statuses)));
         *at = items.back().get();
     }
     // Sorted through a compact copy of the keys, so that the comparisons stay in the cache
@@ -334,7 +425,9 @@ void NickListModel::replaceAll(std::vector<Entry> entries) {
         std::all_of(items.begin(), items.end(), [](const Impl::ItemPtr& item) { return item->quick; });
     for (size_t i = 0; i < items.size(); ++i) {
         const std::string& key = allQuick ? items[i]->key : items[i]->collationKey();
-        order.push_back({uint32_t(arena.size()), uint32_t(key.size()), uint32_t(i)});
+        order.push_back({uint32_t(arena.size()), uint32_t(key.size() + 1), uint32_t(i)});
+        // The status decides first.
+        arena += char(items[i]->order);
         arena += key;
     }
     std::sort(order.begin(), order.end(), [&](const Sorting& a, const Sorting& b) {
@@ -356,19 +449,18 @@ void NickListModel::replaceAll(std::vector<Entry> entries) {
 
 int NickListModel::find(std::string_view nick) const {
     if (nick.empty()) return -1;
-    // @N, +N or N: the one entry of that nick.
-    const int row = d->rowOfKey(cp949::foldCase(nick));
-    if (row >= 0 || !hasStatusPrefix(nick)) return row;
-    // A nick that starts with a tag character matches a plain entry of exactly that caption.
-    const int tagged = d->rowOfKey(cp949::foldCase(nick.substr(1)));
-    return tagged >= 0 && cp949::equalsIgnoringCase(at(tagged).caption, nick) ? tagged : -1;
+    // N, or N after a status symbol: the one entry of that nick.
+    const int row = d->rowOfKey(d->rules.names.fold(nick));
+    if (row >= 0 || !d->hasStatusPrefix(nick)) return row;
+    const int tagged = d->rowOfKey(d->rules.names.fold(nick.substr(1)));
+    return tagged >= 0 && d->rules.names.equal(at(tagged).caption, nick) ? tagged : -1;
 }
 
 bool NickListModel::remove(std::string_view nick) {
     const int row = find(nick);
     if (row < 0) return false;
     beginRemoveRows({}, row, row);
-    const std::string key = memberKey(at(row).caption);
+    const std::string key = d->memberKey(at(row).caption);
     d->byKey.erase(key);
     d->notes.erase(key);
     d->items.erase(d->items.begin() + row);
@@ -378,16 +470,18 @@ bool NickListModel::remove(std::string_view nick) {
 
 // Replaces the entry at `row` and moves it to where its caption sorts, announcing a move (so
 // that a view keeps its selection) or, when it stays, a change.
-void NickListModel::replaceAt(int row, std::string caption, Rank rank) {
+void NickListModel::replaceAt(int row, std::string caption, Rank rank, std::string statuses) {
     auto& items = d->items;
-    if (caption == items[size_t(row)]->entry.caption) {
+    if (statuses.empty()) statuses = statusesOfRank(rank);
+    if (caption == items[size_t(row)]->entry.caption &&
+        statuses == items[size_t(row)]->entry.statuses) {
         items[size_t(row)]->entry.rank = rank;
         emit dataChanged(index(row), index(row));
         return;
     }
-    Impl::ItemPtr updated = d->make(std::move(caption), rank);
-    d->byKey.erase(memberKey(items[size_t(row)]->entry.caption));
-    d->byKey[memberKey(updated->entry.caption)] = updated.get();
+    Impl::ItemPtr updated = d->make(std::move(caption), rank, std::move(statuses));
+    d->byKey.erase(d->memberKey(items[size_t(row)]->entry.caption));
+    d->byKey[d->memberKey(updated->entry.caption)] = updated.get();
     const int target = d->insertionRow(*updated);  // in the numbering before the move
     if (target == row || target == row + 1) {
         items[size_t(row)] = std::move(updated);
@@ -410,10 +504,11 @@ bool NickListModel::rename(std::string_view oldNick, std::string_view newNick) {
     if (row < 0) return false;
     // Someone listed under the new nick already is gone by now (a server would not give two
     // members one nick); the renamed member takes the place.
-    if (!cp949::equalsIgnoringCase(oldNick, newNick)) {
-        if (const int other = d->rowOfKey(cp949::foldCase(newNick)); other >= 0 && other != row) {
+    if (!d->rules.names.equal(oldNick, newNick)) {
+        if (const int other = d->rowOfKey(d->rules.names.fold(newNick));
+            other >= 0 && other != row) {
             beginRemoveRows({}, other, other);
-            d->byKey.erase(memberKey(at(other).caption));
+            d->byKey.erase(d->memberKey(at(other).caption));
             d->items.erase(d->items.begin() + other);
             endRemoveRows();
             row = find(oldNick);
@@ -421,11 +516,11 @@ bool NickListModel::rename(std::string_view oldNick, std::string_view newNick) {
     }
     const Entry& entry = at(row);
     std::string caption;
-    if (hasStatusPrefix(entry.caption)) caption.push_back(entry.caption[0]);
+    if (d->hasStatusPrefix(entry.caption)) caption.push_back(entry.caption[0]);
     caption.append(newNick);
     // The note goes with the member to its new nick.
-    const std::string oldKey = memberKey(entry.caption);
-    const std::string newKey = memberKey(caption);
+    const std::string oldKey = d->memberKey(entry.caption);
+    const std::string newKey = d->memberKey(caption);
     if (newKey != oldKey) {
         auto kept = d->notes.extract(oldKey);
         d->notes.erase(newKey);  // of a member who had the nick before
@@ -434,7 +529,7 @@ bool NickListModel::rename(std::string_view oldNick, std::string_view newNick) {
             d->notes.insert(std::move(kept));
         }
     }
-    replaceAt(row, std::move(caption), entry.rank);
+    replaceAt(row, std::move(caption), entry.rank, entry.statuses);
     return true;
 }
 
@@ -442,7 +537,7 @@ bool NickListModel::updateNote(std::string_view nick,
                                const std::function<void(MemberNote&)>& change) {
     const int row = find(nick);
     if (row < 0) return false;
-    change(d->notes[memberKey(at(row).caption)]);
+    change(d->notes[d->memberKey(at(row).caption)]);
     emit dataChanged(index(row), index(row));
     return true;
 }
@@ -451,58 +546,34 @@ const NickListModel::MemberNote* NickListModel::note(std::string_view nick) cons
     if (d->notes.empty()) return nullptr;
     const int row = find(nick);
     if (row < 0) return nullptr;
-    const auto found = d->notes.find(memberKey(at(row).caption));
+    const auto found = d->notes.find(d->memberKey(at(row).caption));
     return found == d->notes.end() ? nullptr : &found->second;
 }
 
 bool NickListModel::applyMode(std::string_view nick, std::string_view mode) {
     const int row = find(nick);
     if (row < 0) return false;
+    if (mode.size() != 2 || (mode[0] != '+' && mode[0] != '-')) return true;
+    const MemberPrefixes& prefixes = d->rules.prefixes;
+    const size_t place = prefixes.rankOfMode(mode[1]);
+    if (place == MemberPrefixes::npos) return true;
+    const char symbol = prefixes.symbols[place];
     const Entry& entry = at(row);
-    const char shown = hasStatusPrefix(entry.caption) ? entry.caption[0] : ' ';
-    const std::string bare = nickAt(row);
-    auto with = [&bare](const char* prefix) { return prefix + bare; };
-
-    std::string caption = entry.caption;
-    Rank rank = entry.rank;
-    if (shown == '@') {
-        if (mode == "+o") {
-            rank = Rank::Op;
-        } else if (mode == "-o") {
-            if (rank == Rank::Op) {
-                rank = Rank::Plain;
-                caption = bare;
-            } else if (rank == Rank::OpVoice) {
-                rank = Rank::Voice;
-                caption = with("+");
-            }
-        } else if (mode == "+v") {
-            rank = Rank::OpVoice;
-        } else if (mode == "-v") {
-            rank = Rank::Op;
-        }
-    } else if (shown == '+') {
-        if (mode == "+o") {
-            caption = with("@");
-            rank = Rank::OpVoice;
-        } else if (mode == "-o" || mode == "+v") {
-            rank = Rank::Voice;
-        } else if (mode == "-v") {
-            caption = bare;
-            rank = Rank::Plain;
-        }
-    } else {
-        if (mode == "+o") {
-            caption = with("@");
-            rank = Rank::Op;
-        } else if (mode == "+v") {
-            caption = with("+");
-            rank = Rank::Voice;
-        } else if (mode == "-o" || mode == "-v") {
-            rank = Rank::Plain;
-        }
-    }
-    if (caption != entry.caption || rank != entry.rank) replaceAt(row, std::move(caption), rank);
+    std::string statuses = entry.statuses;
+    const bool holds = statuses.find(symbol) != std::string::npos;
+    if (mode[0] == '+' && !holds)
+        statuses = ordered(statuses + symbol, prefixes);
+    else if (mode[0] == '-' && holds)
+        std::erase(statuses, symbol);
+    else
+        return true;  // nothing changes: the caption stays as the server last gave it
+    // The highest status left is shown; taking one never takes the others.
+    std::string caption;
+    if (!statuses.empty()) caption.push_back(statuses.front());
+    caption.append(d->items[size_t(row)]->nick);
+    const Rank rank = rankOfStatuses(statuses);
+    // No status left is an empty set, not "the rank's": say so with a set the rank ignores.
+    replaceAt(row, std::move(caption), rank, statuses.empty() ? std::string() : statuses);
     return true;
 }
 
@@ -513,10 +584,12 @@ int NickListModel::rowCount(const QModelIndex& parent) const {
 QVariant NickListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= size()) return {};
     const Entry& entry = at(index.row());
-    if (role == Qt::DisplayRole) return cp949::toUnicode(entry.caption);
+    if (role == Qt::DisplayRole) return DisplayEncoding::toUnicode(entry.caption);
+    if (role == StatusRole)
+        return QString::fromLatin1(entry.statuses.data(), qsizetype(entry.statuses.size()));
     if (role == RankRole) return int(entry.rank);
     if ((role == AwayRole || role == Qt::ToolTipRole) && !d->notes.empty()) {
-        const auto found = d->notes.find(memberKey(entry.caption));
+        const auto found = d->notes.find(d->memberKey(entry.caption));
         if (found == d->notes.end()) return role == AwayRole ? QVariant(false) : QVariant();
         const MemberNote& note = found->second;
         if (role == AwayRole) return note.away;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "core/platform/Cp949.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Utf8.h"
 
 namespace quib {
 
@@ -53,13 +54,13 @@ size_t OutgoingMessage::room(std::string_view ownNick, std::string_view target,
     return kRelayedLineLimit - fixed;
 }
 
-std::vector<std::string> OutgoingMessage::split(std::string_view text, size_t room) {
+std::vector<std::string> OutgoingMessage::split(std::string_view text, size_t room, bool utf8) {
     std::vector<std::string> pieces;
-    room = std::max<size_t>(room, 2);  // a double-byte character always fits
+    room = std::max<size_t>(room, utf8 ? 4 : 2);  // a character always fits
     // A space this close to the cut ends the piece there instead.
     const size_t nearEnd = room / 4;
     while (text.size() > room) {
-        size_t cut = cp949::prefixLength(text, room);
+        size_t cut = serverPrefixLength(text, room, utf8);
         const size_t space = text.rfind(' ', cut);
         if (space != std::string_view::npos && space > 0 && space + nearEnd >= cut) {
             // A space is never the second byte of a double-byte character.
@@ -81,7 +82,7 @@ std::vector<std::string> OutgoingMessage::sendPrivmsg(IrcServer& server, std::st
                                                       std::string_view text) {
     const std::string to(target);
     const std::string before(lead);
-    std::vector<std::string> sent = pieces(server.OwnNick(), target, lead, text);
+    std::vector<std::string> sent = pieces(server.OwnNick(), target, lead, text, {}, server.utf8());
     for (const std::string& piece : sent)
         server.Send("PRIVMSG %s :%s%s\r\n", to.c_str(), before.c_str(), piece.c_str());
     return sent;
@@ -96,7 +97,8 @@ std::vector<std::string> OutgoingMessage::sendAction(IrcServer& server, std::str
     const std::string to(target);
     const std::string before(lead);
     std::vector<std::string> sent =
-        split(text, room(server.OwnNick(), target, kOpen.size() + lead.size() + kClose.size()));
+        split(text, room(server.OwnNick(), target, kOpen.size() + lead.size() + kClose.size()),
+              server.utf8());
     for (const std::string& piece : sent)
         server.Send(
             "PRIVMSG %s :\x01"

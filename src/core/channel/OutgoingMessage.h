@@ -30,14 +30,15 @@ public:
     static size_t room(std::string_view ownNick, std::string_view target, size_t wrapperBytes);
 
     // The pieces of `text`, each at most `room` bytes, in order.  A cut at a space drops that
-    // one space; an empty text gives no pieces.
-    static std::vector<std::string> split(std::string_view text, size_t room);
+    // one space; an empty text gives no pieces.  `utf8`: the text is UTF-8, cut between its
+    // characters instead of CP949's.
+    static std::vector<std::string> split(std::string_view text, size_t room, bool utf8 = false);
 
     // The pieces of `text` for "PRIVMSG <target> :<lead><piece><tail>" sent by `ownNick`.
     static std::vector<std::string> pieces(std::string_view ownNick, std::string_view target,
                                            std::string_view lead, std::string_view text,
-                                           std::string_view tail = {}) {
-        return split(text, room(ownNick, target, lead.size() + tail.size()));
+                                           std::string_view tail = {}, bool utf8 = false) {
+        return split(text, room(ownNick, target, lead.size() + tail.size()), utf8);
     }
 
     // Sends `text` to `target` as messages, each piece after `lead` (the attribute prefix);

@@ -7,24 +7,24 @@ namespace quib {
 
 PrivateView* PrivateWindowList::find(std::string_view nick) const {
     for (const auto& window : windows_)
-        if (cp949::equalsIgnoringCase(window->peerNick(), nick)) return window.get();
+        if (rules_.equal(window->peerNick(), nick)) return window.get();
     return nullptr;
 }
 
 PrivateView& PrivateWindowList::open(const std::string& nick) {
     if (PrivateView* window = find(nick)) return *window;
     windows_.push_back(factory_.createPrivateWindow(nick));
-    if (chatLog_) chatLog_->attach(windows_.back()->lineStore(), nick);
+    if (chatLog_) chatLog_->attach(windows_.back()->lineStore(), nick, rules_.utf8);
     return *windows_.back();
 }
 
 void PrivateWindowList::rename(std::string_view oldNick, const std::string& newNick) {
     PrivateView* window = find(oldNick);
     // A window already open for the new nick keeps its own talk.
-    if (!window || (!cp949::equalsIgnoringCase(oldNick, newNick) && find(newNick))) return;
+    if (!window || (!rules_.equal(oldNick, newNick) && find(newNick))) return;
     window->setPeerNick(newNick);
     // The talk goes on in the file of the nick it is with now.
-    if (chatLog_) chatLog_->attach(window->lineStore(), newNick);
+    if (chatLog_) chatLog_->attach(window->lineStore(), newNick, rules_.utf8);
 }
 
 }  // namespace quib

@@ -1,13 +1,14 @@
 #pragma once
-// The open private conversation windows, found by nick without regard to ASCII case (the way
-// servers compare nicks).  A window lives until the list goes; closing it only hides it, and
-// the next message opens it again with what it held.
+// The open private conversation windows, found by nick by the server's case rules.  A window lives
+// until the list goes; closing it only hides it, and the next message opens it again with what it
+// held.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/channel/PrivateView.h"
+#include "core/irc/NameRules.h"
 
 namespace quib {
 
@@ -27,10 +28,12 @@ public:
     // A nick changed: its window, if any, follows.
     void rename(std::string_view oldNick, const std::string& newNick);
     size_t size() const { return windows_.size(); }
+    void setNameRules(const NameRules& rules) { rules_ = rules; }
 
 private:
     PrivateWindowFactory& factory_;
     ChatLog* chatLog_;
+    NameRules rules_;
     std::vector<std::unique_ptr<PrivateView>> windows_;
 };
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "core/irc/ServerFeatures.h"
 
 #include "core/platform/IpAddress.h"
 
@@ -47,6 +50,12 @@ public:
     // A line the user typed went out from the window talking to `windowTarget` (a channel, a
     // nick, or "" for the status window), so that an error reply can be shown there.
     virtual void typedLineSent(std::string_view windowTarget) { (void)windowTarget; }
+    // What the server told of itself on this connection; null: nothing known.
+    virtual const ServerFeatures* features() const { return nullptr; }
+    // The server talks UTF-8: what the user types goes out as UTF-8 instead of CP949.
+    virtual bool utf8() const { return false; }
+    // The channels we are in on this connection.
+    virtual std::vector<std::string> joinedChannelNames() const { return {}; }
 };
 
 }  // namespace quib

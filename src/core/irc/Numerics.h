@@ -3,6 +3,7 @@
 namespace quib::numeric {
 
 inline constexpr int RPL_WELCOME = 1;
+inline constexpr int RPL_ISUPPORT = 5;
 inline constexpr int RPL_TRYAGAIN = 263;
 inline constexpr int RPL_USERHOST = 302;
 inline constexpr int RPL_LISTSTART = 321;

@@ -12,11 +12,15 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The Korean words are written here as UTF-8 and become CP949 once.
+thread_local bool tUtf8Words = false;
+
+// The Korean words are written here as UTF-8 and become CP949 once; the lines of a UTF-8
+// server take them as written.
 struct Words {
-    explicit Words(const char* utf8) : bytes(cp949::fromUtf8(utf8)) {}
-    operator std::string_view() const { return bytes; }
+    explicit Words(const char* utf8) : bytes(cp949::fromUtf8(utf8)), utf8(utf8) {}
+    operator std::string_view() const { return tUtf8Words ? utf8 : std::string_view(bytes); }
     std::string bytes;
+    std::string_view utf8;
 };
 
 // Text fills a place up to its first NUL, as "%s" did.
@@ -38,6 +42,18 @@ std::string line(std::initializer_list<std::string_view> parts) {
 }
 
 }  // namespace
+
+Utf8Words::Utf8Words(bool on) : was_(tUtf8Words) {
+    tUtf8Words = on;
+}
+
+Utf8Words::~Utf8Words() {
+    tUtf8Words = was_;
+}
+
+bool Utf8Words::active() {
+    return tUtf8Words;
+}
 
 size_t fitDisplayLine(char* data, size_t length) {
     if (length <= kRoom) return length;

@@ -16,6 +16,21 @@ namespace quib::eventText {
 
 using LineBuffer = std::array<char, IrcServer::kLineCapacity>;
 
+// While one lives, the lines built here carry their Korean words in UTF-8 instead of CP949:
+// the lines of a server that talks UTF-8, whose names and texts fill the places as received,
+// so that the whole line is one encoding.  Scopes nest; each is for the thread it lives on.
+class Utf8Words {
+public:
+    explicit Utf8Words(bool on);
+    ~Utf8Words();
+    Utf8Words(const Utf8Words&) = delete;
+    Utf8Words& operator=(const Utf8Words&) = delete;
+    static bool active();
+
+private:
+    bool was_;
+};
+
 // The one rule for a display line too long for its room (IrcServer::kLineCapacity - 1 bytes):
 // `data` holds the first min(length, room) bytes of a line `length` bytes long; a longer one is
 // cut before the character that would not fit whole and still ends in CR LF.  Returns the

@@ -9,10 +9,6 @@ inline constexpr size_t kNickText = 64;
 inline constexpr size_t kMessageText = 512;
 inline constexpr size_t kRestText = 1024;
 
-inline bool isChannelName(std::string_view target) {
-    return !target.empty() && std::string_view("#&+!").find(target[0]) != std::string_view::npos;
-}
-
 // A trailing parameter loses the colon that marks it.  Servers leave the colon out when the
 // parameter is one word, and then nothing of the text itself may be lost.
 inline std::string_view withoutColon(std::string_view text) {

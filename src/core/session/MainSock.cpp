@@ -56,11 +56,32 @@ void MainSock::quitForExit(std::chrono::milliseconds wait) {
 
 // ---- the connection's life ----
 
+bool MainSock::utf8() const {
+    return context_.profile.utf8;
+}
+
+bool MainSock::StartConnect(const std::string& host, const std::string& port) {
+    // A socket made earlier (at start-up, after a disconnect) was made before the user chose
+    // this server: its encoding and features start now.
+    handlers_.reset(context_.profile.utf8);
+    emit serverFeaturesChanged();
+    connection_.setSecurity(context_.profile.useTls, context_.profile.certFile);
+    return connection_.StartConnect(host, port);
+}
+
+std::vector<std::string> MainSock::joinedChannelNames() const {
+    std::vector<std::string> names;
+    for (int row = 0; row < context_.joinedChannels.count(); ++row)
+        names.push_back(context_.joinedChannels.at(row));
+    return names;
+}
+
 void MainSock::connectionStarting() {
     cap_.reset();
     heldLines_.clear();
     heldBytes_ = 0;
-    handlers_.reset();
+    handlers_.reset(context_.profile.utf8);
+    emit serverFeaturesChanged();
     serverViewAddress_ = 0;
     lookupToken_ = std::make_shared<int>(0);
 }

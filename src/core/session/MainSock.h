@@ -71,11 +71,9 @@ public:
 
     // ---- connection ----
     bool CreateSocket() { return connection_.CreateSocket(); }
-    // Over TLS when the profile's server says so.
-    bool StartConnect(const std::string& host, const std::string& port) {
-        connection_.setSecurity(context_.profile.useTls, context_.profile.certFile);
-        return connection_.StartConnect(host, port);
-    }
+    // Over TLS when the profile's server says so; the server's encoding holds from this
+    // attempt on.
+    bool StartConnect(const std::string& host, const std::string& port);
     // The user's "접속끊기" and "접속취소": the connection ends for good, the channel windows
     // close and a waiting reconnection is cancelled.
     void DisconnectExecute();  // QUIT, close, reset
@@ -110,6 +108,9 @@ public:
     std::pair<uint16_t, uint16_t> dccPortRange() const override;
     bool dccPassive() const override;
     void typedLineSent(std::string_view windowTarget) override;
+    const ServerFeatures* features() const override { return &handlers_.features(); }
+    bool utf8() const override;
+    std::vector<std::string> joinedChannelNames() const override;
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.
     void SplitLines(const char* data, size_t length) { connection_.SplitLines(data, length); }
@@ -150,6 +151,8 @@ signals:
     // this host (port 0: none named) and how long the policy holds (-1: not named).  Nothing
     // in the session acts on it; the secure-connection layer listens here.
     void stsPolicyAdvertised(const std::string& host, int port, qint64 durationSeconds);
+    // The server told of its features (005), or a new connection forgot them.
+    void serverFeaturesChanged();
 
 private:
     // ---- ConnectionEvents ----
@@ -167,6 +170,7 @@ private:
     std::optional<std::string> typedOrigin() const override;
     void statusNote(std::string_view displayLine) override;
     void ownHostSeen(std::string_view host) override;
+    void featuresChanged() override { emit serverFeaturesChanged(); }
 
     // ---- CapEvents ----
     void sendCapLine(std::string_view line) override { connection_.sendLine(line); }

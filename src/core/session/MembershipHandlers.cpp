@@ -16,7 +16,7 @@ void ServerHandlers::OnNick(const ParsedLine& line) {
     const FieldText<kNickText> oldNick(line.Nick);
     const FieldText<kNickText> newNick(line.param(0));
     if (newNick.empty()) return;
-    if (oldNick.view() == context_.server.OwnNick()) {
+    if (isOwnNick(oldNick.view())) {
         context_.events.setOwnNick(newNick.view());
         ApplyToNick("CHANGENICK", newNick.view(), oldNick.view(),
                     eventText::ownNickChange(oldNick.view(), newNick.view()));
@@ -34,7 +34,7 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
     if (channel.empty()) return;  // a window without a name could never be found again
     Channel* window = context_.channels.findByName(channel.view());
 
-    if (line.Nick == context_.server.OwnNick()) {
+    if (isOwnNick(line.Nick)) {
         // Only a channel gets a window: any other name would be a settings section of its
         // own, and "MyInfo" is the program's.
         if (!isChannelName(channel.view())) return;
@@ -68,7 +68,7 @@ void ServerHandlers::OnPart(const ParsedLine& line) {
     const FieldText<kRestText> channel(channelWord);
     if (channel.empty()) return;
 
-    if (line.Nick == context_.server.OwnNick()) {
+    if (isOwnNick(line.Nick)) {
         // The channel is the first word, so that a part that the server echoes with a reason
         // (some send an empty one every time) still closes the window.
         JoinedChannelModel& joined = context_.joinedChannels;
@@ -109,7 +109,7 @@ void ServerHandlers::OnKick(const ParsedLine& line) {
     const FieldText<kNickText> kicker(line.Nick);
     Channel* window = context_.channels.findByName(channel.view());
 
-    if (victim.view() == context_.server.OwnNick()) {
+    if (isOwnNick(victim.view())) {
         JoinedChannelModel& joined = context_.joinedChannels;
         if (joined.findPrefix(channel.view()) < 0) return;
         if (window != nullptr) window->state.clearMembers();
@@ -137,7 +137,7 @@ void ServerHandlers::OnServerKill(const ParsedLine& line) {
 
 void ServerHandlers::killed(std::string_view victim, std::string_view killer,
                             std::string_view words) {
-    if (victim != context_.server.OwnNick()) return;
+    if (!isOwnNick(victim)) return;
     std::string reason(killer);
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r')) words.remove_suffix(1);
     if (!words.empty()) reason.append(": ").append(words);

@@ -108,7 +108,7 @@ void applyChannelModes(ChannelState& channel, const ModeWords& modes) {
 
 void ServerHandlers::OnMode(const ParsedLine& line) {
     // Other channels and user modes change nothing the windows show.
-    if (line.isTrailing(0) || line.param(0).substr(0, 1) != "#") return;
+    if (line.isTrailing(0) || !isChannelName(line.param(0))) return;
     const FieldText<kRestText> channel(line.param(0));
     const std::string_view modeText = withoutTrailingSpace(line.rawFrom(1));
     const FieldText<kNickText> nick(line.Nick);
@@ -138,34 +138,29 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
     auto addFlagMode = [&](Mode m) {
         if (flagCount < kMaxFlagModes) flagModes[flagCount++] = m;
     };
+    // Which letters take an argument is the server's to say: a member status always, a list
+    // mode (a ban) and a key always, a limit only when set.
+    const ServerFeatures& features = features_;
     char sign = '+';
     for (char letter : letters) {
-        switch (letter) {
-            case '+':
-            case '-':
-                sign = letter;
-                break;
-            case 'o':
-            case 'v':
-            case 'k':
-                addParameterMode({sign, letter});
-                break;
-            case 'l':
-                if (sign == '+' && hasArguments)
-                    addParameterMode({'+', 'l'});
-                else
-                    addFlagMode({'-', 'l'});
-                break;
-            case 'p':
-            case 's':
-            case 'm':
-            case 'n':
-            case 't':
-            case 'i':
-                addFlagMode({sign, letter});
-                break;
-            default:
-                break;
+        if (letter == '+' || letter == '-') {
+            sign = letter;
+            continue;
+        }
+        if (features.prefixes().rankOfMode(letter) != MemberPrefixes::npos) {
+            addParameterMode({sign, letter});
+            continue;
+        }
+        const char kind = features.modeKind(letter);
+        if (letter == 'l') {
+            if (sign == '+' && hasArguments)
+                addParameterMode({'+', 'l'});
+            else
+                addFlagMode({'-', 'l'});
+        } else if (kind == 'A' || kind == 'B' || (kind == 'C' && sign == '+')) {
+            addParameterMode({sign, letter});
+        } else if (ChannelState::kFlagLetters.find(letter) != std::string_view::npos) {
+            addFlagMode({sign, letter});
         }
     }
 
@@ -200,6 +195,11 @@ void ServerHandlers::OnWelcome(const ParsedLine&) {
     context_.events.welcomeReceived();
 }
 
+void ServerHandlers::OnIsupport(const ParsedLine& line) {
+    if (features_.apply(line)) applyMemberRules();
+    context_.events.featuresChanged();
+}
+
 // "302 me :me=+~user@host other*=-u@h": the entry of our nick gives the host the server sees
 // us at ("*" marks an operator, "+" or "-" present or away).
 void ServerHandlers::OnUserhostReply(const ParsedLine& line) {
@@ -210,7 +210,7 @@ void ServerHandlers::OnUserhostReply(const ParsedLine& line) {
         if (equals == std::string_view::npos || at == std::string_view::npos || at < equals) return;
         std::string_view nick = entry.substr(0, equals);
         if (!nick.empty() && nick.back() == '*') nick.remove_suffix(1);
-        if (nick.empty() || !cp949::equalsIgnoringCase(nick, ownNick)) return;
+        if (nick.empty() || !features_.names().equal(nick, ownNick)) return;
         const std::string_view host = entry.substr(at + 1);
         if (!host.empty()) context_.events.ownHostSeen(host);
     });
@@ -248,7 +248,9 @@ void ServerHandlers::OnTopicWhoTime(const ParsedLine& line) {
     const FieldText<kRestText> setter(line.param(2));
     const int64_t time = leadingNumber(line.param(3));
     window->state.setTopicSetter(setter.view(), time);
-    appendLine(*window, eventText::topicSetAt(topicTimeText(time), setter.view()));
+    std::string when = topicTimeText(time);
+    if (eventText::Utf8Words::active()) when = cp949::toUnicode(when).toStdString();
+    appendLine(*window, eventText::topicSetAt(when, setter.view()));
 }
 
 // "= #chan :@alice +bob carol": kind, channel, names.
@@ -258,23 +260,14 @@ void ServerHandlers::OnNamesReply(const ParsedLine& line) {
     if (window == nullptr) return;
     std::vector<NickListModel::Entry> entries;
     std::string_view first;
-    std::string firstName;
-    forEachWord(line.restFrom(3), [&](std::string_view word) {
-        // multi-prefix lists every status, highest first ("@+nick"): the list shows the
-        // highest, and the nick stays findable.
-        std::string name(word);
-        while (name.size() > 2 && (name[0] == '@' || name[0] == '+') &&
-               (name[1] == '@' || name[1] == '+'))
-            name.erase(1, 1);
-        if (first.empty()) {
-            firstName = std::move(name);
-            first = firstName;
-        } else {
-            const Rank rank = rankOfCaption(name);
-            entries.push_back({std::move(name), rank});
-        }
+    const MemberPrefixes& prefixes = features_.prefixes();
+    forEachWord(line.restFrom(3), [&](std::string_view name) {
+        if (first.empty())
+            first = name;
+        else
+            entries.push_back(NickListModel::entryOfName(name, prefixes));
     });
-    if (!first.empty()) entries.push_back({std::string(first), rankOfCaption(first)});
+    if (!first.empty()) entries.push_back(NickListModel::entryOfName(first, prefixes));
     // The first reply of a listing replaces what the window had.
     ChannelState& state = window->state;
     if (!state.namesQueued()) namesQueuedFor_.push_back(state.name());

@@ -5,6 +5,7 @@
 
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/Mention.h"
+#include "core/channel/PrivateWindowList.h"
 #include "core/irc/ChannelListing.h"
 #include "core/irc/IrcServer.h"
 #include "core/irc/Numerics.h"
@@ -52,6 +53,7 @@ const ServerHandlers::CommandEntry ServerHandlers::kServerCommands[] = {
 
 const ServerHandlers::NumericEntry ServerHandlers::kNumerics[] = {
     {numeric::RPL_WELCOME, &ServerHandlers::OnWelcome},
+    {numeric::RPL_ISUPPORT, &ServerHandlers::OnIsupport},
     {numeric::RPL_TRYAGAIN, &ServerHandlers::OnChannelListReply},
     {numeric::RPL_USERHOST, &ServerHandlers::OnUserhostReply},
     {numeric::RPL_LISTSTART, &ServerHandlers::OnChannelListReply},
@@ -73,9 +75,20 @@ const ServerHandlers::NumericEntry ServerHandlers::kNumerics[] = {
 
 ServerHandlers::ServerHandlers(Context context) : context_(std::move(context)) {}
 
-void ServerHandlers::reset() {
+void ServerHandlers::reset(bool utf8) {
     namesFresh_ = true;
     if (context_.channelList) context_.channelList->abandon();
+    features_.reset(utf8);
+    applyMemberRules();
+}
+
+void ServerHandlers::applyMemberRules() {
+    context_.channels.setMemberRules(features_.memberRules());
+    if (context_.privateWindows) context_.privateWindows->setNameRules(features_.names());
+}
+
+bool ServerHandlers::isOwnNick(std::string_view nick) const {
+    return features_.names().equal(nick, context_.server.OwnNick());
 }
 
 void ServerHandlers::readDone() {
@@ -94,6 +107,7 @@ bool ServerHandlers::isOwnListingLine(std::string_view line) const {
 // ---- dispatch ----
 
 void ServerHandlers::dispatch(const ParsedLine& line) {
+    const eventText::Utf8Words words(features_.names().utf8);
     switch (line.form) {
         case ParsedLine::Form::NoPrefix:
             OnPing(line);
@@ -182,7 +196,8 @@ void ServerHandlers::ApplyNickMode(std::string_view argument, std::string_view c
     Channel* window = context_.channels.findByName(channel);
     if (window == nullptr) return;
     ChannelState& state = window->state;
-    if (mode == "+o" || mode == "-o" || mode == "+v" || mode == "-v") {
+    if (mode.size() == 2 && (mode[0] == '+' || mode[0] == '-') &&
+        features_.prefixes().rankOfMode(mode[1]) != MemberPrefixes::npos) {
         state.applyMemberMode(argument, mode);
     } else if (mode == "+k") {
         state.setKeySet(true);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/irc/ParsedLine.h"
+#include "core/irc/ServerFeatures.h"
 
 namespace quib {
 
@@ -49,6 +50,8 @@ public:
     virtual void statusNote(std::string_view displayLine) = 0;
     // The host the server sees us at (the USERHOST reply for our nick): a name or an address.
     virtual void ownHostSeen(std::string_view host) = 0;
+    // The server told more of its features (005): the network's name, its limits.
+    virtual void featuresChanged() {}
 };
 
 class ServerHandlers {
@@ -72,9 +75,11 @@ public:
 
     // A parsed line to its handler; lines no handler takes are left to the status log.
     void dispatch(const ParsedLine& line);
-    // A new connection: the next names reply starts a fresh member list, and a listing of
-    // the last one will never end.
-    void reset();
+    // A new connection: the next names reply starts a fresh member list, a listing of the
+    // last one will never end, and the server's features are the defaults until it tells
+    // them (`utf8`: the text encoding of this server).
+    void reset(bool utf8 = false);
+    const ServerFeatures& features() const { return features_; }
     // The reading of one chunk of the stream is done: what it listed becomes visible at once.
     void readDone();
     // A received line (CR LF included) that belongs to a listing we asked for: it fills the
@@ -116,6 +121,10 @@ private:
     static const NumericEntry kNumerics[];
 
     void onNumeric(const ParsedLine& line, int numeric);
+    // The server's statuses and case rules to every list that compares names.
+    void applyMemberRules();
+    bool isOwnNick(std::string_view nick) const;
+    bool isChannelName(std::string_view name) const { return features_.isChannel(name); }
     void takeTargetAsOwnNick(const ParsedLine& line);
 
     // Talk and CTCP (MessageHandlers.cpp).
@@ -150,6 +159,7 @@ private:
     void OnMode(const ParsedLine& line);
     void OnTopic(const ParsedLine& line);
     void OnWelcome(const ParsedLine& line);
+    void OnIsupport(const ParsedLine& line);
     void OnUserhostReply(const ParsedLine& line);
     void OnNickRefused(const ParsedLine& line);
     void OnChannelModes(const ParsedLine& line);
@@ -167,6 +177,7 @@ private:
     void appendLine(Channel& channel, std::string_view displayLine);
 
     Context context_;
+    ServerFeatures features_;
     // True until the first names reply of a listing: that reply replaces the member list.
     bool namesFresh_ = true;
     // Channels with names replies waiting (by name: a window may close meanwhile).

@@ -19,6 +19,8 @@ struct ConnectionProfile {
     std::string userId;
     std::string modeDigit = "0";  // "8" invisible, "0" visible
     std::string realName;
+    // The server talks UTF-8 instead of CP949 (its "ENCODING" in servers.ini).
+    bool utf8 = false;
     // Every channel's and conversation's lines to text files (the connect dialog's CheckBox2).
     bool keepChatLog = false;
     // The address DCC offers carry, dotted ("" : found out from the server's view of us).

@@ -18,6 +18,9 @@ constexpr std::string_view kPass = "PASS";
 constexpr std::string_view kDesc = "DESC";
 constexpr std::string_view kTls = "TLS";
 constexpr std::string_view kCert = "CERT";
+constexpr std::string_view kEncoding = "ENCODING";
+constexpr std::string_view kUtf8 = "UTF-8";
+constexpr std::string_view kCp949 = "CP949";
 constexpr std::string_view kSectionPrefix = "SERVER";
 
 // ASCII letters in small letters; the second byte of a two-byte character may look like a
@@ -71,6 +74,7 @@ ServerList::Server ServerList::read(std::string_view section) const {
     server.description = ini.readString(section, kDesc, "");
     server.useTls = ini.readString(section, kTls, "0") == "1";
     server.certFile = ini.readString(section, kCert, "");
+    server.utf8 = equalNoCase(ini.readString(section, kEncoding, ""), kUtf8);
     return server;
 }
 
@@ -85,6 +89,9 @@ bool ServerList::write(const Server& server) {
     // A plain server without a certificate keeps its section as it always was.
     if (!server.certFile.empty() || !ini.readString(server.section, kCert, "").empty())
         ok = ini.writeString(server.section, kCert, server.certFile) && ok;
+    // A section that never named an encoding stays as it was while it is CP949.
+    if (server.utf8 || !ini.readString(server.section, kEncoding, "").empty())
+        ok = ini.writeString(server.section, kEncoding, server.utf8 ? kUtf8 : kCp949) && ok;
     return ok;
 }
 

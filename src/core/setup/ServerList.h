@@ -1,7 +1,8 @@
 #pragma once
 // The server list kept in servers.ini: one section per server ("SERVER0", "SERVER1", ...) with
-// the string keys ADDR, PORT, PASS and DESC, and for a secure server TLS ("1"/"0") and CERT (a
-// PEM file with the client certificate and its key).  All names and values are CP949 bytes.
+// the string keys ADDR, PORT, PASS and DESC, ENCODING ("UTF-8" or "CP949"; absent: CP949), and
+// for a secure server TLS ("1"/"0") and CERT (a PEM file with the client certificate and its
+// key).  All names and values are CP949 bytes.
 //
 // The dialogs always act on a section name, never on a position: the connect dialog lists the
 // servers sorted by section name, the server list editor in file order, and from "SERVER10" on
@@ -29,6 +30,7 @@ public:
         bool useTls = false;
         std::string certFile = {};  // "" : no client certificate
         bool hasClientCertificate() const { return useTls && !certFile.empty(); }
+        bool utf8 = false;  // the server talks UTF-8
     };
     // The port a secure server is usually on, offered when TLS is ticked over the plain one.
     static constexpr std::string_view kPlainPort = "6667";

@@ -20,10 +20,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/app/QuibCore.h"
 #include "core/channel/ChannelCommands.h"
 #include "core/channel/ChatLog.h"
+#include "core/channel/DisplayEncoding.h"
 #include "core/channel/NickListModel.h"
-#include "core/app/QuibCore.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
@@ -129,6 +130,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::autoJoinFavorites);
     connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_, &MainSock::serverFeaturesChanged, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
@@ -496,10 +498,18 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
 
 void TIrcMainForm::showConnectionStatus() {
     if (!mainSock_) return;
-    StaticText2->setText(cp949::toUnicode(nickStatusText(mainSock_->OwnNick())));
-    StaticText1->setText(cp949::toUnicode(
+    StaticText2->setText(DisplayEncoding::toUnicode(nickStatusText(mainSock_->OwnNick())));
+    QString state = cp949::toUnicode(
         connectionStatusText(mainSock_->state(), profile_.serverAddress, profile_.serverPort,
-                             mainSock_->reconnectSecondsLeft(), mainSock_->registered())));
+                             mainSock_->reconnectSecondsLeft(), mainSock_->registered()));
+    // The network the server says it belongs to, while connected to it.
+    const std::string& network = mainSock_->features()->network();
+    const bool showNetwork = !network.empty() && mainSock_->state() != ConnectionState::Idle;
+    const QString networkName = DisplayEncoding::toUnicode(network);
+    if (showNetwork) state = networkName + u' ' + state;
+    StaticText1->setText(state);
+    setWindowTitle(showNetwork ? QStringLiteral("Quib Version Alpha1 - ") + networkName
+                               : QStringLiteral("Quib Version Alpha1"));
 }
 
 void TIrcMainForm::carryConnectAction(QAction* action) {

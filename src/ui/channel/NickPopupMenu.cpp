@@ -30,6 +30,11 @@ NickPopupMenu::NickPopupMenu(QTreeView& memberList, const NickListModel& members
     item("o1", QStringLiteral("방장권한뺏기(-o)"), [this] { MemberModeClick("-o"); });
     item("v1", QStringLiteral("말하기권한주기(+v)"), [this] { MemberModeClick("+v"); });
     item("v2", QStringLiteral("말하기권한뺏기(-v)"), [this] { MemberModeClick("-v"); });
+    // Half-operators exist only where the server names the status.
+    item("h1", QStringLiteral("부방장권한주기(+h)"), [this] { MemberModeClick("+h"); });
+    item("h2", QStringLiteral("부방장권한뺏기(-h)"), [this] { MemberModeClick("-h"); });
+    connect(this, &QMenu::aboutToShow, this, &NickPopupMenu::offerServerStatuses);
+    offerServerStatuses();
     separator("N2");
     item("N3", QStringLiteral("방에서 쫒아내기(Kick)"), [this] { N3Click(); });
     item("Ban1", QStringLiteral("방에 다시들어오는것을 금지(Ban)"), [this] { Ban1Click(); });
@@ -45,6 +50,13 @@ void NickPopupMenu::item(const char* name, const QString& caption, std::function
     QAction* action = addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, std::move(handler));
+}
+
+void NickPopupMenu::offerServerStatuses() {
+    const bool halfOps = members_.rules().prefixes.rankOfMode('h') != MemberPrefixes::npos;
+    for (const char* name : {"h1", "h2"})
+        if (QAction* action = findChild<QAction*>(QString::fromLatin1(name)))
+            action->setVisible(halfOps);
 }
 
 void NickPopupMenu::NickPopupRequested(const QPoint& position) {

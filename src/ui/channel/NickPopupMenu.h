@@ -33,6 +33,9 @@ private:
     // Runs the action for the top selected member, when there is one.
     void forTopNick(const std::function<void(const std::string&)>& action) const;
 
+    // The items of statuses only some servers have, shown where this one has them.
+    void offerServerStatuses();
+
     void N5Click();
     void MemberModeClick(const char* mode);
     void N3Click();

@@ -21,12 +21,14 @@
 #include "core/channel/ChannelState.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "core/irc/IrcServer.h"
 #include "ui/channel/AwayMemberDelegate.h"
+#include "core/platform/Utf8.h"
 #include "ui/channel/ChannelTopicPanel.h"
 #include "ui/channel/ChannelWindowControls.h"
 #include "ui/channel/CommandLineEdit.h"
@@ -499,19 +501,20 @@ void TChanForm::sendLines(bool slashIsCommand) {
         return;
     }
     const QString typed = CommandLine->commandText();
+    const bool utf8 = context_.server.utf8();
     CommandLine->rememberSent(typed);
     const QStringList lines = typed.split(u'\n');
     if (lines.size() >= 2) {
         // Pasted text: every line is a message, even one that begins with "/".
         for (const QString& line : lines)
-            if (!line.isEmpty()) sendChannelMessage(cp949::fromUnicode(line));
+            if (!line.isEmpty()) sendChannelMessage(typedForServer(line, utf8));
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/')) {
             TypedLine::runCommand(context_.server, *this, attributePrefix(),
-                                  cp949::fromUnicode(QStringView(line).mid(1)));
+                                  typedForServer(QStringView(line).mid(1), utf8));
         } else {
-            sendChannelMessage(cp949::fromUnicode(line));
+            sendChannelMessage(typedForServer(line, utf8));
         }
     }
     CommandLine->clear();

@@ -17,10 +17,13 @@
 
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
+#include "core/platform/Utf8.h"
+#include "ui/platform/ByteLimit.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {
@@ -63,6 +66,10 @@ TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const
     auto* topicLabel = new QLabel(QStringLiteral("현재 방제목(Topic):"), this);
     TopicEdit = new QLineEdit(this);
     TopicEdit->setObjectName(QStringLiteral("TopicEdit"));
+    limitToServerBytes(TopicEdit, commands_.server(), [this]() -> std::optional<int> {
+        const ServerFeatures* features = commands_.server().features();
+        return features ? features->topicLength() : std::nullopt;
+    });
 
     auto* basic = new QGroupBox(QStringLiteral("방 기본설정"), this);
     OpOnlyTopic =
@@ -319,7 +326,8 @@ void TChanOption::SaveClick() {
     const bool autoShow = AutoShow->isChecked();
     ChannelSettings::writeAutoShow(ini, name, autoShow);
     emit autoShowChosen(autoShow);
-    if (TopicEdit->isModified()) commands_.setTopic(cp949::fromUnicode(TopicEdit->text()));
+    if (TopicEdit->isModified())
+        commands_.setTopic(typedForServer(TopicEdit->text(), commands_.server().utf8()));
     commands_.changeModes(channelModeChange(modeSnapshot_, chosenModes(), LimitEdit->isModified(),
                                             cp949::fromUnicode(LimitEdit->text())));
     accept();

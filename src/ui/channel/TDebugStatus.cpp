@@ -10,9 +10,10 @@
 #include "core/channel/LineStore.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
-#include "core/irc/IrcServer.h"
+#include "core/platform/Utf8.h"
 #include "ui/channel/OutputView.h"
 
 namespace quib {
@@ -68,9 +69,11 @@ bool TDebugStatus::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDebugStatus::CommandLineEnter() {
-    const std::string text = typedBytes(CommandLine->text(), kMaxCommandBytes);
-    if (text.empty()) return;
-    history_.add(text);
+    const std::string typed = typedBytes(CommandLine->text(), kMaxCommandBytes);
+    if (typed.empty()) return;
+    history_.add(typed);
+    std::string text = typedForServer(CommandLine->text(), server_.utf8());
+    text.resize(serverPrefixLength(text, kMaxCommandBytes, server_.utf8()));
     if (text.front() == '/') {
         TypedLine::runCommand(server_, *this, {}, std::string_view(text).substr(1));
     } else {

@@ -8,8 +8,9 @@
 
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
-#include "core/platform/Cp949.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Utf8.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/OutputView.h"
 
@@ -123,18 +124,20 @@ bool TPrivateForm::event(QEvent* event) {
 
 void TPrivateForm::sendLines(bool slashIsCommand) {
     const QString typed = CommandLine->commandText();
+    const bool utf8 = server_.utf8();
     CommandLine->rememberSent(typed);
     const QStringList lines = typed.split(u'\n');
     if (lines.size() >= 2) {
         for (const QString& line : lines)
             if (!line.isEmpty())
-                TypedLine::sendMessage(server_, *this, {}, cp949::fromUnicode(line));
+                TypedLine::sendMessage(server_, *this, {}, typedForServer(line, utf8));
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/'))
-            TypedLine::runCommand(server_, *this, {}, cp949::fromUnicode(QStringView(line).mid(1)));
+            TypedLine::runCommand(server_, *this, {},
+                                  typedForServer(QStringView(line).mid(1), utf8));
         else
-            TypedLine::sendMessage(server_, *this, {}, cp949::fromUnicode(line));
+            TypedLine::sendMessage(server_, *this, {}, typedForServer(line, utf8));
     }
     CommandLine->clear();
 }

@@ -9,8 +9,9 @@
 #include "core/channel/OutgoingMessage.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
-#include "core/platform/Cp949.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Utf8.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {
@@ -53,9 +54,9 @@ void TQuery::setTargetNick(const std::string& nick) {
 
 void TQuery::Button1Click() {
     // An empty message still goes out; the server answers it with its own error.
-    const std::string text = cp949::fromUnicode(RichEdit1->text());
+    const std::string text = typedForServer(RichEdit1->text(), server_.utf8());
     std::vector<std::string> pieces =
-        OutgoingMessage::pieces(server_.OwnNick(), targetNick_, {}, text);
+        OutgoingMessage::pieces(server_.OwnNick(), targetNick_, {}, text, {}, server_.utf8());
     if (pieces.empty()) pieces.emplace_back();
     PrivateView* window = privateWindows_ ? privateWindows_->find(targetNick_) : nullptr;
     for (const std::string& piece : pieces) {

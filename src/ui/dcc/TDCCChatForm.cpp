@@ -9,8 +9,10 @@
 
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/DccConnectionList.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/Prompter.h"
 #include "core/platform/TypedText.h"
+#include "core/platform/Utf8.h"
 #include "ui/channel/OutputView.h"
 
 namespace quib {
@@ -92,7 +94,11 @@ bool TDCCChatForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDCCChatForm::CommandLineKeyDown() {
-    chat_.say(typedBytes(CommandLine->text(), DccChat::kTypedLineBytes));
+    // The peer is a user of our server: the chat talks the server's encoding.
+    const bool utf8 = context_.server.utf8();
+    std::string text = typedForServer(CommandLine->text(), utf8);
+    text.resize(serverPrefixLength(text, DccChat::kTypedLineBytes, utf8));
+    chat_.say(text);
     CommandLine->clear();
 }
 

@@ -26,8 +26,14 @@ public:
                        std::function<void(std::string_view)> note = {});
     // The main menu empties the box before every showing.
     void clearChannelName();
+    // The warning shown when the server's limit of channels is reached (hidden otherwise).
+    QLabel* limitWarning() const { return LimitWarning; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void showChannelLimit();
     void JoinClick();
     void CancelClick();
 
@@ -36,6 +42,7 @@ private:
     QLabel* StaticText1 = nullptr;
     QLabel* StaticText2 = nullptr;
     QLabel* StaticText3 = nullptr;
+    QLabel* LimitWarning = nullptr;
     QLineEdit* ChannelJoin = nullptr;
     QPushButton* Join = nullptr;
     QPushButton* Cancel = nullptr;

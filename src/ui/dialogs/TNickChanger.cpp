@@ -8,8 +8,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/platform/Cp949.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Utf8.h"
+#include "ui/platform/ByteLimit.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {
@@ -26,6 +28,10 @@ TNickChanger::TNickChanger(IrcServer& server, QWidget* parent) : QDialog(parent)
     Label1->setObjectName("Label1");
     NickEdit = new QLineEdit(this);
     NickEdit->setObjectName("NickEdit");
+    limitToServerBytes(NickEdit, server_, [this]() -> std::optional<int> {
+        const ServerFeatures* features = server_.features();
+        return features ? features->nickLength() : std::nullopt;
+    });
     Change = makeButton(this, "Change", QStringLiteral("바꾸기!"));
     Cancel = makeButton(this, "Cancel", QStringLiteral("취소-_-"));
 
@@ -58,7 +64,7 @@ void TNickChanger::showChanger() {
 
 void TNickChanger::ChangeClick() {
     // Sent exactly as typed: the server judges the name.
-    const std::string nick = cp949::fromUnicode(NickEdit->text());
+    const std::string nick = typedForServer(NickEdit->text(), server_.utf8());
     server_.Send("NICK %s\r\n", nick.c_str());
     close();
 }

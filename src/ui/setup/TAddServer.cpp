@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,6 +94,11 @@ void TAddServer::buildControls() {
     certRow->addWidget(EditCertFile, 1);
     certRow->addWidget(ChooseCert);
     UseTlsClick(false);
+    EncodingLabel = makeLabel(ServerEditor, "EncodingLabel", QStringLiteral("인코딩:"));
+    EncodingBox = new QComboBox(ServerEditor);
+    EncodingBox->setObjectName(QStringLiteral("EncodingBox"));
+    EncodingBox->setToolTip(QStringLiteral("인코딩"));
+    EncodingBox->addItems({QStringLiteral("CP949"), QStringLiteral("UTF-8")});
     StaticText5 = makeLabel(ServerEditor, "StaticText5",
                             QStringLiteral("주의 : 암호가 걸려있는 서버일때만 암호를 넣으세요."));
 
@@ -108,7 +114,9 @@ void TAddServer::buildControls() {
     fields->addWidget(UseTls, 4, 1);
     fields->addWidget(CertLabel, 5, 0);
     fields->addLayout(certRow, 5, 1);
-    fields->addWidget(StaticText5, 6, 0, 1, 2);
+    fields->addWidget(EncodingLabel, 6, 0);
+    fields->addWidget(EncodingBox, 6, 1, Qt::AlignLeft);
+    fields->addWidget(StaticText5, 7, 0, 1, 2);
     fields->setColumnStretch(1, 1);
 
     ServerAdd = new QPushButton(this);
@@ -152,6 +160,7 @@ void TAddServer::loadSection(const std::string& section) {
     EditCertFile->setText(cp949::toUnicode(server.certFile));
     EditCertFile->setEnabled(server.useTls);
     ChooseCert->setEnabled(server.useTls);
+    EncodingBox->setCurrentIndex(server.utf8 ? 1 : 0);
     editedSection_ = section;
 }
 
@@ -164,6 +173,7 @@ bool TAddServer::readFields(ServerList::Server& server) {
     server.password = cp949::fromUnicode(EditPass->text());
     server.useTls = UseTls->isChecked();
     server.certFile = cp949::fromUnicode(EditCertFile->text().trimmed());
+    server.utf8 = EncodingBox->currentIndex() == 1;
     if (!server.description.empty() && !server.address.empty() && !server.port.empty()) return true;
     prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
     return false;

@@ -9,6 +9,7 @@ class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -70,6 +71,8 @@ private:
     QLabel* CertLabel = nullptr;
     QLineEdit* EditCertFile = nullptr;  // PEM: the client certificate and its key
     QPushButton* ChooseCert = nullptr;
+    QLabel* EncodingLabel = nullptr;
+    QComboBox* EncodingBox = nullptr;  // "CP949" (index 0) or "UTF-8"
     QPushButton* ServerAdd = nullptr;
     QPushButton* ServerReset = nullptr;
 };

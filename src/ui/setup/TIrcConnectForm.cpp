@@ -366,6 +366,7 @@ void TIrcConnectForm::DoConnectActExecute() {
     profile_.serverPassword = server.password;
     profile_.useTls = server.useTls;
     profile_.certFile = server.certFile;
+    profile_.utf8 = server.utf8;
     takeIdentityFromEdits();
 
     bool started = startConnect_ && startConnect_(profile_.serverAddress, profile_.serverPort);
@@ -388,6 +389,7 @@ bool TIrcConnectForm::connectWithSavedProfile() {
     profile_.serverPassword = server.password;
     profile_.useTls = server.useTls;
     profile_.certFile = server.certFile;
+    profile_.utf8 = server.utf8;
     // The identity was loaded with the dialog and is what its fields show.
     takeIdentityFromEdits();
     if (startConnect_) startConnect_(profile_.serverAddress, profile_.serverPort);

@@ -32,7 +32,8 @@ TEST(NickListModel, MemberModeChangesFollowTheStatusTable) {
         {"@Bob", Rank::Op, "-o", "Bob", Rank::Plain},
         {"@Bob", Rank::Op, "+v", "@Bob", Rank::OpVoice},
         {"@Bob", Rank::Op, "-v", "@Bob", Rank::Op},
-        {"@Bob", Rank::OpVoice, "+o", "@Bob", Rank::Op},
+        // Giving a status again takes no other status away.
+        {"@Bob", Rank::OpVoice, "+o", "@Bob", Rank::OpVoice},
         {"@Bob", Rank::OpVoice, "-o", "+Bob", Rank::Voice},
         {"@Bob", Rank::OpVoice, "+v", "@Bob", Rank::OpVoice},
         {"@Bob", Rank::OpVoice, "-v", "@Bob", Rank::Op},
@@ -73,6 +74,81 @@ TEST(NickListModel, MemberModeChangesFollowTheStatusTable) {
         EXPECT_EQ(model.size(), 4);
         EXPECT_EQ(model.at(model.find("zed")).caption, "@zed");
     }
+}
+
+// A server with five statuses: names replies name several per member, each mode change gives
+// or takes one and keeps the rest, the highest shows, and the order is by status then name.
+TEST(NickListModel, EveryStatusOfTheServerIsKeptAndRanked) {
+    const MemberPrefixes five{"qaohv", "~&@%+"};
+    NickListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRules({five, {}});
+    std::vector<NickListModel::Entry> names;
+    for (std::string_view word :
+         {"+vic", "@+opv", "~&@%+all", "%half", "&adm", "~own", "zed", "@+!odd", "%+Half2!u@h"})
+        names.push_back(NickListModel::entryOfName(word, five));
+    model.replaceAll(std::move(names));
+    // "!" is no status of this server: it stays part of the nick.
+    EXPECT_EQ(captions(model), (std::vector<std::string>{"~all", "~own", "&adm", "@!odd", "@opv",
+                                                         "%half", "%Half2", "+vic", "zed"}));
+    EXPECT_EQ(model.statusesAt(model.find("all")), "~&@%+");
+    EXPECT_EQ(model.statusesAt(model.find("opv")), "@+");
+    EXPECT_EQ(model.at(model.find("opv")).rank, Rank::OpVoice);
+
+    struct Step {
+        const char* nick;
+        const char* mode;
+        const char* caption;
+        const char* statuses;
+    };
+    const Step steps[] = {
+        {"all", "-q", "&all", "&@%+"}, {"all", "-a", "@all", "@%+"}, {"all", "-o", "%all", "%+"},
+        {"all", "-h", "+all", "+"},    {"all", "-v", "all", ""},     {"zed", "+h", "%zed", "%"},
+        {"zed", "+q", "~zed", "~%"},   {"zed", "-h", "~zed", "~"},   {"vic", "+x", "+vic", "+"},
+        {"opv", "-v", "@opv", "@"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.nick) + " " + step.mode);
+        EXPECT_TRUE(model.applyMode(step.nick, step.mode));
+        const int row = model.find(step.nick);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model.at(row).caption, step.caption);
+        EXPECT_EQ(model.statusesAt(row), step.statuses);
+        EXPECT_EQ(model.data(model.index(row), NickListModel::StatusRole).toString().toStdString(),
+                  step.statuses);
+    }
+    EXPECT_EQ(captions(model), (std::vector<std::string>{"~own", "~zed", "&adm", "@!odd", "@opv",
+                                                         "%half", "%Half2", "+vic", "all"}));
+
+    // The server names fewer statuses mid-connection: what it dropped goes, nothing breaks.
+    model.setRules({{"ov", "@+"}, {}});
+    EXPECT_EQ(captions(model), (std::vector<std::string>{"@!odd", "@opv", "+Half2", "+vic", "adm",
+                                                         "all", "half", "own", "zed"}));
+    EXPECT_EQ(model.find("~own"), -1);  // "~" is no status any more
+    EXPECT_GE(model.find("own"), 0);
+    EXPECT_TRUE(model.applyMode("own", "+q"));  // no such status now: nothing changes
+    EXPECT_EQ(model.at(model.find("own")).caption, "own");
+    EXPECT_TRUE(model.applyMode("own", "+o"));
+    EXPECT_EQ(model.at(model.find("own")).caption, "@own");
+}
+
+TEST(NickListModel, NicksCompareByTheServersCaseMapping) {
+    NickListModel model;
+    model.add("[Bob]", Rank::Plain);
+    model.add("x~", Rank::Plain);
+    EXPECT_GE(model.find("{bob}"), 0);  // rfc1459 until the server says otherwise
+    EXPECT_GE(model.find("X^"), 0);
+    model.setRules({{}, {CaseMapping::StrictRfc1459, false}});
+    EXPECT_GE(model.find("{BOB}"), 0);
+    EXPECT_EQ(model.find("x^"), -1);
+    model.setRules({{}, {CaseMapping::Ascii, false}});
+    EXPECT_EQ(model.find("{bob}"), -1);
+    EXPECT_GE(model.find("[BOB]"), 0);
+    // Under ascii rules "[bob]" and "{bob}" are two members.
+    model.add("{bob}", Rank::Plain);
+    EXPECT_EQ(model.size(), 3);
+    EXPECT_TRUE(model.rename("[bob]", "{BOB}"));
+    EXPECT_EQ(model.size(), 2);
 }
 
 TEST(NickListModel, LookupIgnoresCaseAndMatchesTheStatusTag) {
@@ -162,7 +238,7 @@ TEST(NickListModel, SortsPrefixedGroupsFirstAndNamesAlphabetically) {
 }
 
 // Random edits with a model checker attached: every change must be announced correctly and the
-// list must stay in collation order.
+// list must stay in order: by status, then by the collation of the nicks.
 TEST(NickListModel, StaysOrderedAndConsistentUnderRandomEdits) {
     test::ensureApplication();
     NickListModel model;
@@ -248,9 +324,16 @@ TEST(NickListModel, StaysOrderedAndConsistentUnderRandomEdits) {
         ASSERT_EQ(shown, listed) << "step " << step;
         for (int row = 0; row < model.size(); ++row)
             ASSERT_EQ(model.find(model.nickAt(row)), row) << "step " << step;
+        // Operators, then voiced members, then the rest; each group by nick.
+        auto group = [&](int row) {
+            const char shown = model.at(row).caption[0];
+            return shown == '@' ? 0 : shown == '+' ? 1 : 2;
+        };
         for (int row = 1; row < model.size(); ++row) {
-            ASSERT_LE(collator.compare(cp949::toUnicode(model.at(row - 1).caption),
-                                       cp949::toUnicode(model.at(row).caption)),
+            ASSERT_LE(group(row - 1), group(row)) << "step " << step << " row " << row;
+            if (group(row - 1) < group(row)) continue;
+            ASSERT_LE(collator.compare(cp949::toUnicode(model.nickAt(row - 1)),
+                                       cp949::toUnicode(model.nickAt(row))),
                       0)
                 << "step " << step << " row " << row;
         }

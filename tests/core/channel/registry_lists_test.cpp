@@ -11,8 +11,9 @@ namespace {
 using test::FakeChannelView;
 using test::FakeChannelWindowFactory;
 
-TEST(ChannelWindowList, FindsByExactNameOldestFirstAndClosesBeforeDestroying) {
+TEST(ChannelWindowList, FindsByNameOldestFirstAndClosesBeforeDestroying) {
     enum Op { Add, Find, Remove, Empty };
+    // Names compare by the server's case rules (rfc1459 until it names others).
     // Add: creates window number k (counting adds).  Find: findByName must give window
     // `expect` (-1: none).  Remove: removes window `window` (-1: nullptr, -2: a window that
     // was never registered) and must return `expect`.  Empty: empty() must equal `expect`.
@@ -24,7 +25,7 @@ TEST(ChannelWindowList, FindsByExactNameOldestFirstAndClosesBeforeDestroying) {
     };
     const Step steps[] = {
         {Empty, "", 0, 1},    {Find, "#a", 0, -1},   {Remove, "", -1, 0},  {Add, "#a", 0, 0},
-        {Find, "#a", 0, 0},   {Find, "#A", 0, -1},   {Find, "#a ", 0, -1}, {Find, "", 0, -1},
+        {Find, "#a", 0, 0},   {Find, "#A", 0, 0},    {Find, "#a ", 0, -1}, {Find, "", 0, -1},
         {Add, "", 0, 0},      {Find, "", 0, -1},     {Add, "#dup", 0, 0},  {Add, "#dup", 0, 0},
         {Find, "#dup", 0, 2}, {Remove, "", 2, 1},    {Find, "#dup", 0, 3}, {Remove, "", -2, 0},
         {Remove, "", -1, 0},  {Remove, "", 0, 1},    {Remove, "", 1, 1},   {Remove, "", 3, 1},

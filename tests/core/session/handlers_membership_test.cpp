@@ -187,8 +187,8 @@ TEST_F(Membership, OwnPartClosesTheWindowHoweverTheServerEchoesIt) {
         {":me!u@host.net PART #c :see you", true, 0},
         {":me!u@host.net PART :#c", true, 0},
         {":me!u@host.net PART #cc", false, 1},
-        // The joined list matches without regard to case, the window only by its exact name.
-        {":me!u@host.net PART #C", false, 0},
+        // Channel names compare by the server's case rules, as the server compares them.
+        {":me!u@host.net PART #C", true, 0},
         {":other!u@host.net PART #c", false, 1},
     };
     for (const Case& c : cases) {
@@ -230,7 +230,8 @@ TEST_F(Membership, ModeLettersPairWithTheirArgumentsAndSwitchIndicators) {
         {"+l 20", "+b @d a c", "l=20", ""},
         {"+l", "+b @d a c", "", ""},
         {"+b x!*@*", "+b @d a c", "l=5", ""},
-        {"+bo x!*@* c", "+b @d a c", "l=5", ""},
+        // The ban mask is the argument of "b", so "o" takes the next one.
+        {"+bo x!*@* c", "+b @c @d a", "l=5", ""},
         {"+k secret", "+b @d a c", "k l=5", ""},
         {"+k-k secret secret", "+b @d a c", "l=5", ""},
         {"+vv c d", "+b +c @d a", "l=5", "d"},

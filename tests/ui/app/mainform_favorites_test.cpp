@@ -76,7 +76,7 @@ TEST_F(FavoritesTest, FavoritesComeBackSortedWithTheirAutoJoinMarks) {
     EXPECT_TRUE(favorites().readBool(cp949::fromUtf8("#뷁"), "AutoJoin", false));
 }
 
-TEST_F(FavoritesTest, DoubleClickShowsAnOpenChannelOrSendsJoinForAnyOtherSpelling) {
+TEST_F(FavoritesTest, DoubleClickShowsAnOpenChannelInAnyLetterCaseOrSendsJoin) {
     install.writeFile("favorite.ini",
                       "[#muse]\r\nAutoJoin=1\r\n[#MUSE]\r\nAutoJoin=1\r\n[#other]\r\n");
     form = startProgram();
@@ -87,14 +87,19 @@ TEST_F(FavoritesTest, DoubleClickShowsAnOpenChannelOrSendsJoinForAnyOtherSpellin
     EXPECT_TRUE(muse->isVisible());
     EXPECT_EQ(sent(*form), "");
 
-    // The window lookup is exact: another letter case is another channel.
+    // The server compares channel names without regard to case: "#MUSE" is the open "#muse".
+    muse->hide();
     doubleClickFavorite("#MUSE");
-    EXPECT_EQ(sent(*form), "JOIN #MUSE\r\n");
+    EXPECT_TRUE(muse->isVisible());
+    EXPECT_EQ(sent(*form), "");
+
+    doubleClickFavorite("#other");
+    EXPECT_EQ(sent(*form), "JOIN #other\r\n");
 
     // Below the last item nothing is hit, whatever stays selected.
     const QRect last = list().visualRect(list().model()->index(2, 0));
     doubleClick(list(), QPoint(last.center().x(), last.bottom() + 30));
-    EXPECT_EQ(sent(*form), "JOIN #MUSE\r\n");
+    EXPECT_EQ(sent(*form), "JOIN #other\r\n");
 }
 
 TEST_F(FavoritesTest, AddedFavoriteStartsUncheckedAndIsStoredSoAtExit) {

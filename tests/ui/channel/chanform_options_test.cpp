@@ -134,6 +134,18 @@ TEST_F(ChanFormOptionsTest, TopicIsSentOnlyWhenEdited) {
               "TOPIC #c :" + cp949::fromUtf8("옛 방제!") + "\r\n");
 }
 
+// A topic typed longer than the server keeps is cut at its length, and still goes out.
+TEST_F(ChanFormOptionsTest, TopicStopsAtTheServersLength) {
+    const std::string isupport = ":irc.test 005 me TOPICLEN=10 :are supported\r\n";
+    session->mainSock.DispatchLine(isupport.data(), isupport.size());
+    EXPECT_EQ(saveOptions([](TChanOption& d) {
+                  auto* topic = child<QLineEdit>(d, "TopicEdit");
+                  QTest::keyClicks(topic, "abc");
+                  typeText(topic, QStringLiteral("한국어방"));
+              }),
+              "TOPIC #c :abc" + cp949::fromUtf8("한국어") + "\r\n");
+}
+
 TEST_F(ChanFormOptionsTest, PrivateAndSecretExcludeEachOther) {
     form.channel().setFlag('s', true), form.modesChanged();
     const std::string sent = saveOptions([](TChanOption& d) {

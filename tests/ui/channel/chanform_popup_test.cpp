@@ -61,6 +61,26 @@ TEST_F(ChanFormPopupTest, MemberModesForOneOrManySelected) {
     }
 }
 
+// Half-operators are offered only by a server that has them; the list then ranks them too.
+TEST_F(ChanFormPopupTest, HalfOperatorsWhereTheServerHasThem) {
+    QMenu* menu = child<QMenu>(form, "NickPopup");
+    emit menu->aboutToShow();
+    EXPECT_FALSE(child<QAction>(form, "h1")->isVisible());
+    EXPECT_FALSE(child<QAction>(form, "h2")->isVisible());
+
+    const std::string isupport = ":irc.test 005 me PREFIX=(qaohv)~&@%+ :are supported\r\n";
+    session->mainSock.DispatchLine(isupport.data(), isupport.size());
+    form.channel().members().applyMode("dave", "+h");
+    emit menu->aboutToShow();
+    EXPECT_TRUE(child<QAction>(form, "h1")->isVisible());
+    EXPECT_TRUE(child<QAction>(form, "h2")->isVisible());
+    ASSERT_EQ(form.channel().members().nickAt(1), "dave");  // @alice, %dave, +bob, carol
+    select({3});
+    EXPECT_EQ(trigger("h1"), "MODE #c +h carol\r\n");
+    select({1});
+    EXPECT_EQ(trigger("h2"), "MODE #c -h dave\r\n");
+}
+
 TEST_F(ChanFormPopupTest, SingleNickActionsUseTheTopmostSelected) {
     select({3, 1});
     EXPECT_EQ(trigger("N5"), "WHOIS bob\r\n");
@@ -110,6 +130,8 @@ TEST_F(ChanFormPopupTest, MenuItemsInOrderWithTheirCaptions) {
         {"o1", "방장권한뺏기(-o)"},
         {"v1", "말하기권한주기(+v)"},
         {"v2", "말하기권한뺏기(-v)"},
+        {"h1", "부방장권한주기(+h)"},  // shown only where the server has half-operators
+        {"h2", "부방장권한뺏기(-h)"},
         {"N2", ""},
         {"N3", "방에서 쫒아내기(Kick)"},
         {"Ban1", "방에 다시들어오는것을 금지(Ban)"},

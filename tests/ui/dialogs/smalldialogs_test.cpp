@@ -1,6 +1,9 @@
 // The join and nick-change dialogs send one line each.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QLabel>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -106,6 +109,47 @@ TEST_F(SmallDialogsTest, EnterPressesTheMainButtonAndCancelSendsNothing) {
     dialog.show();
     dialog.clearChannelName();
     EXPECT_TRUE(box->text().isEmpty());
+}
+
+void typeKeys(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+}
+
+// What the server says of its limits: the join dialog warns once the channels are used up,
+// the nick field stops at the server's length in bytes (a Korean syllable is two).
+TEST_F(SmallDialogsTest, TheServersLimitsInTheDialogs) {
+    harness.feed(":irc.test 001 me :Welcome");
+    harness.feed(":irc.test 005 me CHANLIMIT=#:2 NICKLEN=5 :are supported");
+    harness.feed(":me!u@h JOIN :#one");
+
+    TJoinForm join(*connection);
+    join.show();
+    EXPECT_FALSE(join.limitWarning()->isVisible());
+    join.hide();
+    harness.feed(":me!u@h JOIN :#two");
+    join.show();
+    EXPECT_TRUE(join.limitWarning()->isVisible());
+    EXPECT_TRUE(join.limitWarning()->text().contains(u"2개"));
+    // Channels of a kind without a limit are no concern.
+    child<QLineEdit>(join, "ChannelJoin")->setText("&local");
+    EXPECT_FALSE(join.limitWarning()->isVisible());
+    child<QLineEdit>(join, "ChannelJoin")->setText("#three");
+    EXPECT_TRUE(join.limitWarning()->isVisible());
+
+    TNickChanger nick(*connection);
+    nick.showChanger();
+    auto* box = child<QLineEdit>(nick, "NickEdit");
+    typeKeys(box, "abcdefgh");
+    EXPECT_EQ(box->text(), "abcde");
+    box->clear();
+    typeKeys(box, QStringLiteral("가나다"));
+    EXPECT_EQ(box->text(), QStringLiteral("가나"));
+    harness.feed(":irc.test 005 me -NICKLEN :are supported");
+    typeKeys(box, QStringLiteral("다라마"));
+    EXPECT_EQ(box->text(), QStringLiteral("가나다라마"));
 }
 
 TEST_F(SmallDialogsTest, NickChangeSendsTheTextAsTypedAndKeepsItForNextTime) {

@@ -148,6 +148,47 @@ TEST_F(SetupServerEditor, TakesIPv6AddressesAndDropsSpacesAroundTheAddress) {
         EXPECT_EQ(servers().read("SERVER0").address, c.stored);
     }
     EXPECT_TRUE(prompter.messages.empty());
+// The encoding is the server's own: shown when editing, stored as ENCODING, and a section
+// that never named one stays without it while it is CP949.
+TEST_F(SetupServerEditor, EncodingPerServer) {
+    install.writeFile("servers.ini",
+                      "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\n"
+                      "[SERVER1]\r\nADDR=new\r\nPORT=2\r\nDESC=y\r\nENCODING=utf-8\r\n");
+    EXPECT_FALSE(servers().read("SERVER0").utf8);
+    EXPECT_TRUE(servers().read("SERVER1").utf8);
+    struct Case {
+        const char* section;
+        int shownIndex;  // what the box shows when the editor opens
+        int chosenIndex;
+        std::string fileAfter;
+    };
+    const Case cases[] = {
+        {"SERVER0", 0, 0,
+         "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\nPASS=\r\n"
+         "[SERVER1]\r\nADDR=new\r\nPORT=2\r\nDESC=y\r\nENCODING=utf-8\r\n"},
+        {"SERVER0", 0, 1,
+         "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\nPASS=\r\nENCODING=UTF-8\r\n"
+         "[SERVER1]\r\nADDR=new\r\nPORT=2\r\nDESC=y\r\nENCODING=utf-8\r\n"},
+        {"SERVER1", 1, 0,
+         "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\nPASS=\r\nENCODING=UTF-8\r\n"
+         "[SERVER1]\r\nADDR=new\r\nPORT=2\r\nDESC=y\r\nENCODING=CP949\r\nPASS=\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " -> " + std::to_string(c.chosenIndex));
+        TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Update);
+        editor.loadSection(c.section);
+        auto* box = child<QComboBox>(editor, "EncodingBox");
+        ASSERT_EQ(box->count(), 2);
+        EXPECT_EQ(box->itemText(0), "CP949");
+        EXPECT_EQ(box->itemText(1), "UTF-8");
+        EXPECT_EQ(box->currentIndex(), c.shownIndex);
+        box->setCurrentIndex(c.chosenIndex);
+        child<QPushButton>(editor, "ServerAdd")->click();
+        EXPECT_EQ(install.readFile("servers.ini"), c.fileAfter);
+    }
+    // A new server starts as CP949.
+    TAddServer fresh(install.paths(), prompter, TAddServer::Purpose::Add);
+    EXPECT_EQ(child<QComboBox>(fresh, "EncodingBox")->currentText(), "CP949");
 }
 
 TEST_F(SetupServerEditor, SaysSoAndStaysOpenWhenTheListCannotBeWritten) {

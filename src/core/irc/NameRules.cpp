@@ -1,0 +1,43 @@
+#include "core/irc/NameRules.h"
+
+namespace quib {
+
+namespace {
+
+char foldByte(char c, CaseMapping mapping) {
+    if (c >= 'A' && c <= 'Z') return char(c - 'A' + 'a');
+    if (mapping == CaseMapping::Ascii) return c;
+    switch (c) {
+        case '[':
+            return '{';
+        case ']':
+            return '}';
+        case '\\':
+            return '|';
+        case '~':
+            return mapping == CaseMapping::Rfc1459 ? '^' : c;
+        default:
+            return c;
+    }
+}
+
+}  // namespace
+
+std::string NameRules::fold(std::string_view name) const {
+    std::string folded(name);
+    for (size_t at = 0; at < folded.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(folded[at]);
+        if (byte < 0x80) {
+            folded[at] = foldByte(folded[at], mapping);
+        } else if (!utf8 && byte > 0x80 && byte < 0xFF && at + 1 < folded.size()) {
+            ++at;  // a CP949 character: its second byte is no letter of its own
+        }
+    }
+    return folded;
+}
+
+bool NameRules::equal(std::string_view a, std::string_view b) const {
+    return a.size() == b.size() && fold(a) == fold(b);
+}
+
+}  // namespace quib

@@ -1,0 +1,126 @@
+// The server's own features (005) as the windows see them: its member statuses in names
+// replies and mode changes, its channel prefixes, and its case rules for every name compared.
+#include "support/MainSockHarness.h"
+
+namespace quib::test {
+namespace {
+
+class ServerFeaturesHandling : public HandlerFixture {};
+
+TEST_F(ServerFeaturesHandling, FiveStatusesFromNamesAndModesAndAChangeMidConnection) {
+    feed(":irc.test 001 me :Welcome");
+    feed(":irc.test 005 me PREFIX=(qaohv)~&@%+ CHANMODES=beI,k,l,imnpst :are supported");
+    feed(":me!u@host.net JOIN :#c");
+    feed(":irc.test 353 me = #c :~&@%+all @+opv %half +vic zed me");
+    feed(":irc.test 366 me #c :End of NAMES list");
+    EXPECT_EQ(captions("#c"),
+              (std::vector<std::string>{"~all", "@opv", "%half", "+vic", "me", "zed"}));
+
+    // Each change gives or takes one status; the list argument of "b" and "e" is no member's.
+    feed(":all!u@h MODE #c -q+h all zed");
+    feed(":all!u@h MODE #c +bo-e *!*@bad vic *!*@good");
+    feed(":all!u@h MODE #c -o opv");
+    EXPECT_EQ(captions("#c"),
+              (std::vector<std::string>{"&all", "@vic", "%half", "%zed", "+opv", "me"}));
+    const NickListModel& members = channel("#c")->state.members();
+    EXPECT_EQ(members.statusesAt(members.find("all")), "&@%+");
+    EXPECT_EQ(members.statusesAt(members.find("vic")), "@+");
+
+    // The server names fewer statuses now: the list follows and later modes stay safe.
+    feed(":irc.test 005 me PREFIX=(ov)@+ :are supported");
+    EXPECT_EQ(captions("#c"),
+              (std::vector<std::string>{"@all", "@vic", "+opv", "half", "me", "zed"}));
+    feed(":all!u@h MODE #c +h-q zed all");
+    feed(":irc.test 353 me = #c :%~weird");
+    feed(":irc.test 366 me #c :End of NAMES list");
+    EXPECT_EQ(captions("#c"), (std::vector<std::string>{"%~weird"}));
+}
+
+// What one connection's server said is forgotten by the next connection.
+TEST_F(ServerFeaturesHandling, ANewConnectionStartsFromTheDefaults) {
+    feed(":irc.test 001 me :Welcome");
+    feed(
+        ":irc.test 005 me PREFIX=(qaohv)~&@%+ CHANTYPES=$ CASEMAPPING=ascii NICKLEN=5 "
+        "NETWORK=Old :are supported");
+    const ServerFeatures& features = *sock.features();
+    ASSERT_EQ(features.prefixes().symbols, "~&@%+");
+    ASSERT_EQ(features.network(), "Old");
+
+    ASSERT_TRUE(sock.CreateSocket());
+    EXPECT_EQ(features.prefixes().symbols, "@+");
+    EXPECT_EQ(features.chanTypes(), "#&+!");
+    EXPECT_EQ(features.names().mapping, CaseMapping::Rfc1459);
+    EXPECT_EQ(features.nickLength(), std::nullopt);
+    EXPECT_EQ(features.network(), "");
+    EXPECT_EQ(sock.Windows().memberRules().prefixes.symbols, "@+");
+}
+
+TEST_F(ServerFeaturesHandling, ChannelPrefixesDecideWhatIsAChannel) {
+    feed(":irc.test 001 me :Welcome");
+    feed(":irc.test 005 me CHANTYPES=$ :are supported");
+    feed(":me!u@host.net JOIN :#notachannel");
+    EXPECT_EQ(channel("#notachannel"), nullptr);
+    feed(":me!u@host.net JOIN :$room");
+    ASSERT_NE(channel("$room"), nullptr);
+    window("$room")->lines.clear();
+    feed(":bob!u@h PRIVMSG $room :hello room");
+    feed(":bob!u@h PRIVMSG #notachannel :to me");
+    EXPECT_EQ(window("$room")->lines,
+              (std::vector<std::string>{k("\x02<bob>\x02 hello room\r\n")}));
+    ASSERT_NE(privateWindow("bob"), nullptr);
+    EXPECT_EQ(privateWindow("bob")->lines.size(), 1u);
+}
+
+TEST_F(ServerFeaturesHandling, EachCaseMappingFindsWindowsListsAndTheOwnNick) {
+    struct Case {
+        const char* isupport;  // nullptr: the server names no case mapping
+        bool brackets;         // "[]\" and "{}|" are the same name
+        bool tilde;            // "~" and "^" are the same name
+    };
+    const Case cases[] = {
+        {nullptr, true, true},
+        {"CASEMAPPING=rfc1459", true, true},
+        {"CASEMAPPING=strict-rfc1459", true, false},
+        {"CASEMAPPING=ascii", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.isupport ? c.isupport : "none");
+        MainSockHarness h;
+        h.feed(":irc.test 001 Me[1] :Welcome");
+        if (c.isupport)
+            h.feed(std::string(":irc.test 005 Me[1] ") + c.isupport + " :are supported");
+        h.feed(":Me[1]!u@h JOIN :#chan[x]");
+        h.feed(":Me[1]!u@h JOIN :#t~");
+        ASSERT_NE(h.channel("#chan[x]"), nullptr);
+        h.window("#chan[x]")->lines.clear();
+        h.window("#t~")->lines.clear();
+        h.feed(":irc.test 353 Me[1] = #chan[x] :@Bob\\ Me[1]");
+        h.feed(":irc.test 366 Me[1] #chan[x] :End");
+
+        // Upper case always reaches the window; the brackets only where they fold.
+        h.feed(":x!u@h PRIVMSG #CHAN[X] :one");
+        h.feed(":x!u@h PRIVMSG #chan{x} :two");
+        h.feed(":x!u@h PRIVMSG #T^ :three");
+        EXPECT_EQ(h.window("#chan[x]")->lines.size(), c.brackets ? 2u : 1u);
+        EXPECT_EQ(h.window("#t~")->lines.size(), c.tilde ? 1u : 0u);
+
+        const NickListModel& members = h.channel("#chan[x]")->state.members();
+        EXPECT_GE(members.find("BOB\\"), 0);
+        EXPECT_EQ(members.find("bob|") >= 0, c.brackets);
+
+        // A mode change naming our nick in other case is ours; so is a part.
+        h.feed(":Bob\\!u@h MODE #chan[x] +o me{1}");
+        EXPECT_EQ(members.at(members.find("Me[1]")).caption, c.brackets ? "@Me[1]" : "Me[1]");
+        h.feed(":ME{1}!u@h PART #t~");
+        EXPECT_EQ(h.channel("#t~") == nullptr, c.brackets);
+
+        // A private talk goes on in one window however the nick is written.
+        h.feed(":Ann[!u@h PRIVMSG Me[1] :hi");
+        h.feed(":ann{!u@h PRIVMSG Me[1] :again");
+        ASSERT_NE(h.privateWindow("ANN["), nullptr);
+        EXPECT_EQ(h.privateWindow("ANN[")->lines.size(), c.brackets ? 2u : 1u);
+    }
+}
+
+}  // namespace
+}  // namespace quib::test
