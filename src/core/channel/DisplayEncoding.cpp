@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/platform/Cp949.h"
+
 namespace quib {
 
 bool DisplayEncoding::showAsUtf8(std::string_view bytes) {
@@ -43,6 +45,20 @@ bool DisplayEncoding::showAsUtf8(std::string_view bytes) {
         at += length;
     }
     return multiByte;
+}
+
+QString DisplayEncoding::toText(std::string_view bytes) {
+    if (showAsUtf8(bytes)) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return cp949::toUnicode(bytes);
+}
+
+std::string DisplayEncoding::asUtf8(std::string_view bytes) {
+    bool ascii = true;
+    for (unsigned char c : bytes)
+        if (c >= 0x80) ascii = false;
+    if (ascii || showAsUtf8(bytes)) return std::string(bytes);
+    const QByteArray utf8 = cp949::toUnicode(bytes).toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
 }
 
 }  // namespace quib

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/platform/Cp949.h"
 
 namespace quib::eventText {
@@ -26,22 +27,45 @@ std::string_view upToNul(std::string_view text) {
 
 constexpr size_t kRoom = IrcServer::kLineCapacity - 1;
 
-// The parts joined, and fitted to a display line.
+// The parts joined, and fitted to a display line.  When a received part arrived in UTF-8 the
+// whole line is written in UTF-8 (our Korean words included), so it is shown by the same rule
+// as the status window shows the raw line; otherwise it stays CP949.
 std::string line(std::initializer_list<std::string_view> parts) {
     std::string out;
+    bool utf8 = false;
     size_t total = 0;
-    for (std::string_view part : parts) total += part.size();
+    for (std::string_view part : parts) {
+        total += part.size();
+        utf8 = utf8 || DisplayEncoding::showAsUtf8(part);
+    }
     out.reserve(total);
-    for (std::string_view part : parts) out += part;
+    for (std::string_view part : parts) {
+        if (utf8)
+            out += DisplayEncoding::asUtf8(part);
+        else
+            out += part;
+    }
     out.resize(fitDisplayLine(out.data(), out.size()));
     return out;
+}
+
+// Length of the longest prefix of at most `room` bytes that does not split a UTF-8 sequence.
+size_t utf8PrefixLength(std::string_view text, size_t room) {
+    size_t cut = std::min(room, text.size());
+    if (cut == text.size()) return cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
 }
 
 }  // namespace
 
 size_t fitDisplayLine(char* data, size_t length) {
     if (length <= kRoom) return length;
-    const size_t kept = cp949::prefixLength({data, kRoom}, kRoom - kLineEnd.size());
+    const std::string_view held(data, kRoom);
+    const size_t utf8Kept = utf8PrefixLength(held, kRoom - kLineEnd.size());
+    const size_t kept = DisplayEncoding::showAsUtf8(held.substr(0, utf8Kept))
+                            ? utf8Kept
+                            : cp949::prefixLength(held, kRoom - kLineEnd.size());
     std::memcpy(data + kept, kLineEnd.data(), kLineEnd.size());
     return kept + kLineEnd.size();
 }
