@@ -26,6 +26,8 @@ struct DCCSock {
     uint64_t resumePosition = 0;
     // A peer's offer whose prompt waits for the user: nothing is connected or written yet.
     bool asking = false;
+    // SSND: the file named on the command line ("/dcc send nick file"); empty: ask for one.
+    std::string localPath;
 };
 
 }  // namespace quib

@@ -246,6 +246,10 @@ void MainSock::StartDccOffer(const char* kind, const std::string& nick) {
     dccHandler_->StartDccOffer(kind, nick);
 }
 
+void MainSock::StartDccFileOffer(const std::string& nick, const std::string& path) {
+    dccHandler_->StartDccFileOffer(nick, path);
+}
+
 // ---- lines and the operations over channels ----
 
 void MainSock::DispatchLine(const char* line, size_t length) {

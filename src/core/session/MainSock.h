@@ -92,6 +92,7 @@ public:
     void sendLine(std::string_view line) override { connection_.sendLine(line); }
     const std::string& OwnNick() const override { return ownNick_; }
     void StartDccOffer(const char* kind, const std::string& nick) override;
+    void StartDccFileOffer(const std::string& nick, const std::string& path) override;
     uint32_t localAddress() const override { return connection_.localAddress(); }
     uint32_t dccAddress() const override;
     std::pair<uint16_t, uint16_t> dccPortRange() const override;

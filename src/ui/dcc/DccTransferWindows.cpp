@@ -50,6 +50,10 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
         window->receiver()->startReceive(policy);
         return true;
     }
+    if (!record.localPath.empty()) {
+        window->sender()->startSend(record.localPath);
+        return true;
+    }
     const QPointer<TDCCSendForm> guard(window);
     const auto path = prompter_.chooseOpenFile(window, cp949::fromUtf8("보낼 파일 선택"));
     if (!guard) return true;
