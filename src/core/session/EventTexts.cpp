@@ -188,6 +188,52 @@ std::string serverNotice(std::string_view server, std::string_view text) {
     return line({"-", server, "- ", text, kLineEnd});
 }
 
+std::string refusal(int numeric, std::string_view subject) {
+    static const Words noSuchNick(": 그런 닉네임이나 채널이 없습니다."),
+        cannotSend(
+            ": 이 채널에 말할 수 없습니다. (말하기가 제한되었거나 채널 밖에서 보낼 수 없습니다)"),
+        badNick(": 쓸 수 없는 닉네임입니다."),
+        nickInUse(": 이미 다른 사람이 쓰고 있는 닉네임입니다."),
+        full(": 채널 인원이 다 차서 들어갈 수 없습니다."),
+        inviteOnly(": 초대받은 사람만 들어갈 수 있는 채널입니다."),
+        banned(": 이 채널에서 금지(Ban)되어 들어갈 수 없습니다."),
+        badKey(": 채널 암호가 맞지 않습니다."),
+        notOperator(": 채널 관리자(@)만 할 수 있는 일입니다.");
+    const Words* words = nullptr;
+    switch (numeric) {
+        case 401:
+            words = &noSuchNick;
+            break;
+        case 404:
+            words = &cannotSend;
+            break;
+        case 432:
+            words = &badNick;
+            break;
+        case 433:
+            words = &nickInUse;
+            break;
+        case 471:
+            words = &full;
+            break;
+        case 473:
+            words = &inviteOnly;
+            break;
+        case 474:
+            words = &banned;
+            break;
+        case 475:
+            words = &badKey;
+            break;
+        case 482:
+            words = &notOperator;
+            break;
+        default:
+            return {};
+    }
+    return line({kEventColour, "*** ", subject, *words, kLineEnd});
+}
+
 std::string typedError(std::string_view readable) {
     return line({kEventColour, "*** ", readable, kLineEnd});
 }

@@ -2,6 +2,7 @@
 // handlers, the windows kept when the connection is lost, and the operations over channels.
 #include "core/session/MainSock.h"
 
+#include <QTimer>
 #include <exception>
 
 #include "core/channel/JoinedChannelModel.h"
@@ -215,6 +216,17 @@ std::optional<std::string> MainSock::typedOrigin() const {
     constexpr auto kRecent = std::chrono::seconds(10);
     if (typedOrigin_ && std::chrono::steady_clock::now() - typedAt_ < kRecent) return typedOrigin_;
     return std::nullopt;
+}
+
+void MainSock::channelKeyRefused(std::string_view channel) {
+    // Asked once the line is handled: the question waits for the user while lines go on.
+    QTimer::singleShot(0, this, [this, channel = std::string(channel)] {
+        const std::optional<QString> key = context_.prompter.askText(
+            nullptr, cp949::fromUtf8("채널 암호"),
+            channel + cp949::fromUtf8(" 채널의 암호를 써주세요:"), QString());
+        if (!key || key->trimmed().isEmpty()) return;
+        Send("JOIN %s %s\r\n", channel.c_str(), cp949::fromUnicode(key->trimmed()).c_str());
+    });
 }
 
 void MainSock::statusNote(std::string_view displayLine) {

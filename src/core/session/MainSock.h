@@ -149,6 +149,7 @@ private:
     std::optional<std::string> typedOrigin() const override;
     void statusNote(std::string_view displayLine) override;
     void ownHostSeen(std::string_view host) override;
+    void channelKeyRefused(std::string_view channel) override;
 
     void keepWindowsAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.

@@ -49,6 +49,8 @@ public:
     virtual void statusNote(std::string_view displayLine) = 0;
     // The host the server sees us at (the USERHOST reply for our nick): a name or an address.
     virtual void ownHostSeen(std::string_view host) = 0;
+    // A join refused for a wrong or missing key (475): the user is asked for the key.
+    virtual void channelKeyRefused(std::string_view /*channel*/) {}
 };
 
 class ServerHandlers {
