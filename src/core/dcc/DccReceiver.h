@@ -36,6 +36,8 @@ public:
     void decline();
 
     bool sending() const override { return false; }
+    // Where the file is written (empty until the user's answer or the policy chose it).
+    const QString& targetPath() const { return targetPath_; }
 
 private:
     void ask(const ReceivePolicy& policy, const std::string& name);
