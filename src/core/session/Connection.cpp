@@ -108,7 +108,7 @@ bool Connection::CreateSocket() {
     auto socket = std::make_unique<Socket>();
     if (!socket->isValid()) {
         const std::string text = "socket() failed: " + std::to_string(socket->lastError());
-        prompter_.message(nullptr, text, "Error!");
+        prompter_.message(nullptr, text, cp949::fromUtf8("오류"));
         return false;
     }
     socket->setEventHandler([this](int event, int error) { onSocketEvent(event, error); });
@@ -150,7 +150,7 @@ bool Connection::StartConnect(const std::string& host, const std::string& port) 
         return false;
     }
     setState(ConnectionState::Idle);
-    prompter_.message(nullptr, connectErrorText(result), "Error");
+    prompter_.message(nullptr, connectErrorText(result), cp949::fromUtf8("접속 오류"));
     return false;
 }
 
@@ -218,7 +218,7 @@ void Connection::onConnectFailed(int error) {
     appendStatusNote(statusLog_, "접속실패.. 서버에 연결하지 못했습니다 (오류 %d).\r\n", error);
     const bool quiet = reconnecting_;
     ResetConnection();
-    if (!quiet) prompter_.message(nullptr, connectErrorText(error), "Error");
+    if (!quiet) prompter_.message(nullptr, connectErrorText(error), cp949::fromUtf8("접속 오류"));
 }
 
 void Connection::endByUser() {

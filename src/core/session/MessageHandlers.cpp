@@ -44,7 +44,7 @@ void ServerHandlers::OnPing(const ParsedLine& line) {
         return;
     }
     *pingPongBoxOpen_ = true;
-    context_.prompter.notify(nullptr, "Critical Error! (Ping Pong area)", "Error!",
+    context_.prompter.notify(nullptr, "Critical Error! (Ping Pong area)", cp949::fromUtf8("오류"),
                              [open = std::weak_ptr<bool>(pingPongBoxOpen_)] {
                                  if (auto flag = open.lock()) *flag = false;
                              });

@@ -128,6 +128,34 @@ TEST_F(SetupServerEditor, RefusesToStoreWithoutDescriptionAddressOrPort) {
     }
 }
 
+TEST_F(SetupServerEditor, TakesOnlyPortsFromOneTo65535AndSaysSoInKorean) {
+    for (const char* port : {"0", "65536", "99999", "66x", "-1"}) {
+        SCOPED_TRACE(port);
+        install.writeFile("servers.ini", "");
+        TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+        editor.show();
+        prompter.messages.clear();
+        fill(editor, "host", QString::fromUtf8(port), {}, "d");
+        child<QPushButton>(editor, "ServerAdd")->click();
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].text, k("포트는 1에서 65535 사이의 숫자로 써주세요."));
+        EXPECT_EQ(prompter.messages[0].caption, k("서버 추가"));
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(install.readFile("servers.ini"), "");
+    }
+    for (const char* port : {"1", "65535"}) {
+        install.writeFile("servers.ini", "");
+        TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+        editor.show();
+        prompter.messages.clear();
+        fill(editor, "host", QString::fromUtf8(port), {}, "d");
+        child<QPushButton>(editor, "ServerAdd")->click();
+        EXPECT_TRUE(prompter.messages.empty()) << port;
+        EXPECT_NE(install.readFile("servers.ini").find(std::string("PORT=") + port),
+                  std::string::npos);
+    }
+}
+
 TEST_F(SetupServerEditor, SaysSoAndStaysOpenWhenTheListCannotBeWritten) {
     ASSERT_TRUE(QDir().mkpath(install.path("servers.ini")));  // a folder where the file goes
     TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
