@@ -35,7 +35,8 @@ TDCCSendForm::TDCCSendForm(const Context& context, int32_t connectionId, Directi
                            std::unique_ptr<TransferClock> clock)
     : QWidget(nullptr, Qt::Window), context_(context) {
     setObjectName(QStringLiteral("DCCSendForm"));
-    setWindowTitle(QStringLiteral("DCCSendForm"));
+    setWindowTitle(direction == Direction::Send ? QStringLiteral("Quib DCC파일 전송")
+                                                : QStringLiteral("Quib DCC파일 받기"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(368, 232);
 
@@ -136,7 +137,8 @@ TDCCSendForm::~TDCCSendForm() {
 
 void TDCCSendForm::showSending(const std::string& path, uint64_t size,
                                const std::string& peerNick) {
-    setWindowTitle(QStringLiteral("Quib DCC파일 전송"));
+    setWindowTitle(QStringLiteral("Quib DCC파일 전송 - %1: %2")
+                       .arg(cp949::toUnicode(peerNick), QFileInfo(cp949::toUnicode(path)).fileName()));
     SRFlag->setText(QStringLiteral("DCC 파일업로드"));
     Label4->setText(QStringLiteral("받는사람 : "));
     Label3->hide();
@@ -154,6 +156,8 @@ void TDCCSendForm::showSending(const std::string& path, uint64_t size,
 void TDCCSendForm::showReceiving(const std::string& fileName, uint64_t size,
                                  const std::string& peerNick) {
     SRFlag->setText(QStringLiteral("DCC 파일 다운로드"));
+    setWindowTitle(QStringLiteral("Quib DCC파일 받기 - %1: %2")
+                       .arg(cp949::toUnicode(peerNick), cp949::toUnicode(fileName)));
     LabelFileName->setText(cp949::toUnicode(fileName));
     LabelFileSize->setText(cp949::toUnicode(transferSizeText(size)));
     Label4->setText(QStringLiteral("보낸사람"));

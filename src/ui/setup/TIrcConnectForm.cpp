@@ -45,7 +45,7 @@ TIrcConnectForm::TIrcConnectForm(ConnectionProfile& profile, const AppPaths& pat
       prompter_(prompter),
       startConnect_(std::move(startConnect)) {
     setObjectName(QStringLiteral("IrcConnectForm"));
-    setWindowTitle(QStringLiteral("IrcConnectForm"));
+    setWindowTitle(QStringLiteral("서버 접속"));
     QFont dialogFont(QStringLiteral("굴림"));
     dialogFont.setPixelSize(12);
     setFont(dialogFont);

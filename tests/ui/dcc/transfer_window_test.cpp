@@ -80,7 +80,7 @@ TEST_F(Windows, SendingWindowShowsTheFileAndWaits) {
     TDCCSendForm* w = windowOf(r);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->objectName(), "DCCSendForm");
-    EXPECT_EQ(w->windowTitle(), "Quib DCC파일 전송");
+    EXPECT_EQ(w->windowTitle(), "Quib DCC파일 전송 - friend: up load.bin");
     EXPECT_EQ(w->size(), QSize(368, 232));
     EXPECT_EQ(text(w, "SRFlag"), "DCC 파일업로드");
     EXPECT_EQ(text(w, "Label4"), "받는사람 : ");
@@ -117,7 +117,7 @@ TEST_F(Windows, ReceivingWindowShowsProgressMidTransfer) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(peer.accept());
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, "LabelStatus") == "전송중"; }, kWaitMs));
-    EXPECT_EQ(w->windowTitle(), "DCCSendForm");
+    EXPECT_EQ(w->windowTitle(), "Quib DCC파일 받기 - peer: movie.avi");
     EXPECT_EQ(text(w, "SRFlag"), "DCC 파일 다운로드");
     EXPECT_EQ(text(w, "LabelFileName"), "movie.avi");
     EXPECT_EQ(text(w, "LabelFileSize"), "3145728Bytes (3M)");
@@ -189,7 +189,7 @@ TEST_F(Windows, PromptIsFilledAndShowsTheExistingFile) {
     EXPECT_TRUE(p->isVisible());
     EXPECT_FALSE(p->isModal());
     EXPECT_EQ(p->objectName(), "DCCHowToForm");
-    EXPECT_EQ(p->windowTitle(), "DCCHowToForm");
+    EXPECT_EQ(p->windowTitle(), "파일 받기 - sender: have.zip");
     EXPECT_EQ(text(p, "Panel2"), "sender님이 파일을 보내려고 합니다.");
     EXPECT_EQ(text(p, "Label3"), "보내는사람의 닉네임: sender");
     EXPECT_EQ(text(p, "Label4"), "보내는사람의 IP주소: 127.0.0.1");

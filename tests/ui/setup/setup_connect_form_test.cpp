@@ -90,7 +90,7 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithThem) {
     install.writeFile("servers.ini", "[SERVER0]\r\nADDR=irc.example.org\r\nPORT=6667\r\n");
     TIrcConnectForm& form = makeForm();
 
-    EXPECT_EQ(form.windowTitle(), "IrcConnectForm");
+    EXPECT_EQ(form.windowTitle(), "서버 접속");
     EXPECT_EQ(child<QPushButton>("OK")->text(), QStringLiteral("접속시작\\n(설정도저장;)"));
     EXPECT_EQ(child<QLineEdit>("ConnectEditNick")->text(), QStringLiteral("닉네임을써주세요."));
     EXPECT_EQ(child<QLineEdit>("ConnectEditAltNick")->text(),

@@ -69,6 +69,7 @@ protected:
 
 TEST_F(SetupServerEditor, AddsServersOneAfterTheOther) {
     adv.showServers({});
+    EXPECT_EQ(adv.windowTitle(), QStringLiteral("고급 옵션"));
     for (int i = 0; i < 12; ++i) {
         WhenModal<TAddServer> drive([&](TAddServer& editor) {
             EXPECT_EQ(editor.windowTitle(), QStringLiteral("서버 추가"));
