@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QPointer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -145,6 +146,7 @@ void TIrcConnectForm::buildControls() {
     Label3 = makeLabel(AutoStart, "Label3", QStringLiteral("메인 채팅창 글꼴 :"));
     Font = makeLabel(AutoStart, "Font", QStringLiteral("글꼴 :굴림체, 크기 :10"));
     Button3 = makeButton(AutoStart, "Button3", QStringLiteral("글꼴변경"));
+    connect(Button3, &QPushButton::clicked, this, &TIrcConnectForm::Button3Click);
     CheckBox1 =
         new QCheckBox(QStringLiteral("Windows가 시작될 때 자동으로 Quib를 실행"), AutoStart);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -229,6 +231,10 @@ void TIrcConnectForm::OnCreateActExecute() {
 
     IniFile settings(paths_.settingsIni());
     std::string section = settings.readString(kMyInfo, "Server", "SERVER0");
+    mainFont_ = {cp949::toUnicode(settings.readString(kMyInfo, "MainFontName", cp949::fromUtf8("굴림체"))),
+                 settings.readInteger(kMyInfo, "MainFontSize", 10)};
+    mainFontChosen_ = false;
+    showMainFont();
     std::string nick =
         settings.readString(kMyInfo, "NickName", cp949::fromUtf8("닉네임을써주세요."));
     std::string altNick =
@@ -362,6 +368,23 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);
     settings.writeBool(kMyInfo, "DccAutoAccept", profile_.dccAutoAccept);
+    if (mainFontChosen_) {
+        settings.writeString(kMyInfo, "MainFontName", cp949::fromUnicode(mainFont_.family));
+        settings.writeInteger(kMyInfo, "MainFontSize", mainFont_.pointSize);
+    }
+}
+
+void TIrcConnectForm::Button3Click() {
+    const QPointer<TIrcConnectForm> alive(this);
+    const std::optional<FontChoice> chosen = prompter_.chooseFont(this, mainFont_);
+    if (!alive || !chosen) return;
+    mainFont_ = *chosen;
+    mainFontChosen_ = true;
+    showMainFont();
+}
+
+void TIrcConnectForm::showMainFont() {
+    Font->setText(QStringLiteral("글꼴 :%1, 크기 :%2").arg(mainFont_.family).arg(mainFont_.pointSize));
 }
 
 void TIrcConnectForm::keepDccPorts() {

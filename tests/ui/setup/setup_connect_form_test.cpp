@@ -305,6 +305,29 @@ TEST_F(SetupConnectForm, ChoosesTheDownloadFolderForALaterSave) {
     EXPECT_EQ(setting("Download"), k("/data/받은파일"));
 }
 
+TEST_F(SetupConnectForm, ChangeFontOpensTheChooserAndTheChoiceIsSaved) {
+    install.writeFile("servers.ini", "[SERVER0]\r\nADDR=a\r\nPORT=1\r\n");
+    TIrcConnectForm& form = makeForm();
+    EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :굴림체, 크기 :10"));
+    prompter.fonts.push_back(std::nullopt);
+    prompter.fonts.push_back(FontChoice{QStringLiteral("나눔고딕"), 12});
+    child<QPushButton>("Button3")->click();
+    ASSERT_EQ(prompter.fontInitials.size(), 1u);
+    EXPECT_EQ(prompter.fontInitials[0].family, QStringLiteral("굴림체"));
+    EXPECT_EQ(prompter.fontInitials[0].pointSize, 10);
+    EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :굴림체, 크기 :10"));
+    child<QPushButton>("Button3")->click();
+    EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :나눔고딕, 크기 :12"));
+    EXPECT_EQ(install.readFile("settings.ini"), "");
+    form.DoCloseActExecute();
+    EXPECT_EQ(setting("MainFontName"), k("나눔고딕"));
+    EXPECT_EQ(setting("MainFontSize"), "12");
+    // Opened again, the dialog starts from what was saved.
+    TIrcConnectForm& again = makeForm();
+    (void)again;
+    EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :나눔고딕, 크기 :12"));
+}
+
 // The advanced dialog starts on the same server, and what it hands back on "닫기" is what the
 // connect dialog connects to; closing it otherwise hands back nothing.
 TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack) {
