@@ -235,12 +235,13 @@ void TIrcConnectForm::OnCreateActExecute() {
                  settings.readInteger(kMyInfo, "MainFontSize", 10)};
     mainFontChosen_ = false;
     showMainFont();
-    std::string nick =
-        settings.readString(kMyInfo, "NickName", cp949::fromUtf8("닉네임을써주세요."));
-    std::string altNick =
-        settings.readString(kMyInfo, "AltNickName", cp949::fromUtf8("닉네임이 이미있을때 사용."));
-    std::string realName =
-        settings.readString(kMyInfo, "RealName", cp949::fromUtf8("이름을 써주세요."));
+    // Nothing saved yet: the fields are empty and say in grey what goes in them.
+    std::string nick = settings.readString(kMyInfo, "NickName", "");
+    std::string altNick = settings.readString(kMyInfo, "AltNickName", "");
+    std::string realName = settings.readString(kMyInfo, "RealName", "");
+    ConnectEditNick->setPlaceholderText(QStringLiteral("닉네임을써주세요."));
+    ConnectEditAltNick->setPlaceholderText(QStringLiteral("닉네임이 이미있을때 사용."));
+    ConnectEditName->setPlaceholderText(QStringLiteral("이름을 써주세요."));
     std::string userId = settings.readString(kMyInfo, "EMailAddress", "quib");
     downloadFolder_ =
         settings.readString(kMyInfo, "Download", paths_.downloadFolderWithSeparator());
