@@ -31,6 +31,7 @@
 #include "ui/app/FavoritesPane.h"
 #include "ui/app/PaneTitle.h"
 #include "ui/app/TrayIcon.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TPrivateForm.h"
@@ -437,10 +438,15 @@ void TIrcMainForm::showEvent(QShowEvent* event) {
         channelDrawingPrepared_ = true;
         QTimer::singleShot(0, this, &TIrcMainForm::prepareChannelWindowDrawing);
     }
-    if (!alignToRightEdge_) return;
-    alignToRightEdge_ = false;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().width() - frameGeometry().width(), y());
+    if (alignToRightEdge_) {
+        alignToRightEdge_ = false;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.right() + 1 - frameGeometry().width(), y());
+        }
+    }
+    // Whole on the screen, whatever the stored place and size (the frame counted).
+    placement::keepOnScreen(*this);
 }
 
 void TIrcMainForm::Action1Execute() {

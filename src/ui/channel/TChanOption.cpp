@@ -23,6 +23,7 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
 #include "ui/platform/Controls.h"
+#include "ui/platform/WindowPlacement.h"
 
 namespace quib {
 
@@ -226,6 +227,7 @@ void TChanOption::showEvent(QShowEvent* event) {
     fontChanged_ = false;
     showFontCaption(channelFont_.family(), channelFont_.pointSize());
     QDialog::showEvent(event);
+    placement::keepOnScreen(*this);
 }
 
 void TChanOption::showFontCaption(const QString& family, int pointSize) {

@@ -55,25 +55,38 @@ void keepOnScreen(QWidget& window) {
     window.setGeometry(inner);
 }
 
+void keepReachable(QWidget& window) {
+    const QRect area = availableArea(window);
+    if (!area.isValid()) return;
+    const QMargins margins = frameMargins(window);
+    const QRect frame = window.geometry().marginsAdded(margins);
+    constexpr int kGrip = 120;  // of the title bar that must stay on the screen
+    QPoint at = frame.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - kGrip)));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - margins.top())));
+    if (at != frame.topLeft()) window.move(at);
+}
+
 void cascade(QWidget& window) {
     const QRect area = availableArea(window);
     if (!area.isValid()) return;
     const QMargins margins = frameMargins(window);
-    QPoint frameTopLeft = area.topLeft() + QPoint(kCascadeStep, kCascadeStep);
-    const QWidget* last = nullptr;
+    const QPoint step(kCascadeStep, kCascadeStep);
     // The furthest down the cascade: the list of windows comes in no particular order.
+    const QWidget* last = nullptr;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == &window || !other->isVisible() || other->objectName() != window.objectName())
             continue;
-        const QPoint at = other->frameGeometry().topLeft();
-        if (!last || at.x() + at.y() > last->frameGeometry().x() + last->frameGeometry().y())
-            last = other;
+        const QPoint at = other->geometry().topLeft();
+        if (!last || at.x() + at.y() > last->geometry().x() + last->geometry().y()) last = other;
     }
-    if (last) frameTopLeft = last->frameGeometry().topLeft() + QPoint(kCascadeStep, kCascadeStep);
-    QRect frame(frameTopLeft, window.size().grownBy(margins));
-    if (frame.right() > area.right() || frame.bottom() > area.bottom())
-        frame.moveTopLeft(area.topLeft());
-    const QRect kept = keptInside(frame, area);
+    // Client areas step by the same amount, whatever frames the window system draws.
+    QRect inner(last ? last->geometry().topLeft() + step
+                     : area.topLeft() + QPoint(margins.left(), margins.top()) + step,
+                window.size());
+    if (!area.contains(inner.marginsAdded(margins)))
+        inner.moveTopLeft(area.topLeft() + QPoint(margins.left(), margins.top()));
+    const QRect kept = keptInside(inner.marginsAdded(margins), area);
     window.setMinimumSize(window.minimumSize().boundedTo(kept.marginsRemoved(margins).size()));
     window.setGeometry(kept.marginsRemoved(margins));
 }

@@ -23,6 +23,11 @@ QScreen* screenInUse();
 // its screen.  Works on a hidden window too, from its intended geometry.
 void keepOnScreen(QWidget& window);
 
+// A stored place the user chose is kept as long as the title bar stays on the screen: the window
+// is moved only as far as it takes to bring its top left corner (and a little room right of it)
+// back inside.
+void keepReachable(QWidget& window);
+
 // Places a window that has not been shown yet: one step below and right of the visible window
 // with the same objectName furthest down the cascade, starting again at the top left of the
 // screen's available area when the step would leave it; then keeps it whole on that screen.
