@@ -77,6 +77,9 @@ public:
     // The program ends: QUIT, and up to `wait` for the server to close.
     void quitForExit(std::chrono::milliseconds wait = std::chrono::seconds(1));
     ConnectionState state() const { return connection_.state(); }
+    // The server of the last StartConnect.
+    const std::string& serverHost() const { return connection_.serverHost(); }
+    const std::string& serverPort() const { return connection_.serverPort(); }
     // The server welcomed us on this connection (001).
     bool registered() const override { return connection_.registered(); }
     int reconnectSecondsLeft() const { return connection_.reconnectSecondsLeft(); }

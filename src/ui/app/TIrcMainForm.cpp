@@ -281,6 +281,10 @@ void TIrcMainForm::buildMenus() {
     ConnectToServer = addItem(connection, "ConnectToServer", QStringLiteral("접속설정(&O)"));
     connectCarried_ = ToServer;
     connect(ConnectToServer, &QAction::triggered, this, [this] { connectCarried_->trigger(); });
+    // The settings (download folder, font, logging, DCC) are there in every state.
+    QAction* ConnectSettings =
+        addItem(connection, "ConnectSettings", QStringLiteral("접속설정 바꾸기(&S)"));
+    connect(ConnectSettings, &QAction::triggered, this, &TIrcMainForm::ToServerExecute);
     QAction* ConnectTray = addItem(connection, "ConnectTray", ToTray->text());
     connect(ConnectTray, &QAction::triggered, ToTray, &QAction::trigger);
     QAction* ConnectExit = addItem(connection, "ConnectExit", Action1->text());
@@ -339,7 +343,14 @@ void TIrcMainForm::InitSockExecute() {
     IrcConnectForm = new TIrcConnectForm(
         profile_, paths_, prompter_,
         [this](const std::string& host, const std::string& port) {
-            return mainSock_ && mainSock_->StartConnect(host, port);
+            if (!mainSock_) return false;
+            // Opened for the settings while connected: the same server keeps its connection,
+            // another one replaces it.
+            if (mainSock_->state() != ConnectionState::Idle) {
+                if (mainSock_->serverHost() == host && mainSock_->serverPort() == port) return true;
+                mainSock_->DisconnectExecute();
+            }
+            return mainSock_->StartConnect(host, port);
         },
         this);
     // Loaded now, and again whenever the dialog may have saved another choice.
