@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/platform/Cp949.h"
@@ -15,6 +17,8 @@
 #include "ui/setup/TAddServer.h"
 #include "ui/setup/TConnectFormAdv.h"
 #include "ui/setup/TIrcConnectForm.h"
+#include "ui/app/TIrcMainForm.h"
+#include "support/ConnectedMainForm.h"
 #include "support/IrcTestClient.h"
 #include "support/MainSockHarness.h"
 #include "support/Ngircd.h"
@@ -88,6 +92,36 @@ TEST(SetupWithNgircd, AddsAServerAndConnectsWithTheTypedIdentity) {
     EXPECT_EQ(settings.readString("MyInfo", "Server", ""), "SERVER0");
     EXPECT_EQ(settings.readString("MyInfo", "EMailAddress", ""), "tester");
     EXPECT_TRUE(settings.readBool("MyInfo", "Mode", false));
+}
+
+// While connected the connect dialog opens for the settings; its connect button keeps the
+// connection when the server is the same one.
+TEST(SetupWithNgircd, SettingsOpenWhileConnectedAndTheSameServerKeepsItsConnection) {
+    test::ConnectedMainForm app;
+    ASSERT_TRUE(app.server.isRunning()) << app.server.output().toStdString();
+    app.install.writeFile("servers.ini", "[SERVER0]\r\nADDR=127.0.0.1\r\nPORT=" +
+                                             std::to_string(app.server.port()) + "\r\n");
+    ASSERT_TRUE(app.connectAs("stayer"));
+    QSignalSpy states(&app.mainSock(), &MainSock::stateChanged);
+    bool opened = false;
+    WhenModal<TIrcConnectForm> dialog([&](TIrcConnectForm& form) {
+        opened = form.isVisible();
+        form.OnCreateActExecute();  // the server list written after the program started
+        child<QLineEdit>(form, "ConnectEditNick")->setText("stayer");
+        child<QLineEdit>(form, "ConnectEditAltNick")->setText("stayer_");
+        child<QLineEdit>(form, "ConnectEditName")->setText("Stayer");
+        child<QPushButton>(form, "OK")->click();
+        if (form.isVisible()) form.reject();
+    });
+    auto* settings = app.form().findChild<QAction*>("ConnectSettings");
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    ASSERT_TRUE(dialog.ran());
+    EXPECT_TRUE(opened);
+    QTest::qWait(300);
+    EXPECT_EQ(states.count(), 0);
+    EXPECT_EQ(app.mainSock().state(), ConnectionState::Connected);
+    EXPECT_TRUE(app.mainSock().registered());
 }
 
 }  // namespace

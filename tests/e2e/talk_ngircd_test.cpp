@@ -111,7 +111,7 @@ TEST(TalkWithNgircd, PrivateConversationAndErrorRepliesWhereTheUserTyped) {
     const bool shown = QTest::qWaitFor(
         [&] {
             return lines.lineCount() > 0 &&
-                   lines.text(lines.lineCount() - 1).startsWith(u"*** nobody: No such nick");
+                   lines.text(lines.lineCount() - 1).startsWith(u"*** nobody: 그런 닉네임이나 채널이 없습니다.");
         },
         10000);
     EXPECT_TRUE(shown) << lines.text(lines.lineCount() - 1).toStdString();

@@ -23,7 +23,12 @@ public:
         lines.emplace_back(line);
     }
     const std::string& OwnNick() const override { return nick; }
-    void StartDccOffer(const char*, const std::string&) override {}
+    void StartDccOffer(const char* kind, const std::string& nick) override {
+        offers.push_back(std::string(kind) + " " + nick);
+    }
+    void StartDccFileOffer(const std::string& nick, const std::string& path) override {
+        offers.push_back("SSND " + nick + " " + path);
+    }
     uint32_t localAddress() const override { return address; }
     IpAddress localIpAddress() const override {
         return address6 ? *address6 : IpAddress::fromIPv4(address);
@@ -36,6 +41,7 @@ public:
     bool passive = false;               // our offers are passive
     std::string sent;                   // everything sent, as one stream
     std::vector<std::string> lines;     // the same, one entry per line
+    std::vector<std::string> offers;    // our DCC offers: "SCHT nick", "SSND nick [path]"
 };
 
 }  // namespace quib::test

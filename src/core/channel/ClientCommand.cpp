@@ -47,6 +47,20 @@ ClientCommand ClientCommand::parse(std::string_view line) {
         if (target.empty()) return usage("/query");
         command.kind = Kind::Query;
         command.target = target;
+    } else if (is("dcc")) {
+        std::string_view afterKind;
+        const std::string_view kind = firstWord(rest, afterKind);
+        std::string_view file;
+        const std::string_view target = firstWord(afterKind, file);
+        const bool chat = cp949::equalsIgnoringCase(kind, "chat");
+        const bool send = cp949::equalsIgnoringCase(kind, "send");
+        if ((!chat && !send) || target.empty()) return usage("/dcc");
+        command.kind = chat ? Kind::DccChat : Kind::DccSend;
+        command.target = target;
+        // A name with spaces may come in quotes, as file managers paste it.
+        if (send && file.size() >= 2 && file.front() == '"' && file.back() == '"')
+            file = file.substr(1, file.size() - 2);
+        if (send) command.text = file;
     } else if (is("clear")) {
         command.kind = Kind::Clear;
     } else {

@@ -1,6 +1,6 @@
 #pragma once
 // The few commands the client itself understands in a command line: "/me text" (an action),
-// "/msg nick text", "/query nick" and "/clear".  Command words match without regard to case;
+// "/msg nick text", "/query nick", "/clear", "/dcc chat nick" and "/dcc send nick [file]".  Command words match without regard to case;
 // every other "/" line goes out raw, exactly as typed after the slash.
 #include <string>
 #include <string_view>
@@ -14,7 +14,9 @@ struct ClientCommand {
         Msg,    // target, text
         Query,  // target
         Clear,
-        Usage,  // a client command without what it needs; text: "/me", "/msg" or "/query"
+        DccChat,  // target
+        DccSend,  // target, text: the file (empty: the user chooses one)
+        Usage,    // a client command without what it needs; text: "/me", "/msg", "/query", "/dcc"
     };
 
     Kind kind = Kind::Raw;

@@ -52,4 +52,18 @@ bool DisplayEncoding::showAsUtf8(std::string_view bytes) {
     return multiByte;
 }
 
+QString DisplayEncoding::toText(std::string_view bytes) {
+    if (showAsUtf8(bytes)) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return cp949::toUnicode(bytes);
+}
+
+std::string DisplayEncoding::asUtf8(std::string_view bytes) {
+    bool ascii = true;
+    for (unsigned char c : bytes)
+        if (c >= 0x80) ascii = false;
+    if (ascii || showAsUtf8(bytes)) return std::string(bytes);
+    const QByteArray utf8 = cp949::toUnicode(bytes).toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
 }  // namespace quib

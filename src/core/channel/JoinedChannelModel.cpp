@@ -1,5 +1,6 @@
 #include "core/channel/JoinedChannelModel.h"
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/platform/Cp949.h"
 
 namespace quib {
@@ -9,22 +10,31 @@ JoinedChannelModel::JoinedChannelModel(QObject* parent) : QAbstractTableModel(pa
 void JoinedChannelModel::append(const std::string& channel) {
     const int row = count();
     beginInsertRows({}, row, row);
-    items_.push_back(channel);
+    items_.push_back(Item{channel, 0, {}});
     endInsertRows();
     emit selectedChanged(row);
 }
 
 int JoinedChannelModel::findPrefix(std::string_view text) const {
     for (int i = 0; i < count(); ++i)
-        if (cp949::startsWithIgnoringCase(items_[i], text)) return i;
+        if (cp949::startsWithIgnoringCase(items_[i].name, text)) return i;
     return -1;
 }
 
 int JoinedChannelModel::findExact(std::string_view text) const {
     for (int i = 0; i < count(); ++i)
-        if (items_[i].size() == text.size() && cp949::startsWithIgnoringCase(items_[i], text))
+        if (items_[i].name.size() == text.size() && cp949::startsWithIgnoringCase(items_[i].name, text))
             return i;
     return -1;
+}
+
+void JoinedChannelModel::setDetails(int row, int members, std::string_view topic) {
+    if (row < 0 || row >= count()) return;
+    Item& item = items_[size_t(row)];
+    if (item.members == members && item.topic == topic) return;
+    item.members = members;
+    item.topic.assign(topic);
+    emit dataChanged(index(row, 1), index(row, 2));
 }
 
 void JoinedChannelModel::removeAt(int row) {
@@ -51,8 +61,19 @@ int JoinedChannelModel::columnCount(const QModelIndex& parent) const {
 
 QVariant JoinedChannelModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole) return {};
-    if (index.column() != 0) return QString();
-    return cp949::toUnicode(items_[size_t(index.row())]);
+    const Item& item = items_[size_t(index.row())];
+    switch (index.column()) {
+        case 0:
+            return cp949::toUnicode(item.name);
+        case 1:
+            return item.members > 0 ? QString::number(item.members) : QString();
+        default: {
+            // One line of plain text: attribute codes and line breaks are left out.
+            QString topic = DisplayEncoding::toText(item.topic);
+            topic.removeIf([](QChar c) { return c.unicode() < 0x20; });
+            return topic;
+        }
+    }
 }
 
 QVariant JoinedChannelModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's list of joined channels, in order of insertion.  Three columns
-// ("채널이름", "인원수", "토픽"); only the first is ever filled.
+// ("채널이름", "인원수", "토픽"): the name, the member count and the topic as last told.
 #include <QAbstractTableModel>
 #include <string>
 #include <string_view>
@@ -21,7 +21,9 @@ public:
     void removeAt(int row);
     void clear();
     int count() const { return static_cast<int>(items_.size()); }
-    const std::string& at(int row) const { return items_[row]; }
+    const std::string& at(int row) const { return items_[row].name; }
+    // The row's member count and topic (CP949 or UTF-8 bytes); views hear only of a change.
+    void setDetails(int row, int members, std::string_view topic);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,7 +36,12 @@ signals:
     void selectedChanged(int row);
 
 private:
-    std::vector<std::string> items_;
+    struct Item {
+        std::string name;
+        int members = 0;
+        std::string topic;
+    };
+    std::vector<Item> items_;
 };
 
 }  // namespace quib

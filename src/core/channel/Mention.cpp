@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/platform/Cp949.h"
 
 namespace quib {
@@ -30,23 +31,36 @@ bool isLeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
 }
 
+// Bytes of the character at `at`: UTF-8 text is walked by its own sequences, or a space after
+// Korean would be taken for the second byte of a CP949 character and hide a nick behind it.
+size_t charWidth(std::string_view text, size_t at, bool utf8) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    size_t width = 1;
+    if (utf8)
+        width = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    else if (isLeadByte(c))
+        width = 2;
+    return at + width <= text.size() ? width : 1;
+}
+
 }  // namespace
 
 bool Mention::namesNick(std::string_view text, std::string_view nick) {
     if (nick.empty()) return false;
     bool afterNickByte = false;  // the character before `at` could end a nick
     const unsigned char first = lowerAscii(static_cast<unsigned char>(nick[0]));
+    const bool utf8 = DisplayEncoding::showAsUtf8(text);
     for (size_t at = 0; at < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
-        const size_t width = isLeadByte(c) && at + 1 < text.size() ? 2 : 1;
+        const size_t width = charWidth(text, at, utf8);
         if (!afterNickByte && lowerAscii(c) == first && at + nick.size() <= text.size() &&
             cp949::equalsIgnoringCase(text.substr(at, nick.size()), nick)) {
             const size_t end = at + nick.size();
             if (end == text.size() || !isNickByte(static_cast<unsigned char>(text[end])))
                 return true;
         }
-        // A double-byte character before a nick joins it into a longer word.
-        afterNickByte = width == 2 || isNickByte(c);
+        // A Korean character before a nick joins it into a longer word.
+        afterNickByte = width >= 2 || isNickByte(c);
         at += width;
     }
     return false;

@@ -25,6 +25,7 @@ std::string usageLine(std::string_view command) {
     if (command == "/me") arguments = " 할말";
     if (command == "/msg") arguments = " 닉네임 할말";
     if (command == "/query") arguments = " 닉네임";
+    if (command == "/dcc") arguments = " chat 닉네임 | /dcc send 닉네임 [파일]";
     return joined({kEventColour, "*** ", cp949::fromUtf8("사용법: "), command,
                    cp949::fromUtf8(arguments), "\r\n"});
 }
@@ -94,6 +95,15 @@ void TypedLine::runCommand(IrcServer& server, CommandLineWindow& window, std::st
             return;
         case ClientCommand::Kind::Query:
             window.openQuery(command.target);
+            return;
+        case ClientCommand::Kind::DccChat:
+            server.StartDccOffer("SCHT", command.target);
+            return;
+        case ClientCommand::Kind::DccSend:
+            if (command.text.empty())
+                server.StartDccOffer("SSND", command.target);
+            else
+                server.StartDccFileOffer(command.target, command.text);
             return;
         case ClientCommand::Kind::Clear:
             window.clearOutput();

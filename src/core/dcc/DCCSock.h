@@ -29,6 +29,8 @@ struct DCCSock {
     // A passive offer's token: the peer's (CHAT, SEND: we listen and answer with it) or ours
     // (SCHT, SSND: the peer listens, answers with it, and we connect).  Empty: an active offer.
     std::string token;
+    // SSND: the file named on the command line ("/dcc send nick file"); empty: ask for one.
+    std::string localPath;
 };
 
 }  // namespace quib

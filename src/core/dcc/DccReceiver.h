@@ -37,6 +37,8 @@ public:
     void decline();
 
     bool sending() const override { return false; }
+    // Where the file is written (empty until the user's answer or the policy chose it).
+    const QString& targetPath() const { return targetPath_; }
 
 protected:
     void release() override;

@@ -34,6 +34,14 @@ void DccService::StartDccOffer(const char* kind, const std::string& nick) {
     if (!handler().StartDccConnection(record)) records_.remove(&record);
 }
 
+void DccService::StartDccFileOffer(const std::string& nick, const std::string& path) {
+    DCCSock& record = records_.add(nextId());
+    record.kind = "SSND";
+    record.peerNick = nick;
+    record.localPath = path;
+    if (!handler().StartDccConnection(record)) records_.remove(&record);
+}
+
 void DccService::OnDccChatOffer(const std::string& peerNick, const std::string& body) {
     handler().OnDccChatOffer(peerNick, body);
 }

@@ -37,6 +37,8 @@ public:
 
     // Our own offer: a record of kind "SSND" or "SCHT" for the nick, started at once.
     void StartDccOffer(const char* kind, const std::string& nick) override;
+    // The same for a file already chosen (CP949 path).
+    void StartDccFileOffer(const std::string& nick, const std::string& path) override;
 
     // ---- DccOfferHandler: to the handler in charge ----
     void OnDccChatOffer(const std::string& peerNick, const std::string& body) override;

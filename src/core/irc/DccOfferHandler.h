@@ -22,6 +22,10 @@ public:
     virtual bool StartDccConnection(DCCSock& /*connection*/) { return false; }
     // Our own offer of kind "SSND" or "SCHT" to the nick: a record is made and started.
     virtual void StartDccOffer(const char* /*kind*/, const std::string& /*nick*/) {}
+    // Our own file offer of the file at `path` to the nick, without asking which file.
+    virtual void StartDccFileOffer(const std::string& nick, const std::string& /*path*/) {
+        StartDccOffer("SSND", nick);
+    }
 };
 
 }  // namespace quib

@@ -33,6 +33,10 @@ public:
     virtual const std::string& OwnNick() const = 0;
     // Adds a DCC record of kind "SSND" or "SCHT" for the nick and starts it.
     virtual void StartDccOffer(const char* kind, const std::string& nick) = 0;
+    // A file offer ("SSND") of the file at `path` (CP949), without asking which file.
+    virtual void StartDccFileOffer(const std::string& nick, const std::string& /*path*/) {
+        StartDccOffer("SSND", nick);
+    }
     // The server has welcomed us on this connection: what is sent now is acted on.
     virtual bool registered() const { return true; }
     // The local IPv4 address of the server connection (host order), 0 without a connection.

@@ -129,7 +129,7 @@ bool Connection::CreateSocket() {
     if (makeSocket()) return true;
     const std::string text = "socket() failed: " + std::to_string(socket_->lastError());
     socket_.reset();
-    prompter_.message(nullptr, text, "Error!");
+    prompter_.message(nullptr, text, cp949::fromUtf8("오류"));
     return false;
 }
 
@@ -251,7 +251,7 @@ bool Connection::connectToAddresses(std::vector<IpAddress> addresses, bool tell)
         return false;
     }
     setState(ConnectionState::Idle);
-    prompter_.message(nullptr, connectErrorText(result), "Error");
+    prompter_.message(nullptr, connectErrorText(result), cp949::fromUtf8("접속 오류"));
     return false;
 }
 
@@ -339,7 +339,7 @@ void Connection::onConnectFailed(int error) {
     appendStatusNote(statusLog_, "접속실패.. 서버에 연결하지 못했습니다 (오류 %d).\r\n", error);
     const bool quiet = reconnecting_;
     ResetConnection();
-    if (!quiet) prompter_.message(nullptr, connectErrorText(error), "Error");
+    if (!quiet) prompter_.message(nullptr, connectErrorText(error), cp949::fromUtf8("접속 오류"));
 }
 
 // ---- TLS ----

@@ -112,6 +112,9 @@ public:
     // and a waiting reconnection is cancelled.
     void endByUser();
     ConnectionState state() const { return state_; }
+    // The server of the last StartConnect (the one connected to, or being reached).
+    const std::string& serverHost() const { return lastHost_; }
+    const std::string& serverPort() const { return lastPort_; }
     // Seconds until the next attempt while the state is ReconnectWait.
     int reconnectSecondsLeft() const { return waitLeft_; }
     void setTicker(SecondTicker* ticker);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/platform/Cp949.h"
 
 namespace quib::eventText {
@@ -30,15 +31,34 @@ std::string_view upToNul(std::string_view text) {
 
 constexpr size_t kRoom = IrcServer::kLineCapacity - 1;
 
-// The parts joined, and fitted to a display line.
+// The parts joined, and fitted to a display line.  When a received part arrived in UTF-8 the
+// whole line is written in UTF-8 (our Korean words included), so it is shown by the same rule
+// as the status window shows the raw line; otherwise it stays CP949.
 std::string line(std::initializer_list<std::string_view> parts) {
     std::string out;
+    bool utf8 = false;
     size_t total = 0;
-    for (std::string_view part : parts) total += part.size();
+    for (std::string_view part : parts) {
+        total += part.size();
+        utf8 = utf8 || DisplayEncoding::showAsUtf8(part);
+    }
     out.reserve(total);
-    for (std::string_view part : parts) out += part;
+    for (std::string_view part : parts) {
+        if (utf8)
+            out += DisplayEncoding::asUtf8(part);
+        else
+            out += part;
+    }
     out.resize(fitDisplayLine(out.data(), out.size()));
     return out;
+}
+
+// Length of the longest prefix of at most `room` bytes that does not split a UTF-8 sequence.
+size_t utf8PrefixLength(std::string_view text, size_t room) {
+    size_t cut = std::min(room, text.size());
+    if (cut == text.size()) return cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
 }
 
 }  // namespace
@@ -57,7 +77,11 @@ bool Utf8Words::active() {
 
 size_t fitDisplayLine(char* data, size_t length) {
     if (length <= kRoom) return length;
-    const size_t kept = cp949::prefixLength({data, kRoom}, kRoom - kLineEnd.size());
+    const std::string_view held(data, kRoom);
+    const size_t utf8Kept = utf8PrefixLength(held, kRoom - kLineEnd.size());
+    const size_t kept = DisplayEncoding::showAsUtf8(held.substr(0, utf8Kept))
+                            ? utf8Kept
+                            : cp949::prefixLength(held, kRoom - kLineEnd.size());
     std::memcpy(data + kept, kLineEnd.data(), kLineEnd.size());
     return kept + kLineEnd.size();
 }
@@ -190,6 +214,52 @@ std::string ctcpReply(std::string_view nick, std::string_view reply) {
 
 std::string serverNotice(std::string_view server, std::string_view text) {
     return line({"-", server, "- ", text, kLineEnd});
+}
+
+std::string refusal(int numeric, std::string_view subject) {
+    static const Words noSuchNick(": 그런 닉네임이나 채널이 없습니다."),
+        cannotSend(
+            ": 이 채널에 말할 수 없습니다. (말하기가 제한되었거나 채널 밖에서 보낼 수 없습니다)"),
+        badNick(": 쓸 수 없는 닉네임입니다."),
+        nickInUse(": 이미 다른 사람이 쓰고 있는 닉네임입니다."),
+        full(": 채널 인원이 다 차서 들어갈 수 없습니다."),
+        inviteOnly(": 초대받은 사람만 들어갈 수 있는 채널입니다."),
+        banned(": 이 채널에서 금지(Ban)되어 들어갈 수 없습니다."),
+        badKey(": 채널 암호가 맞지 않습니다."),
+        notOperator(": 채널 관리자(@)만 할 수 있는 일입니다.");
+    const Words* words = nullptr;
+    switch (numeric) {
+        case 401:
+            words = &noSuchNick;
+            break;
+        case 404:
+            words = &cannotSend;
+            break;
+        case 432:
+            words = &badNick;
+            break;
+        case 433:
+            words = &nickInUse;
+            break;
+        case 471:
+            words = &full;
+            break;
+        case 473:
+            words = &inviteOnly;
+            break;
+        case 474:
+            words = &banned;
+            break;
+        case 475:
+            words = &badKey;
+            break;
+        case 482:
+            words = &notOperator;
+            break;
+        default:
+            return {};
+    }
+    return line({kEventColour, "*** ", subject, *words, kLineEnd});
 }
 
 std::string typedError(std::string_view readable) {

@@ -72,5 +72,9 @@ std::string ctcpReply(std::string_view nick, std::string_view reply);
 std::string serverNotice(std::string_view server, std::string_view text);
 // An error reply to something typed: "*** bob: No such nick/channel".
 std::string typedError(std::string_view readable);
+// The refusal of something the user asked for, in Korean: a nick change (432, 433), a join
+// (471, 473, 474, 475), an operator's action (482), a message (401, 404); `subject` is the
+// nick or channel the reply names.  Empty for any other reply.
+std::string refusal(int numeric, std::string_view subject);
 
 }  // namespace quib::eventText

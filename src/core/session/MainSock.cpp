@@ -2,6 +2,7 @@
 // handlers, the windows kept when the connection is lost, and the operations over channels.
 #include "core/session/MainSock.h"
 
+#include <QTimer>
 #include <exception>
 
 #include "core/channel/ChatLog.h"
@@ -326,6 +327,17 @@ std::optional<std::string> MainSock::typedOrigin() const {
     return std::nullopt;
 }
 
+void MainSock::channelKeyRefused(std::string_view channel) {
+    // Asked once the line is handled: the question waits for the user while lines go on.
+    QTimer::singleShot(0, this, [this, channel = std::string(channel)] {
+        const std::optional<QString> key = context_.prompter.askText(
+            nullptr, cp949::fromUtf8("채널 암호"),
+            channel + cp949::fromUtf8(" 채널의 암호를 써주세요:"), QString());
+        if (!key || key->trimmed().isEmpty()) return;
+        Send("JOIN %s %s\r\n", channel.c_str(), cp949::fromUnicode(key->trimmed()).c_str());
+    });
+}
+
 void MainSock::statusNote(std::string_view displayLine) {
     context_.statusLog.appendDisplayLine(displayLine);
 }
@@ -353,6 +365,10 @@ void MainSock::setDccHandler(DccOfferHandler* handler) {
 
 void MainSock::StartDccOffer(const char* kind, const std::string& nick) {
     dccHandler_->StartDccOffer(kind, nick);
+}
+
+void MainSock::StartDccFileOffer(const std::string& nick, const std::string& path) {
+    dccHandler_->StartDccFileOffer(nick, path);
 }
 
 // ---- lines and the operations over channels ----

@@ -81,6 +81,9 @@ public:
     // The program ends: QUIT, and up to `wait` for the server to close.
     void quitForExit(std::chrono::milliseconds wait = std::chrono::seconds(1));
     ConnectionState state() const { return connection_.state(); }
+    // The server of the last StartConnect.
+    const std::string& serverHost() const { return connection_.serverHost(); }
+    const std::string& serverPort() const { return connection_.serverPort(); }
     // The server welcomed us on this connection (001).
     bool registered() const override { return connection_.registered(); }
     int reconnectSecondsLeft() const { return connection_.reconnectSecondsLeft(); }
@@ -102,6 +105,7 @@ public:
     void sendLine(std::string_view line) override;
     const std::string& OwnNick() const override { return ownNick_; }
     void StartDccOffer(const char* kind, const std::string& nick) override;
+    void StartDccFileOffer(const std::string& nick, const std::string& path) override;
     uint32_t localAddress() const override { return connection_.localAddress(); }
     IpAddress localIpAddress() const override { return connection_.localIpAddress(); }
     uint32_t dccAddress() const override;
@@ -177,6 +181,7 @@ private:
     void saslRequiredFailed() override;
     void stsAdvertised(const StsPolicy& policy) override;
     void negotiationEnded() override;
+    void channelKeyRefused(std::string_view channel) override;
 
     void keepWindowsAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.

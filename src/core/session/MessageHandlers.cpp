@@ -8,6 +8,7 @@
 #include "core/irc/FieldText.h"
 #include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/Number.h"
 #include "core/platform/Prompter.h"
 #include "core/session/EventTexts.h"
 #include "core/session/HandlerText.h"
@@ -43,7 +44,7 @@ void ServerHandlers::OnPing(const ParsedLine& line) {
         return;
     }
     *pingPongBoxOpen_ = true;
-    context_.prompter.notify(nullptr, "Critical Error! (Ping Pong area)", "Error!",
+    context_.prompter.notify(nullptr, "Critical Error! (Ping Pong area)", cp949::fromUtf8("오류"),
                              [open = std::weak_ptr<bool>(pingPongBoxOpen_)] {
                                  if (auto flag = open.lock()) *flag = false;
                              });
@@ -150,17 +151,26 @@ void ServerHandlers::noteInStatus(std::string_view displayLine) {
 
 // "401 me bob :No such nick/channel" becomes "*** bob: No such nick/channel" in the window
 // the user typed in.
+// The refusals of a join, a nick change and the like, which may come from a dialog as well,
+// are told in Korean, in the status window when nothing was typed.
 void ServerHandlers::showTypedError(const ParsedLine& line) {
-    const std::optional<std::string> origin = context_.events.typedOrigin();
+    const int number = int(leadingNumber(line.Command));
+    const FieldText<kRestText> subject(line.param(1));
+    std::string shown = eventText::refusal(number, subject.view());
+    if (number == 475 && line.paramCount > 1) context_.events.channelKeyRefused(subject.view());
+    std::optional<std::string> origin = context_.events.typedOrigin();
+    if (!origin && !shown.empty()) origin = std::string();
     if (!origin) return;
-    std::string readable;
-    for (size_t i = 1; i < line.paramCount; ++i) {
-        if (line.isTrailing(i) && i > 1) readable += ":";
-        if (i > 1) readable += " ";
-        readable += line.param(i);
+    if (shown.empty()) {
+        std::string readable;
+        for (size_t i = 1; i < line.paramCount; ++i) {
+            if (line.isTrailing(i) && i > 1) readable += ":";
+            if (i > 1) readable += " ";
+            readable += line.param(i);
+        }
+        readable.resize(fitOnCharBoundary(readable, kRestText));
+        shown = eventText::typedError(readable);
     }
-    readable.resize(fitOnCharBoundary(readable, kRestText));
-    const std::string shown = eventText::typedError(readable);
     if (origin->empty()) {
         noteInStatus(shown);
     } else if (Channel* channel = context_.channels.findByName(*origin)) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/channel/ChannelWindowList.h"
+#include "core/channel/JoinedChannelModel.h"
 #include "core/channel/Mention.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/irc/ChannelListing.h"
@@ -93,6 +94,11 @@ bool ServerHandlers::isOwnNick(std::string_view nick) const {
 
 void ServerHandlers::readDone() {
     if (context_.channelList && context_.channelList->arriving()) context_.channelList->flush();
+    // The joined-channel list shows each channel's member count and topic as they are now.
+    JoinedChannelModel& joined = context_.joinedChannels;
+    for (int row = 0; row < joined.count(); ++row)
+        if (const Channel* channel = context_.channels.findByName(joined.at(row)))
+            joined.setDetails(row, channel->state.members().size(), channel->state.topic());
 }
 
 bool ServerHandlers::isOwnListingLine(std::string_view line) const {

@@ -52,6 +52,8 @@ public:
     virtual void ownHostSeen(std::string_view host) = 0;
     // The server told more of its features (005): the network's name, its limits.
     virtual void featuresChanged() {}
+    // A join refused for a wrong or missing key (475): the user is asked for the key.
+    virtual void channelKeyRefused(std::string_view /*channel*/) {}
 };
 
 class ServerHandlers {

@@ -33,6 +33,7 @@
 #include "ui/app/FavoritesPane.h"
 #include "ui/app/PaneTitle.h"
 #include "ui/app/TrayIcon.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TPrivateForm.h"
@@ -285,6 +286,10 @@ void TIrcMainForm::buildMenus() {
     ConnectToServer = addItem(connection, "ConnectToServer", QStringLiteral("접속설정(&O)"));
     connectCarried_ = ToServer;
     connect(ConnectToServer, &QAction::triggered, this, [this] { connectCarried_->trigger(); });
+    // The settings (download folder, font, logging, DCC) are there in every state.
+    QAction* ConnectSettings =
+        addItem(connection, "ConnectSettings", QStringLiteral("접속설정 바꾸기(&S)"));
+    connect(ConnectSettings, &QAction::triggered, this, &TIrcMainForm::ToServerExecute);
     QAction* ConnectTray = addItem(connection, "ConnectTray", ToTray->text());
     connect(ConnectTray, &QAction::triggered, ToTray, &QAction::trigger);
     QAction* ConnectExit = addItem(connection, "ConnectExit", Action1->text());
@@ -343,7 +348,14 @@ void TIrcMainForm::InitSockExecute() {
     IrcConnectForm = new TIrcConnectForm(
         profile_, paths_, prompter_,
         [this](const std::string& host, const std::string& port) {
-            return mainSock_ && mainSock_->StartConnect(host, port);
+            if (!mainSock_) return false;
+            // Opened for the settings while connected: the same server keeps its connection,
+            // another one replaces it.
+            if (mainSock_->state() != ConnectionState::Idle) {
+                if (mainSock_->serverHost() == host && mainSock_->serverPort() == port) return true;
+                mainSock_->DisconnectExecute();
+            }
+            return mainSock_->StartConnect(host, port);
         },
         this);
     // Loaded now, and again whenever the dialog may have saved another choice.
@@ -443,10 +455,15 @@ void TIrcMainForm::showEvent(QShowEvent* event) {
         channelDrawingPrepared_ = true;
         QTimer::singleShot(0, this, &TIrcMainForm::prepareChannelWindowDrawing);
     }
-    if (!alignToRightEdge_) return;
-    alignToRightEdge_ = false;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().width() - frameGeometry().width(), y());
+    if (alignToRightEdge_) {
+        alignToRightEdge_ = false;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.right() + 1 - frameGeometry().width(), y());
+        }
+    }
+    // Whole on the screen, whatever the stored place and size (the frame counted).
+    placement::keepOnScreen(*this);
 }
 
 void TIrcMainForm::Action1Execute() {
@@ -523,8 +540,10 @@ void TIrcMainForm::ToServerExecute() {
 }
 
 void TIrcMainForm::ToTrayExecute() {
-    // Without a notification area a hidden window could never be brought back.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    // Without a notification area a hidden window could never be brought back; with one, the
+    // icon is there before the window goes (it may have appeared after the start).
+    if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon1->show();
+    if (QSystemTrayIcon::isSystemTrayAvailable() && TrayIcon1->isVisible())
         hide();
     else
         showMinimized();

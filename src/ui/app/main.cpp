@@ -5,6 +5,7 @@
 #include "core/app/QuibCore.h"
 #include "core/platform/AppPaths.h"
 #include "ui/platform/FontSetup.h"
+#include "ui/platform/Translations.h"
 #include "core/platform/TerminationSignal.h"
 #include "ui/platform/WidgetPrompter.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // only through the main window's exit.
     app.setQuitOnLastWindowClosed(false);
     quib::installFontSubstitutions();
+    quib::installKoreanQtTranslations(app);
 
     quib::WidgetPrompter prompter;
     app.setPrompter(&prompter);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/channel/ChannelState.h"
+#include "core/channel/DisplayEncoding.h"
 #include "core/platform/Cp949.h"
 #include "ui/channel/ChannelWindowControls.h"
 
@@ -195,7 +196,7 @@ QLabel* ChannelTopicPanel::makeModeLabel(const char* name, const QString& captio
 }
 
 void ChannelTopicPanel::showTopic(std::string_view topic) {
-    TextTopic->setText(cp949::toUnicode(topic));
+    TextTopic->setText(DisplayEncoding::toText(topic));
     TextTopic->setCursorPosition(0);
 }
 

@@ -37,6 +37,7 @@
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/channel/TQuery.h"
+#include "ui/platform/WindowPlacement.h"
 
 namespace quib {
 
@@ -354,8 +355,15 @@ void TChanForm::restoreSettings() {
     const ChannelSettings stored = ChannelSettings::read(ini, channel_.name());
     setComposeStyle(ComposeStyle::from(stored));
 
-    move(stored.left, stored.top);
     resize(stored.width, stored.height);
+    // A channel never placed opens a step down from the last window instead of on top of it;
+    // a stored place is kept, but never off the screen.
+    if (stored.left == 0 && stored.top == 0) {
+        placement::cascade(*this);
+    } else {
+        move(stored.left, stored.top);
+        placement::keepReachable(*this);
+    }
     topicHeight_ = stored.topicHeight;
     commandHeight_ = stored.commandHeight;
     nickListWidth_ = stored.nickListWidth;

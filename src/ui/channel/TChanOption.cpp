@@ -18,6 +18,7 @@
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
 #include "core/irc/IrcServer.h"
+#include "core/channel/DisplayEncoding.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
@@ -25,6 +26,7 @@
 #include "core/platform/Utf8.h"
 #include "ui/platform/ByteLimit.h"
 #include "ui/platform/Controls.h"
+#include "ui/platform/WindowPlacement.h"
 
 namespace quib {
 
@@ -184,7 +186,7 @@ TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const
 void TChanOption::prepare(const QFont& channelFont, bool autoShow) {
     channelFont_ = channelFont;
     AutoShow->setChecked(autoShow);
-    TopicEdit->setText(cp949::toUnicode(channel_.topic()));  // also clears the edited mark
+    TopicEdit->setText(DisplayEncoding::toText(channel_.topic()));  // also clears the edited mark
     TopicEdit->setCursorPosition(0);
     ChannelModeChoice modes;
     modes.t = channel_.flag('t');
@@ -215,7 +217,7 @@ void TChanOption::showBans() {
     QList<QTreeWidgetItem*> added;
     for (size_t i = size_t(List->topLevelItemCount()); i < bans.size(); ++i) {
         auto* item =
-            new QTreeWidgetItem({cp949::toUnicode(bans[i].setter), cp949::toUnicode(bans[i].mask),
+            new QTreeWidgetItem({DisplayEncoding::toText(bans[i].setter), DisplayEncoding::toText(bans[i].mask),
                                  cp949::toUnicode(bans[i].when)});
         // The mask goes back to the server byte for byte, whatever the codec makes of it.
         item->setData(1, kMaskBytesRole,
@@ -232,6 +234,7 @@ void TChanOption::showEvent(QShowEvent* event) {
     fontChanged_ = false;
     showFontCaption(channelFont_.family(), channelFont_.pointSize());
     QDialog::showEvent(event);
+    placement::keepOnScreen(*this);
 }
 
 void TChanOption::showFontCaption(const QString& family, int pointSize) {

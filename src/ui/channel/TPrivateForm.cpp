@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/channel/PrivateWindowList.h"
@@ -13,6 +14,7 @@
 #include "core/platform/Utf8.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/OutputView.h"
+#include "ui/platform/WindowPlacement.h"
 
 namespace quib {
 
@@ -85,17 +87,37 @@ void TPrivateForm::appendOwnLine(std::string_view displayLine) {
     store_.appendDisplayLine(displayLine);
 }
 
+void TPrivateForm::placeOnFirstShow() {
+    if (placed_) {
+        placement::keepOnScreen(*this);
+        return;
+    }
+    placed_ = true;
+    placement::cascade(*this);
+}
+
 void TPrivateForm::showWindow() {
     if (isVisible()) return;
+    placeOnFirstShow();
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     show();
     setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void TPrivateForm::showNormal() {
+    if (!isVisible()) placeOnFirstShow();
     QWidget::showNormal();
     raise();
     activateWindow();
+    CommandLine->setFocus(Qt::OtherFocusReason);
+    // Asked from a command line, the window would lose the front again to the window the Enter
+    // came from while that one finishes the key; the request is repeated once it has.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        raise();
+        activateWindow();
+        CommandLine->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TPrivateForm::showLine(std::string_view displayLine) {

@@ -49,12 +49,15 @@ protected:
 
 private:
     void sendLines(bool slashIsCommand);
+    // The first time: cascaded from the other private windows; later: kept whole on the screen.
+    void placeOnFirstShow();
 
     std::string nick_;
     IrcServer& server_;
     PrivateWindowList& privateWindows_;
     LineStore store_;
     int attentionRequests_ = 0;
+    bool placed_ = false;
     OutputView* IRCScreen = nullptr;
     CommandLineEdit* CommandLine = nullptr;
     QPushButton* Button4 = nullptr;

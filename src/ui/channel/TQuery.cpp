@@ -32,16 +32,18 @@ TQuery::TQuery(IrcServer& server, QWidget* parent, PrivateWindowList* privateWin
     Button1 = makeButton(this, "Button1", QStringLiteral("보내기"));
     Button2 = makeButton(this, "Button2", QStringLiteral("취소"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    // The message and the buttons share a row: stacked, the fixed height squeezed the field
+    // below its own height and cut its border off.
+    auto* row = new QHBoxLayout;
+    row->addWidget(RichEdit1, 1);
+    row->addWidget(Button1);
+    row->addWidget(Button2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
     layout->addWidget(Label1);
-    layout->addWidget(RichEdit1);
-    layout->addLayout(buttons);
+    layout->addLayout(row);
+    layout->addStretch();
 
     connect(Button1, &QPushButton::clicked, this, &TQuery::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TQuery::Button2Click);

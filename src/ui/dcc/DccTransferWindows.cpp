@@ -37,7 +37,7 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
 
     std::erase_if(windows_, [](const QPointer<TDCCSendForm>& w) { return w.isNull(); });
     auto* window = new TDCCSendForm(
-        TDCCSendForm::Context{server_, connections_, paths_, prompter_, ignoreList_}, record.id,
+        TDCCSendForm::Context{server_, connections_, paths_, prompter_, ignoreList_, &statusLog_}, record.id,
         receiving ? TDCCSendForm::Direction::Receive : TDCCSendForm::Direction::Send);
     windows_.emplace_back(window);
     record.sendWindow = window;
@@ -48,6 +48,10 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
         ReceivePolicy policy = readReceivePolicy(paths_);
         policy.askFirst = record.asking;
         window->receiver()->startReceive(policy);
+        return true;
+    }
+    if (!record.localPath.empty()) {
+        window->sender()->startSend(record.localPath);
         return true;
     }
     const QPointer<TDCCSendForm> guard(window);

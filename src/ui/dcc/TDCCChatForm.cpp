@@ -10,6 +10,7 @@
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/DccConnectionList.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "core/platform/TypedText.h"
 #include "core/platform/Utf8.h"
@@ -30,7 +31,7 @@ TDCCChatForm::TDCCChatForm(Context context, const DCCSock& record, QWidget* pare
     setObjectName("DCCChatForm");
     // Closed is gone: the record leaves with the window.
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("DCCChatForm");
+    setWindowTitle(QStringLiteral("DCC 1:1 대화 - %1").arg(cp949::toUnicode(record.peerNick)));
     QFont font(QStringLiteral("굴림"));
     font.setPixelSize(12);
     setFont(font);

@@ -43,7 +43,8 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
                              QWidget* transferWindow)
     : QDialog(transferWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("DCCHowToForm"));
-    setWindowTitle(QStringLiteral("DCCHowToForm"));
+    setWindowTitle(QStringLiteral("파일 받기 - %1: %2")
+                       .arg(cp949::toUnicode(offer.peerNick), cp949::toUnicode(offer.fileName)));
     setFont(QFont(QStringLiteral("굴림체"), 9));
     setFixedSize(380, 359);
     suggestedPath_ = cp949::toUnicode(joinPath(offer.downloadDir, offer.fileName));

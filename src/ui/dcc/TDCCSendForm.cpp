@@ -1,6 +1,10 @@
 #include "ui/dcc/TDCCSendForm.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/channel/LineStore.h"
 #include "core/dcc/DccIgnoreList.h"
 #include "core/dcc/DownloadOffer.h"
 #include "core/dcc/ReceivePolicy.h"
@@ -30,7 +35,8 @@ TDCCSendForm::TDCCSendForm(const Context& context, int32_t connectionId, Directi
                            std::unique_ptr<TransferClock> clock)
     : QWidget(nullptr, Qt::Window), context_(context) {
     setObjectName(QStringLiteral("DCCSendForm"));
-    setWindowTitle(QStringLiteral("DCCSendForm"));
+    setWindowTitle(direction == Direction::Send ? QStringLiteral("Quib DCC파일 전송")
+                                                : QStringLiteral("Quib DCC파일 받기"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(368, 232);
 
@@ -101,6 +107,9 @@ TDCCSendForm::TDCCSendForm(const Context& context, int32_t connectionId, Directi
     layout->addLayout(buttons);
 
     connect(TransferCalcel, &QPushButton::clicked, this, [this] { TransferCalcelClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(LabelSavePlace->text()));
+    });
     labelPace_.setSingleShot(true);
     labelPace_.setInterval(kLabelIntervalMs);
     connect(&labelPace_, &QTimer::timeout, this, [this] {
@@ -128,7 +137,8 @@ TDCCSendForm::~TDCCSendForm() {
 
 void TDCCSendForm::showSending(const std::string& path, uint64_t size,
                                const std::string& peerNick) {
-    setWindowTitle(QStringLiteral("Quib DCC파일 전송"));
+    setWindowTitle(QStringLiteral("Quib DCC파일 전송 - %1: %2")
+                       .arg(cp949::toUnicode(peerNick), QFileInfo(cp949::toUnicode(path)).fileName()));
     SRFlag->setText(QStringLiteral("DCC 파일업로드"));
     Label4->setText(QStringLiteral("받는사람 : "));
     Label3->hide();
@@ -138,16 +148,30 @@ void TDCCSendForm::showSending(const std::string& path, uint64_t size,
     LabelFileName->setToolTip(cp949::toUnicode(path));
     LabelFileSize->setText(cp949::toUnicode(transferSizeText(size)));
     Label5->setText(QStringLiteral("보낸용량 : "));
+    shownName_ = QFileInfo(cp949::toUnicode(path)).fileName();
+    shownNick_ = cp949::toUnicode(peerNick);
+    shownSize_ = size;
 }
 
 void TDCCSendForm::showReceiving(const std::string& fileName, uint64_t size,
                                  const std::string& peerNick) {
     SRFlag->setText(QStringLiteral("DCC 파일 다운로드"));
+    setWindowTitle(QStringLiteral("Quib DCC파일 받기 - %1: %2")
+                       .arg(cp949::toUnicode(peerNick), cp949::toUnicode(fileName)));
     LabelFileName->setText(cp949::toUnicode(fileName));
     LabelFileSize->setText(cp949::toUnicode(transferSizeText(size)));
     Label4->setText(QStringLiteral("보낸사람"));
     LabelNickName->setText(cp949::toUnicode(peerNick));
     Label5->setText(QStringLiteral("받은용량"));
+    shownName_ = cp949::toUnicode(fileName);
+    shownNick_ = cp949::toUnicode(peerNick);
+    shownSize_ = size;
+    if (receiver_ && !receiver_->targetPath().isEmpty()) {
+        const QString folder = QFileInfo(receiver_->targetPath()).absolutePath();
+        LabelSavePlace->setText(folder);
+        LabelSavePlace->setToolTip(receiver_->targetPath());
+        Button1->setEnabled(true);
+    }
     // The prompt has been answered once the peer is reached.
     if (howTo_) howTo_->dismiss();
 }
@@ -162,12 +186,17 @@ void TDCCSendForm::stateChanged(TransferState state) {
             break;
         case TransferState::Transferring:
             LabelStatus->setText(QStringLiteral("전송중"));
+            if (!running_.isValid()) running_.start();
             break;
         case TransferState::Disconnected:
             LabelStatus->setText(QStringLiteral("연결끊김"));
             break;
         case TransferState::Rejected:
             LabelStatus->setText(QStringLiteral("상대가 거절했습니다"));
+            if (!rejectionNoted_)
+                noteInStatus(QStringLiteral("*** %1 님이 파일 %2 받기를 거절했습니다.")
+                                 .arg(shownNick_, shownName_));
+            rejectionNoted_ = true;
             break;
     }
 }
@@ -249,11 +278,70 @@ void TDCCSendForm::answerPrompt(int choice) {
     }
 }
 
-void TDCCSendForm::transferEnded(TransferEnd) {
+void TDCCSendForm::transferEnded(TransferEnd end) {
     if (progressDirty_) showProgress();
     labelPace_.stop();
     if (howTo_) howTo_->dismiss();
+    noteEnd(end);
+    if (end == TransferEnd::Completed && receiver_) offerFolder();
     close();
+}
+
+void TDCCSendForm::noteInStatus(const QString& text) {
+    if (context_.statusLog) context_.statusLog->appendDisplayLine(cp949::fromUnicode(text) + "\r\n");
+}
+
+void TDCCSendForm::noteEnd(TransferEnd end) {
+    const QString what = receiver_ ? QStringLiteral("받기") : QStringLiteral("보내기");
+    const QString size = cp949::toUnicode(transferSizeText(shownSize_)).trimmed();
+    switch (end) {
+        case TransferEnd::Completed: {
+            const uint64_t seconds = running_.isValid() ? uint64_t(running_.elapsed() / 1000) : 0;
+            QString line = QStringLiteral("*** 전송 완료: %1 (%2, %3초)")
+                               .arg(shownName_, size)
+                               .arg(seconds);
+            if (receiver_) line += QStringLiteral(" - 저장된 곳: ") + receiver_->targetPath();
+            noteInStatus(line);
+            break;
+        }
+        case TransferEnd::Disconnected:
+            noteInStatus(QStringLiteral("*** 전송 실패: %1 (%2 님과의 연결이 끊어졌습니다, %3 중 %4)")
+                             .arg(shownName_, shownNick_, size,
+                                  cp949::toUnicode(transferSizeText(count_)).trimmed()));
+            break;
+        case TransferEnd::TimedOut:
+            noteInStatus(QStringLiteral("*** 전송 실패: %1 (%2 님이 응답하지 않습니다)")
+                             .arg(shownName_, shownNick_));
+            break;
+        case TransferEnd::Failed:
+            noteInStatus(QStringLiteral("*** 전송 실패: %1").arg(shownName_));
+            break;
+        case TransferEnd::Cancelled:
+            noteInStatus(QStringLiteral("*** 파일 %1 중지: %2").arg(what, shownName_));
+            break;
+        case TransferEnd::Declined:
+        case TransferEnd::Rejected:
+            break;
+    }
+}
+
+void TDCCSendForm::offerFolder() {
+    const QString path = receiver_->targetPath();
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("받기 완료 - %1").arg(shownName_),
+                                QStringLiteral("%1 님이 보낸 파일을 다 받았습니다.\n%2")
+                                    .arg(shownNick_, path),
+                                QMessageBox::NoButton, nullptr);
+    box->setObjectName(QStringLiteral("DownloadDone"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    box->setModal(false);
+    QPushButton* open = box->addButton(QStringLiteral("폴더 열기"), QMessageBox::AcceptRole);
+    open->setObjectName(QStringLiteral("OpenFolder"));
+    box->addButton(QStringLiteral("닫기"), QMessageBox::RejectRole);
+    const QString folder = QFileInfo(path).absolutePath();
+    connect(open, &QPushButton::clicked, box,
+            [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    box->show();
 }
 
 void TDCCSendForm::TransferCalcelClick() {

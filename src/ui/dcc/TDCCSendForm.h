@@ -3,6 +3,7 @@
 // its direction, shows what the engine reports and puts the engine's problems in boxes; the
 // labels change at most about ten times a second however fast the data moves.
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -19,6 +20,8 @@ class QPushButton;
 
 namespace quib {
 
+class LineStore;
+
 class AppPaths;
 class DccConnectionList;
 class DccIgnoreList;
@@ -34,6 +37,8 @@ public:
         const AppPaths& paths;
         Prompter& prompter;
         DccIgnoreList& ignoreList;
+        // Where the end of a transfer is told (the status window's log); null: nowhere.
+        LineStore* statusLog = nullptr;
     };
     enum class Direction { Send, Receive };
     // The window of record `connectionId`; it closes (and is freed) when the transfer ends.
@@ -67,6 +72,11 @@ private:
     void TransferCalcelClick();
     void showProgress();
     void answerPrompt(int choice);
+    // One line in the status window about how the transfer ended.
+    void noteInStatus(const QString& text);
+    void noteEnd(TransferEnd end);
+    // A finished download: a small window saying where it is, with a button to open the folder.
+    void offerFolder();
 
     Context context_;
     std::unique_ptr<DccTransfer> transfer_;
@@ -74,6 +84,12 @@ private:
     DccReceiver* receiver_ = nullptr;
     QPointer<TDCCHowToForm> howTo_;
     std::string offeredNick_;
+    // For the line that tells how it ended.
+    QString shownName_;
+    QString shownNick_;
+    uint64_t shownSize_ = 0;
+    QElapsedTimer running_;
+    bool rejectionNoted_ = false;
 
     QLabel* SRFlag;
     QLabel* Label1;

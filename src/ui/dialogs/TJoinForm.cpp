@@ -29,7 +29,7 @@ TJoinForm::TJoinForm(IrcServer& server, QWidget* parent,
                      std::function<void(std::string_view)> note)
     : QDialog(parent, Qt::Tool), server_(server), note_(std::move(note)) {
     setObjectName("JoinForm");
-    setWindowTitle("JoinForm");
+    setWindowTitle(QStringLiteral("채널 입장"));
     QFont font(QStringLiteral("굴림"));
     font.setPixelSize(12);
     setFont(font);

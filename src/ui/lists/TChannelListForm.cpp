@@ -1,5 +1,7 @@
 #include "ui/lists/TChannelListForm.h"
 
+#include "ui/platform/WindowPlacement.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,6 +76,11 @@ TChannelListForm::TChannelListForm(ChannelListModel& list, IrcServer& server, Jo
     list_.setFilter(FilterEdit->text());
     resize(560, 420);
     showCount();
+}
+
+void TChannelListForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placement::keepOnScreen(*this);
 }
 
 void TChannelListForm::RefreshClick() {

@@ -29,6 +29,9 @@ public:
     void RefreshClick();
     void ChannelTableActivated(const QModelIndex& index);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showCount();
 

@@ -174,9 +174,19 @@ bool TAddServer::readFields(ServerList::Server& server) {
     server.useTls = UseTls->isChecked();
     server.certFile = cp949::fromUnicode(EditCertFile->text().trimmed());
     server.utf8 = EncodingBox->currentIndex() == 1;
-    if (!server.description.empty() && !server.address.empty() && !server.port.empty()) return true;
-    prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
-    return false;
+    if (server.description.empty() || server.address.empty() || server.port.empty()) {
+        prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
+        return false;
+    }
+    bool number = false;
+    const int port = EditPort->text().trimmed().toInt(&number);
+    if (!number || port < 1 || port > 65535) {
+        prompter_.message(this, cp949::fromUtf8("포트는 1에서 65535 사이의 숫자로 써주세요."),
+                          cp949::fromUtf8("서버 추가"));
+        EditPort->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void TAddServer::storeAndClose(const ServerList::Server& server) {

@@ -36,7 +36,7 @@ QString userIdText(const QString& text, int limit) {
 TConnectFormAdv::TConnectFormAdv(const AppPaths& paths, Prompter& prompter, QWidget* parent)
     : QDialog(parent), paths_(paths), prompter_(prompter) {
     setObjectName(QStringLiteral("ConnectFormAdv"));
-    setWindowTitle(QStringLiteral("ConnectFormAdv"));
+    setWindowTitle(QStringLiteral("고급 옵션"));
     QFont dialogFont(QStringLiteral("굴림"));
     dialogFont.setPixelSize(12);
     setFont(dialogFont);

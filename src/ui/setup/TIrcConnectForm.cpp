@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QPointer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ TIrcConnectForm::TIrcConnectForm(ConnectionProfile& profile, const AppPaths& pat
       prompter_(prompter),
       startConnect_(std::move(startConnect)) {
     setObjectName(QStringLiteral("IrcConnectForm"));
-    setWindowTitle(QStringLiteral("IrcConnectForm"));
+    setWindowTitle(QStringLiteral("서버 접속"));
     QFont dialogFont(QStringLiteral("굴림"));
     dialogFont.setPixelSize(12);
     setFont(dialogFont);
@@ -166,6 +167,7 @@ void TIrcConnectForm::buildControls() {
     Label3 = makeLabel(AutoStart, "Label3", QStringLiteral("메인 채팅창 글꼴 :"));
     Font = makeLabel(AutoStart, "Font", QStringLiteral("글꼴 :굴림체, 크기 :10"));
     Button3 = makeButton(AutoStart, "Button3", QStringLiteral("글꼴변경"));
+    connect(Button3, &QPushButton::clicked, this, &TIrcConnectForm::Button3Click);
     CheckBox1 =
         new QCheckBox(QStringLiteral("Windows가 시작될 때 자동으로 Quib를 실행"), AutoStart);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -256,12 +258,17 @@ void TIrcConnectForm::OnCreateActExecute() {
 
     IniFile settings(paths_.settingsIni());
     std::string section = settings.readString(kMyInfo, "Server", "SERVER0");
-    std::string nick =
-        settings.readString(kMyInfo, "NickName", cp949::fromUtf8("닉네임을써주세요."));
-    std::string altNick =
-        settings.readString(kMyInfo, "AltNickName", cp949::fromUtf8("닉네임이 이미있을때 사용."));
-    std::string realName =
-        settings.readString(kMyInfo, "RealName", cp949::fromUtf8("이름을 써주세요."));
+    mainFont_ = {cp949::toUnicode(settings.readString(kMyInfo, "MainFontName", cp949::fromUtf8("굴림체"))),
+                 settings.readInteger(kMyInfo, "MainFontSize", 10)};
+    mainFontChosen_ = false;
+    showMainFont();
+    // Nothing saved yet: the fields are empty and say in grey what goes in them.
+    std::string nick = settings.readString(kMyInfo, "NickName", "");
+    std::string altNick = settings.readString(kMyInfo, "AltNickName", "");
+    std::string realName = settings.readString(kMyInfo, "RealName", "");
+    ConnectEditNick->setPlaceholderText(QStringLiteral("닉네임을써주세요."));
+    ConnectEditAltNick->setPlaceholderText(QStringLiteral("닉네임이 이미있을때 사용."));
+    ConnectEditName->setPlaceholderText(QStringLiteral("이름을 써주세요."));
     std::string userId = settings.readString(kMyInfo, "EMailAddress", "quib");
     downloadFolder_ =
         settings.readString(kMyInfo, "Download", paths_.downloadFolderWithSeparator());
@@ -437,6 +444,23 @@ void TIrcConnectForm::Save() {
     settings.writeBool(kMyInfo, "DccAutoAccept", profile_.dccAutoAccept);
     settings.writeBool(kMyInfo, "DccPassive", profile_.dccPassive);
     saveSasl(settings);
+    if (mainFontChosen_) {
+        settings.writeString(kMyInfo, "MainFontName", cp949::fromUnicode(mainFont_.family));
+        settings.writeInteger(kMyInfo, "MainFontSize", mainFont_.pointSize);
+    }
+}
+
+void TIrcConnectForm::Button3Click() {
+    const QPointer<TIrcConnectForm> alive(this);
+    const std::optional<FontChoice> chosen = prompter_.chooseFont(this, mainFont_);
+    if (!alive || !chosen) return;
+    mainFont_ = *chosen;
+    mainFontChosen_ = true;
+    showMainFont();
+}
+
+void TIrcConnectForm::showMainFont() {
+    Font->setText(QStringLiteral("글꼴 :%1, 크기 :%2").arg(mainFont_.family).arg(mainFont_.pointSize));
 }
 
 void TIrcConnectForm::keepDccPorts() {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "core/platform/Prompter.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -47,6 +49,8 @@ public slots:
     void DoCloseActExecute();
     void NoSaveExitClick();
     void Button1Click();
+    // "글꼴변경": the font chooser for the main chat font (MyInfo/MainFontName, MainFontSize).
+    void Button3Click();
     void AdvOptionClick();
     // "접속시작" with the server and identity saved in settings.ini, without the dialog; false
     // when nothing was saved (no server chosen, or the server is gone from servers.ini).
@@ -74,6 +78,9 @@ private:
 
     std::string serverSection_;
     std::string downloadFolder_;
+    FontChoice mainFont_{QStringLiteral("굴림체"), 10};
+    bool mainFontChosen_ = false;
+    void showMainFont();
     int serverIndex_ = -1;
     TConnectFormAdv* advancedDialog_ = nullptr;
 

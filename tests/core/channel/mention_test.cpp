@@ -11,6 +11,10 @@ namespace {
 
 using test::k;
 
+std::string u8(const char* text) {
+    return text;  // the source is UTF-8
+}
+
 TEST(Mention, OwnNickAsAWord) {
     struct Case {
         std::string text;
@@ -36,6 +40,13 @@ TEST(Mention, OwnNickAsAWord) {
         // The second byte of 똠 is "c": a nick "c" is not found inside it.
         {k("똠"), "c", false},
         {k("똠 c"), "c", true},
+        // Anywhere in the line, in CP949 and in UTF-8 (five syllables make an odd byte count
+        // before the space).
+        {k("반갑습니다 quiba 님!"), "quiba", true},
+        {u8("반갑습니다 quiba 님!"), "quiba", true},
+        {u8("반갑습니다 quiba님!"), "quiba", true},
+        {u8("반갑습니다 김quiba"), "quiba", false},
+        {u8("똠 c"), "c", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Mention::namesNick(c.text, c.nick), c.named) << c.text << " / " << c.nick;

@@ -105,6 +105,20 @@ TEST(TypedLine, QueryClearAndMessagesToAnOpenPrivateWindow) {
     EXPECT_EQ(f.window.queries["bob"], std::vector<std::string>{test::ircCodes("^B<me>^O hi\r\n")});
 }
 
+TEST(TypedLine, DccCommandsStartTheSameOffersAsTheMenus) {
+    Fixture f;
+    TypedLine::runCommand(f.server, f.window, {}, "dcc chat bob");
+    TypedLine::runCommand(f.server, f.window, {}, "dcc send carol");
+    TypedLine::runCommand(f.server, f.window, {}, "dcc send dave /tmp/a b.txt");
+    EXPECT_EQ(f.server.offers, (std::vector<std::string>{"SCHT bob", "SSND carol",
+                                                         "SSND dave /tmp/a b.txt"}));
+    EXPECT_EQ(f.server.sent, "");
+    TypedLine::runCommand(f.server, f.window, {}, "dcc bob");
+    EXPECT_EQ(f.server.offers.size(), 3u);
+    ASSERT_EQ(f.window.shown.size(), 1u);
+    EXPECT_NE(f.window.shown[0].find(cp949::fromUtf8("사용법: /dcc chat 닉네임")), std::string::npos);
+}
+
 TEST(TypedLine, PlainTextGoesToTheWindowsTargetInPiecesEachEchoed) {
     Fixture f;
     const std::string text(1000, 'x');

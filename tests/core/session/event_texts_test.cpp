@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/platform/Cp949.h"
 #include "core/session/EventTexts.h"
 #include "support/TextCodes.h"
@@ -62,6 +63,16 @@ TEST(EventTexts, AnOverlongLineIsCutOnACharacterAndStillEnds) {
     const std::string_view message = eventText::channelMessage(buffer, "a", std::string(9000, 'y'));
     EXPECT_EQ(message.size(), IrcServer::kLineCapacity - 1);
     EXPECT_EQ(message.substr(message.size() - 2), "\r\n");
+}
+
+TEST(EventTexts, AUtf8LineTooLongIsCutOnAUtf8Character) {
+    // 한 in UTF-8, many times: the cut line stays whole UTF-8 and is shown as such.
+    std::string reason;
+    for (int i = 0; i < 3000; ++i) reason += "\xED\x95\x9C";
+    const std::string shown = eventText::quit("a", reason);
+    EXPECT_LE(shown.size(), IrcServer::kLineCapacity - 1);
+    EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
+    EXPECT_TRUE(DisplayEncoding::showAsUtf8(shown));
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(Dispatch, AnswersPingShowsTalkAndHandsDccRequestsOn) {
         ASSERT_EQ(prompter.notices.size(), c.wantBox ? 1u : 0u);
         if (c.wantBox) {
             EXPECT_EQ(prompter.notices[0].text, "Critical Error! (Ping Pong area)");
-            EXPECT_EQ(prompter.notices[0].caption, "Error!");
+            EXPECT_EQ(prompter.notices[0].caption, k("오류"));
             prompter.closeNotices();
         }
     }

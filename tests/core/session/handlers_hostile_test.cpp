@@ -119,7 +119,7 @@ TEST_F(Hostile, ThePingPongBoxNeverHoldsUpTheReading) {
     EXPECT_TRUE(prompter.messages.empty());
     ASSERT_EQ(prompter.notices.size(), 1u);
     EXPECT_EQ(prompter.notices[0].text, "Critical Error! (Ping Pong area)");
-    EXPECT_EQ(prompter.notices[0].caption, "Error!");
+    EXPECT_EQ(prompter.notices[0].caption, k("오류"));
     const std::vector<std::string> status = statusLines();
     const auto notes = std::count(status.begin() + std::ptrdiff_t(statusBefore), status.end(),
                                   "Critical Error! (Ping Pong area)");

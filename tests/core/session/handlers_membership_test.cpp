@@ -270,5 +270,33 @@ TEST_F(Membership, ModeLettersPairWithTheirArgumentsAndSwitchIndicators) {
     EXPECT_TRUE(w.lines.empty());
 }
 
+// The joined-channel list shows each channel's member count and topic and follows them.
+TEST_F(Membership, TheJoinedChannelListShowsCountsAndTopics) {
+    auto cell = [&](int row, int column) {
+        return joinedChannels.data(joinedChannels.index(row, column), Qt::DisplayRole).toString();
+    };
+    joinAsMe({"#a", "#b"});
+    read(":irc.test 332 me #a :\x02" "first\x02 topic\r\n"
+         ":irc.test 353 me = #a :@me bob carol\r\n:irc.test 366 me #a :End of NAMES list\r\n"
+         ":irc.test 353 me = #b :me\r\n:irc.test 366 me #b :End\r\n");
+    ASSERT_EQ(joinedChannels.count(), 2);
+    EXPECT_EQ(cell(0, 0), "#a");
+    EXPECT_EQ(cell(0, 1), "3");
+    EXPECT_EQ(cell(0, 2), "first topic");
+    EXPECT_EQ(cell(1, 1), "1");
+    EXPECT_EQ(cell(1, 2), "");
+
+    int changes = 0;
+    QObject::connect(&joinedChannels, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    read(":bob!u@h PART #a\r\n:dave!u@h JOIN #b\r\n"
+         ":carol!u@h TOPIC #b :\xEC\x83\x88 \xEC\xA3\xBC\xEC\xA0\x9C\r\n");  // 새 주제 in UTF-8
+    EXPECT_EQ(cell(0, 1), "2");
+    EXPECT_EQ(cell(1, 1), "2");
+    EXPECT_EQ(cell(1, 2), "새 주제");
+    EXPECT_EQ(changes, 2);
+    read(":irc.test NOTICE me :nothing for the list\r\n");
+    EXPECT_EQ(changes, 2);
+}
+
 }  // namespace
 }  // namespace quib::test

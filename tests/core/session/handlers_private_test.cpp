@@ -1,4 +1,7 @@
 // Messages to us, notices, CTCP requests and error replies to what the user typed.
+#include <QCoreApplication>
+#include <QTest>
+
 #include "core/channel/ChannelCommands.h"
 #include "support/MainSockHarness.h"
 #include "support/TextCodes.h"
@@ -73,9 +76,11 @@ TEST_F(PrivateTalk, ErrorRepliesShowWhereTheUserTyped) {
     };
     const Case cases[] = {
         {"#c", ":irc.test 401 me bob :No such nick/channel",
-         ircCodes("^C3*** bob: No such nick/channel\r\n")},
+         ircCodes("^C3") + k("*** bob: 그런 닉네임이나 채널이 없습니다.\r\n")},
         {"kim", ":irc.test 404 me #x :Cannot send to channel",
-         ircCodes("^C3*** #x: Cannot send to channel\r\n")},
+         ircCodes("^C3") +
+             k("*** #x: 이 채널에 말할 수 없습니다. (말하기가 제한되었거나 채널 밖에서 보낼 수 "
+               "없습니다)\r\n")},
         {"", ":irc.test 421 me FOO :Unknown command", ircCodes("^C3*** FOO: Unknown command\r\n")},
     };
     for (const Case& c : cases) {
@@ -114,9 +119,63 @@ TEST_F(PrivateTalk, RefusalsOfAChannelWindowsActionsShowInIt) {
         feed(":irc.test 482 me #c :You're not channel operator");
         ASSERT_FALSE(window("#c")->lines.empty());
         EXPECT_EQ(window("#c")->lines.back(),
-                  ircCodes("^C3*** #c: You're not channel operator\r\n"));
+                  ircCodes("^C3") + k("*** #c: 채널 관리자(@)만 할 수 있는 일입니다.\r\n"));
         EXPECT_TRUE(window("#d")->lines.empty());
     }
+}
+
+// Refusals of a join or a nick change, which a dialog may have asked for, are told in Korean
+// where the user typed, or in the status window; a wrong key asks for the key and joins with it.
+TEST_F(PrivateTalk, RefusedJoinsAndNickChangesAreToldInKorean) {
+    joinAsMe({"#c"});
+    struct Case {
+        const char* typedIn;  // nullptr: nothing typed (a dialog)
+        const char* reply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"#c", ":irc.test 471 me #full :Cannot join channel (+l)",
+         "*** #full: 채널 인원이 다 차서 들어갈 수 없습니다."},
+        {nullptr, ":irc.test 473 me #inv :Cannot join channel (+i)",
+         "*** #inv: 초대받은 사람만 들어갈 수 있는 채널입니다."},
+        {nullptr, ":irc.test 474 me #ban :Cannot join channel (+b)",
+         "*** #ban: 이 채널에서 금지(Ban)되어 들어갈 수 없습니다."},
+        {nullptr, ":irc.test 433 me taken :Nickname already in use",
+         "*** taken: 이미 다른 사람이 쓰고 있는 닉네임입니다."},
+        {"#c", ":irc.test 433 me taken :Nickname already in use",
+         "*** taken: 이미 다른 사람이 쓰고 있는 닉네임입니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        window("#c")->lines.clear();
+        const int64_t statusBefore = statusLog.lineCount();
+        if (c.typedIn) sock.typedLineSent(c.typedIn);
+        feed(c.reply);
+        if (c.typedIn) {
+            ASSERT_EQ(window("#c")->lines.size(), 1u);
+            EXPECT_EQ(window("#c")->lines.back(), ircCodes("^C3") + k(c.shown) + "\r\n");
+        } else {
+            ASSERT_EQ(statusLog.lineCount() - statusBefore, 1);
+            EXPECT_EQ(statusLines().back(), k(c.shown));
+            EXPECT_TRUE(window("#c")->lines.empty());
+        }
+        EXPECT_EQ(sock.OwnNick(), "me");
+        // Let the typed window's memory lapse for the next case.
+        sock.typedLineSent("");
+        feed(":irc.test 421 me X :Unknown command");
+    }
+
+    sent();
+    prompter.texts.push_back(QStringLiteral("sekrit"));
+    feed(":irc.test 475 me #locked :Cannot join channel (+k)");
+    EXPECT_EQ(statusLines().back(), k("*** #locked: 채널 암호가 맞지 않습니다."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.textQuestions.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent(), "JOIN #locked sekrit\r\n");
+    // Cancelled: nothing is sent.
+    feed(":irc.test 475 me #locked :Cannot join channel (+k)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.textQuestions.size() == 2; }));
+    EXPECT_EQ(sent(), "");
 }
 
 }  // namespace

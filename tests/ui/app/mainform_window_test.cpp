@@ -37,6 +37,21 @@ TEST_F(MainFormTest, FirstStartWithoutSettingsFilesSitsAtTheTopRightAt300x400) {
     EXPECT_EQ(form->mainSock()->state(), ConnectionState::Idle);
 }
 
+// A stored place that would put part of the window past the screen's edge (another, smaller
+// screen than when it was stored) is pulled back so the whole window shows.
+TEST_F(MainFormTest, AStoredPlacePastTheScreensEdgeIsPulledBackWhole) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    IniFile stored = settings();
+    stored.writeInteger("MyInfo", "WindowPosX", area.bottom() - 100);
+    stored.writeInteger("MyInfo", "WindowPosY", area.right() - 100);
+    stored.writeInteger("MyInfo", "WindowWidth", 300);
+    stored.writeInteger("MyInfo", "WindowHeight", 400);
+    auto form = startProgram();
+    EXPECT_TRUE(area.contains(form->frameGeometry()))
+        << form->frameGeometry().x() << "," << form->frameGeometry().y();
+    EXPECT_EQ(form->size(), QSize(300, 400));
+}
+
 TEST_F(MainFormTest, LayoutIsStoredAtExitWithCrossedPositionKeysAndRestoredExactly) {
     // WindowPosX holds the top edge and WindowPosY the left one, in both directions.
     IniFile stored = settings();

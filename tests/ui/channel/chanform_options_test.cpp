@@ -229,6 +229,36 @@ TEST_F(ChanFormOptionsTest, BanListFillsThenEnablesItsButtonsAndIsClearedOnOpeni
                  [&] { EXPECT_EQ(list->topLevelItemCount(), 0); });
 }
 
+// Some people's clients send UTF-8: the channel's own panes, the topic bar and the ban list read
+// it the way the status window does.
+TEST_F(ChanFormOptionsTest, TextReceivedInUtf8ReadsRightEverywhereItIsShown) {
+    auto feed = [&](const std::string& line) {
+        const std::string whole = line + "\r\n";
+        session->mainSock.DispatchLine(whole.data(), whole.size());
+        QCoreApplication::sendPostedEvents();
+    };
+    auto lastLine = [&] {
+        const LineStore& lines = form.channel().lines();
+        return lines.text(lines.lineCount() - 1);
+    };
+    const std::string utf8Topic = "\xEC\x98\xA4\xEB\x8A\x98 \xF0\x9F\x98\x80";  // 오늘 😀
+    feed(":bob!b@h TOPIC #c :" + utf8Topic);
+    EXPECT_EQ(child<QWidget>(form, "TextTopic")->property("text").toString(), "오늘 😀");
+    EXPECT_EQ(lastLine(), "*** bob 님이 방제를 '오늘 😀' 로 설정하셨습니다.");
+    feed(":bob!b@h MODE #c +b \xEB\xB0\xA5!*@*");  // 밥
+    EXPECT_EQ(lastLine(), "*** bob 님이 +b 밥!*@* (을)를 설정하셨습니다. ***");
+    // A CP949 topic still reads as CP949.
+    feed(":bob!b@h TOPIC #c :" + cp949::fromUtf8("똠방각하"));
+    EXPECT_EQ(child<QWidget>(form, "TextTopic")->property("text").toString(), "똠방각하");
+    EXPECT_EQ(lastLine(), "*** bob 님이 방제를 '똠방각하' 로 설정하셨습니다.");
+
+    TChanOption& dialog = form.optionDialog();
+    form.channel().addBan({"op", "\xEB\xB0\xA5!*@*", "2024-01-01"}), form.banListChanged();
+    auto* list = child<QTreeWidget>(dialog, "List");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "밥!*@*");
+}
+
 // The server's ban list, as it answers the request of the dialog's opening.
 void listBans(ChanFormSession& session, const std::vector<std::string>& masks) {
     auto feed = [&](const std::string& line) {

@@ -4,7 +4,11 @@
 #include <QEvent>
 #include <QSplitter>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "chanform_fixture.h"
+#include "ui/platform/WindowPlacement.h"
 #include "core/platform/Cp949.h"
 
 namespace quib::test {
@@ -20,8 +24,15 @@ void deactivate(QWidget& window) {
 TEST_F(ChanFormPersistenceTest, FirstJoinOpensWithTheDefaults) {
     TChanForm& form = session->open("#new");
     ASSERT_TRUE(form.isVisible());
-    EXPECT_EQ(form.pos(), QPoint(0, 0));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().x();
     EXPECT_EQ(form.size(), QSize(450, 400));
+    // The next new channel opens a step down and right, not on top of it; a window put back
+    // where it was stored stays there.
+    TChanForm& next = session->open("#next");
+    EXPECT_EQ(next.geometry().topLeft() - form.geometry().topLeft(),
+              QPoint(placement::kCascadeStep, placement::kCascadeStep));
+    EXPECT_TRUE(area.contains(next.frameGeometry()));
     EXPECT_EQ(child<QWidget>(form, "TopicWin")->height(), 70);
     EXPECT_EQ(child<QWidget>(form, "CmdWindow")->height(), 80);
     EXPECT_EQ(child<QWidget>(form, "NickListWindow")->width(), 130);

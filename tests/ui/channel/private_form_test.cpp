@@ -1,7 +1,10 @@
 // The private conversation window and the list that finds it by nick.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -111,6 +114,31 @@ TEST_F(PrivateFormTest, QueryAndMsgReachOtherPrivateWindows) {
     EXPECT_EQ(server.sent, "PRIVMSG KIM :hello\r\n");
     EXPECT_EQ(lastLine(*kim), "<me> hello");
     EXPECT_EQ(kim->attentionRequests(), 0);  // our own line asks for nothing
+}
+
+// "/query" from a window the user is typing in: the new window comes to the front, whole on the
+// screen and ready for typing, and a second one does not cover the first.
+TEST_F(PrivateFormTest, QueryBringsItsWindowToTheFrontWholeOnTheScreen) {
+    TPrivateForm& bob = open("bob");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    bob.move(area.right() - bob.width() - 10, area.bottom() - bob.height() - 10);
+    bob.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bob));
+    auto* line = bob.findChild<CommandLineEdit*>("CommandLine");
+    for (const char* nick : {"kim", "lee"}) {
+        typeText(line, QStringLiteral("/query ") + nick);
+        QTest::keyClick(line, Qt::Key_Return);
+        auto* opened = static_cast<TPrivateForm*>(list.find(nick));
+        ASSERT_NE(opened, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(opened)) << nick;
+        EXPECT_TRUE(area.contains(opened->frameGeometry())) << nick;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return QApplication::focusWidget() == opened->findChild<CommandLineEdit*>("CommandLine");
+        })) << nick;
+    }
+    auto* kim = static_cast<TPrivateForm*>(list.find("kim"));
+    auto* lee = static_cast<TPrivateForm*>(list.find("lee"));
+    EXPECT_NE(kim->frameGeometry().topLeft(), lee->frameGeometry().topLeft());
 }
 
 TEST_F(PrivateFormTest, TheMessageDialogEchoesInTheOpenWindow) {

@@ -171,5 +171,22 @@ TEST_F(StatusWindowTest, QuerySplitsALongMessageSoEveryRelayedLineFits) {
     EXPECT_EQ(pieces.join(u' '), text);
 }
 
+// The message field is shown whole, its border included, in the dialog's fixed size; Enter in
+// it still sends nothing (only the button sends).
+TEST_F(StatusWindowTest, QueryShowsItsMessageFieldWholeAndOnlyTheButtonSends) {
+    TQuery query(*connection);
+    query.setTargetNick("friend");
+    query.show();
+    auto* message = query.findChild<QLineEdit*>("RichEdit1");
+    EXPECT_TRUE(message->hasFrame());
+    EXPECT_GE(message->height(), message->sizeHint().height());
+    EXPECT_TRUE(QRect(QPoint(0, 0), query.size()).contains(message->geometry()));
+    sent();
+    message->setText("hi");
+    QTest::keyClick(message, Qt::Key_Return);
+    EXPECT_EQ(sent(), "");
+    EXPECT_TRUE(query.isVisible());
+}
+
 }  // namespace
 }  // namespace quib::test

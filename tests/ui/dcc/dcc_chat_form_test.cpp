@@ -41,7 +41,7 @@ TEST(DccChatForm, TalksWithThePeerAndStaysOpenAfterItLeaves) {
     ASSERT_EQ(windows.chatWindows().size(), 1u);
     QPointer<TDCCChatForm> form = windows.chatWindows().front();
     EXPECT_EQ(record.chatWindow, form.data());
-    EXPECT_EQ(form->windowTitle(), "DCCChatForm");
+    EXPECT_EQ(form->windowTitle(), "DCC 1:1 대화 - bob");
     EXPECT_EQ(form->size(), QSize(442, 570));
     EXPECT_TRUE(form->isVisible());
     ASSERT_NE(form->findChild<OutputView*>("RichEdit1"), nullptr);

@@ -1,7 +1,9 @@
 // The transfer window and the download prompt: what they show, how often the labels change,
 // and what each answer of the prompt does.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,7 +80,7 @@ TEST_F(Windows, SendingWindowShowsTheFileAndWaits) {
     TDCCSendForm* w = windowOf(r);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->objectName(), "DCCSendForm");
-    EXPECT_EQ(w->windowTitle(), "Quib DCC파일 전송");
+    EXPECT_EQ(w->windowTitle(), "Quib DCC파일 전송 - friend: up load.bin");
     EXPECT_EQ(w->size(), QSize(368, 232));
     EXPECT_EQ(text(w, "SRFlag"), "DCC 파일업로드");
     EXPECT_EQ(text(w, "Label4"), "받는사람 : ");
@@ -115,7 +117,7 @@ TEST_F(Windows, ReceivingWindowShowsProgressMidTransfer) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(peer.accept());
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, "LabelStatus") == "전송중"; }, kWaitMs));
-    EXPECT_EQ(w->windowTitle(), "DCCSendForm");
+    EXPECT_EQ(w->windowTitle(), "Quib DCC파일 받기 - peer: movie.avi");
     EXPECT_EQ(text(w, "SRFlag"), "DCC 파일 다운로드");
     EXPECT_EQ(text(w, "LabelFileName"), "movie.avi");
     EXPECT_EQ(text(w, "LabelFileSize"), "3145728Bytes (3M)");
@@ -128,6 +130,38 @@ TEST_F(Windows, ReceivingWindowShowsProgressMidTransfer) {
     EXPECT_EQ(text(w, "LabelFileNowSize"), "1048576Bytes (1M)");
     peer.connection().close();
     EXPECT_TRUE(waitGone(1));
+    ASSERT_GT(statusLog.lineCount(), 0);
+    EXPECT_EQ(statusLog.text(statusLog.lineCount() - 1),
+              "*** 전송 실패: movie.avi (peer 님과의 연결이 끊어졌습니다, 3145728Bytes (3M) 중 "
+              "1048576Bytes (1M))");
+}
+
+// A finished download says so in the status window with where it is, and offers its folder;
+// the window showed the folder while it ran.
+TEST_F(Windows, AFinishedDownloadIsToldWithItsPlaceAndOffersTheFolder) {
+    place.setResume(1);
+    DCCSock& r = offer("done.bin", 3000, "kim");
+    ASSERT_TRUE(windows->openTransfer(r));
+    QPointer<TDCCSendForm> w = windowOf(r);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, "LabelStatus") == "전송중"; }, kWaitMs));
+    const QString folder = text(w, "LabelSavePlace");
+    EXPECT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(w->findChild<QLabel*>("LabelSavePlace")->isHidden());
+    EXPECT_TRUE(w->findChild<QPushButton*>("Button1")->isEnabled());
+    ASSERT_TRUE(peer.connection().send(patternBytes(3000)));
+    EXPECT_TRUE(waitGone(r.id));
+    ASSERT_GT(statusLog.lineCount(), 0);
+    const QString told = statusLog.text(statusLog.lineCount() - 1);
+    EXPECT_TRUE(told.startsWith("*** 전송 완료: done.bin (3000Bytes (2K), ")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(" - 저장된 곳: " + folder + "/done.bin")) << told.toStdString();
+    QWidget* done = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "DownloadDone" && top->isVisible()) done = top;
+    ASSERT_NE(done, nullptr);
+    EXPECT_NE(done->findChild<QPushButton*>("OpenFolder"), nullptr);
+    done->close();
 }
 
 TEST_F(Windows, LabelsChangeAtMostTenTimesASecond) {
@@ -155,7 +189,7 @@ TEST_F(Windows, PromptIsFilledAndShowsTheExistingFile) {
     EXPECT_TRUE(p->isVisible());
     EXPECT_FALSE(p->isModal());
     EXPECT_EQ(p->objectName(), "DCCHowToForm");
-    EXPECT_EQ(p->windowTitle(), "DCCHowToForm");
+    EXPECT_EQ(p->windowTitle(), "파일 받기 - sender: have.zip");
     EXPECT_EQ(text(p, "Panel2"), "sender님이 파일을 보내려고 합니다.");
     EXPECT_EQ(text(p, "Label3"), "보내는사람의 닉네임: sender");
     EXPECT_EQ(text(p, "Label4"), "보내는사람의 IP주소: 127.0.0.1");
@@ -350,6 +384,8 @@ TEST_F(Windows, RejectedOfferStaysWithALine) {
     const uint16_t port = w->sender()->listenPort();
     ASSERT_TRUE(windows->offerRejected(r));
     EXPECT_EQ(text(w, "LabelStatus"), "상대가 거절했습니다");
+    EXPECT_EQ(statusLog.text(statusLog.lineCount() - 1),
+              "*** friend 님이 파일 up.bin 받기를 거절했습니다.");
     QTest::qWait(50);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());

@@ -94,6 +94,7 @@ TEST_F(SmallDialogsTest, EnterPressesTheMainButtonAndCancelSendsNothing) {
         EXPECT_FALSE(dialog.isVisible());
     }
     TJoinForm dialog(*connection);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("채널 입장"));
     dialog.show();
     auto* box = child<QLineEdit>(dialog, "ChannelJoin");
     box->setText("#muse");

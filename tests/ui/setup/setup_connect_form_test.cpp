@@ -70,8 +70,18 @@ protected:
                 calls.push_back({host, port, profile});
                 return connectSucceeds;
             });
+        // What a new user types into the empty identity fields; a stored identity stays.
+        if (typeIdentity) {
+            const std::pair<const char*, QString> typed[] = {
+                {"ConnectEditNick", QStringLiteral("닉네임을써주세요.")},
+                {"ConnectEditAltNick", QStringLiteral("닉네임이 이미있을때 사용.")},
+                {"ConnectEditName", QStringLiteral("이름을 써주세요.")}};
+            for (const auto& [name, text] : typed)
+                if (child<QLineEdit>(name)->text().isEmpty()) child<QLineEdit>(name)->setText(text);
+        }
         return *form_;
     }
+    bool typeIdentity = true;
     template <class T>
     T* child(const char* name) {
         return test::child<T>(*form_, name);
@@ -94,16 +104,29 @@ protected:
     std::unique_ptr<TIrcConnectForm> form_;
 };
 
-TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithThem) {
+// The first start shows what goes in each field in grey; nothing is connected with or stored
+// until the user has typed it.
+TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithWhatIsTyped) {
     install.writeFile("servers.ini", "[SERVER0]\r\nADDR=irc.example.org\r\nPORT=6667\r\n");
+    typeIdentity = false;
     TIrcConnectForm& form = makeForm();
 
-    EXPECT_EQ(form.windowTitle(), "IrcConnectForm");
+    EXPECT_EQ(form.windowTitle(), "서버 접속");
     EXPECT_EQ(child<QPushButton>("OK")->text(), QStringLiteral("접속시작\\n(설정도저장;)"));
-    EXPECT_EQ(child<QLineEdit>("ConnectEditNick")->text(), QStringLiteral("닉네임을써주세요."));
-    EXPECT_EQ(child<QLineEdit>("ConnectEditAltNick")->text(),
-              QStringLiteral("닉네임이 이미있을때 사용."));
-    EXPECT_EQ(child<QLineEdit>("ConnectEditName")->text(), QStringLiteral("이름을 써주세요."));
+    struct Field {
+        const char* name;
+        QString placeholder;
+        QString typed;
+    };
+    const Field fields[] = {
+        {"ConnectEditNick", QStringLiteral("닉네임을써주세요."), QStringLiteral("홍길동")},
+        {"ConnectEditAltNick", QStringLiteral("닉네임이 이미있을때 사용."), QStringLiteral("hong")},
+        {"ConnectEditName", QStringLiteral("이름을 써주세요."), QStringLiteral("길동")},
+    };
+    for (const Field& f : fields) {
+        EXPECT_EQ(child<QLineEdit>(f.name)->text(), QString()) << f.name;
+        EXPECT_EQ(child<QLineEdit>(f.name)->placeholderText(), f.placeholder) << f.name;
+    }
     EXPECT_EQ(child<QComboBox>("FileResume")->currentText(), QStringLiteral("자동으로 이어받기"));
     EXPECT_EQ(form.downloadFolder(), install.paths().downloadFolderWithSeparator());
     EXPECT_EQ(child<QLabel>("Download")->text(), cp949::toUnicode(form.downloadFolder()));
@@ -113,22 +136,27 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithThem) {
 
     form.show();
     child<QPushButton>("OK")->click();
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, k("빈칸을 채워주세요."));
+    EXPECT_EQ(install.readFile("settings.ini"), "");
 
+    for (const Field& f : fields) child<QLineEdit>(f.name)->setText(f.typed);
+    child<QPushButton>("OK")->click();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].host, "irc.example.org");
     EXPECT_EQ(calls[0].port, "6667");
-    EXPECT_EQ(calls[0].profile.nickName, k("닉네임을써주세요."));
-    EXPECT_EQ(calls[0].profile.altNickName, k("닉네임이 이미있을때 사용."));
-    EXPECT_EQ(calls[0].profile.realName, k("이름을 써주세요."));
+    EXPECT_EQ(calls[0].profile.nickName, k("홍길동"));
+    EXPECT_EQ(calls[0].profile.altNickName, "hong");
+    EXPECT_EQ(calls[0].profile.realName, k("길동"));
     EXPECT_EQ(calls[0].profile.userId, "quib");
     EXPECT_EQ(calls[0].profile.modeDigit, "0");
     EXPECT_EQ(calls[0].profile.serverPassword, "");
-    EXPECT_TRUE(prompter.messages.empty());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
     EXPECT_EQ(setting("Server"), "SERVER0");
-    EXPECT_EQ(setting("NickName"), k("닉네임을써주세요."));
+    EXPECT_EQ(setting("NickName"), k("홍길동"));
     EXPECT_EQ(setting("EMailAddress"), "quib");
     EXPECT_EQ(setting("Download"), install.paths().downloadFolderWithSeparator());
     EXPECT_EQ(setting("Mode"), "0");
@@ -260,7 +288,7 @@ TEST_F(SetupConnectForm, CancelKeepsTheTypingAndWritesNothing) {
 
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(install.readFile("settings.ini"), "");
-    EXPECT_EQ(profile.nickName, k("닉네임을써주세요."));
+    EXPECT_EQ(profile.nickName, "");  // nothing saved, nothing typed before
     form.show();
     EXPECT_EQ(child<QLineEdit>("ConnectEditNick")->text(),
               QStringLiteral("닉네임을써주세요.typed"));
@@ -317,6 +345,29 @@ TEST_F(SetupConnectForm, ChoosesTheDownloadFolderForALaterSave) {
     EXPECT_EQ(install.readFile("settings.ini"), "");
     form.DoCloseActExecute();
     EXPECT_EQ(setting("Download"), k("/data/받은파일"));
+}
+
+TEST_F(SetupConnectForm, ChangeFontOpensTheChooserAndTheChoiceIsSaved) {
+    install.writeFile("servers.ini", "[SERVER0]\r\nADDR=a\r\nPORT=1\r\n");
+    TIrcConnectForm& form = makeForm();
+    EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :굴림체, 크기 :10"));
+    prompter.fonts.push_back(std::nullopt);
+    prompter.fonts.push_back(FontChoice{QStringLiteral("나눔고딕"), 12});
+    child<QPushButton>("Button3")->click();
+    ASSERT_EQ(prompter.fontInitials.size(), 1u);
+    EXPECT_EQ(prompter.fontInitials[0].family, QStringLiteral("굴림체"));
+    EXPECT_EQ(prompter.fontInitials[0].pointSize, 10);
+    EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :굴림체, 크기 :10"));
+    child<QPushButton>("Button3")->click();
+    EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :나눔고딕, 크기 :12"));
+    EXPECT_EQ(install.readFile("settings.ini"), "");
+    form.DoCloseActExecute();
+    EXPECT_EQ(setting("MainFontName"), k("나눔고딕"));
+    EXPECT_EQ(setting("MainFontSize"), "12");
+    // Opened again, the dialog starts from what was saved.
+    TIrcConnectForm& again = makeForm();
+    (void)again;
+    EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :나눔고딕, 크기 :12"));
 }
 
 // The advanced dialog starts on the same server, and what it hands back on "닫기" is what the

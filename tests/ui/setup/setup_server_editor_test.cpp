@@ -70,6 +70,7 @@ protected:
 
 TEST_F(SetupServerEditor, AddsServersOneAfterTheOther) {
     adv.showServers({});
+    EXPECT_EQ(adv.windowTitle(), QStringLiteral("고급 옵션"));
     for (int i = 0; i < 12; ++i) {
         WhenModal<TAddServer> drive([&](TAddServer& editor) {
             EXPECT_EQ(editor.windowTitle(), QStringLiteral("서버 추가"));
@@ -148,6 +149,8 @@ TEST_F(SetupServerEditor, TakesIPv6AddressesAndDropsSpacesAroundTheAddress) {
         EXPECT_EQ(servers().read("SERVER0").address, c.stored);
     }
     EXPECT_TRUE(prompter.messages.empty());
+}
+
 // The encoding is the server's own: shown when editing, stored as ENCODING, and a section
 // that never named one stays without it while it is CP949.
 TEST_F(SetupServerEditor, EncodingPerServer) {
@@ -189,6 +192,34 @@ TEST_F(SetupServerEditor, EncodingPerServer) {
     // A new server starts as CP949.
     TAddServer fresh(install.paths(), prompter, TAddServer::Purpose::Add);
     EXPECT_EQ(child<QComboBox>(fresh, "EncodingBox")->currentText(), "CP949");
+}
+
+TEST_F(SetupServerEditor, TakesOnlyPortsFromOneTo65535AndSaysSoInKorean) {
+    for (const char* port : {"0", "65536", "99999", "66x", "-1"}) {
+        SCOPED_TRACE(port);
+        install.writeFile("servers.ini", "");
+        TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+        editor.show();
+        prompter.messages.clear();
+        fill(editor, "host", QString::fromUtf8(port), {}, "d");
+        child<QPushButton>(editor, "ServerAdd")->click();
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].text, k("포트는 1에서 65535 사이의 숫자로 써주세요."));
+        EXPECT_EQ(prompter.messages[0].caption, k("서버 추가"));
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(install.readFile("servers.ini"), "");
+    }
+    for (const char* port : {"1", "65535"}) {
+        install.writeFile("servers.ini", "");
+        TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+        editor.show();
+        prompter.messages.clear();
+        fill(editor, "host", QString::fromUtf8(port), {}, "d");
+        child<QPushButton>(editor, "ServerAdd")->click();
+        EXPECT_TRUE(prompter.messages.empty()) << port;
+        EXPECT_NE(install.readFile("servers.ini").find(std::string("PORT=") + port),
+                  std::string::npos);
+    }
 }
 
 TEST_F(SetupServerEditor, SaysSoAndStaysOpenWhenTheListCannotBeWritten) {
