@@ -52,7 +52,7 @@ bool DisplayEncoding::showAsUtf8(std::string_view bytes) {
     return multiByte;
 }
 
-QString DisplayEncoding::toText(std::string_view bytes) {
+QString DisplayEncoding::toUnicode(std::string_view bytes) {
     if (showAsUtf8(bytes)) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return cp949::toUnicode(bytes);
 }

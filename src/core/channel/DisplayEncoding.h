@@ -15,10 +15,9 @@ public:
     // Strictly valid UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF) with at
     // least one multi-byte sequence.
     static bool showAsUtf8(std::string_view bytes);
-    // A name or text as shown by that rule: UTF-8 when it is, CP949 otherwise.
+    // A name or received text for a widget (a topic, a ban mask, a mode argument) as shown by
+    // that rule: UTF-8 when it is, CP949 otherwise.
     static QString toUnicode(std::string_view bytes);
-    // Received text for a widget (a topic, a ban mask, a mode argument), by the same rule.
-    static QString toText(std::string_view bytes);
     // A received piece that is shown as UTF-8 keeps its bytes; any other non-ASCII piece is read
     // as CP949 and re-written as UTF-8, so a line built of both reads right as a whole.
     static std::string asUtf8(std::string_view bytes);

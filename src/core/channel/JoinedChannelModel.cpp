@@ -69,7 +69,7 @@ QVariant JoinedChannelModel::data(const QModelIndex& index, int role) const {
             return item.members > 0 ? QString::number(item.members) : QString();
         default: {
             // One line of plain text: attribute codes and line breaks are left out.
-            QString topic = DisplayEncoding::toText(item.topic);
+            QString topic = DisplayEncoding::toUnicode(item.topic);
             topic.removeIf([](QChar c) { return c.unicode() < 0x20; });
             return topic;
         }

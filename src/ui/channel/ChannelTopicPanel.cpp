@@ -196,7 +196,7 @@ QLabel* ChannelTopicPanel::makeModeLabel(const char* name, const QString& captio
 }
 
 void ChannelTopicPanel::showTopic(std::string_view topic) {
-    TextTopic->setText(DisplayEncoding::toText(topic));
+    TextTopic->setText(DisplayEncoding::toUnicode(topic));
     TextTopic->setCursorPosition(0);
 }
 

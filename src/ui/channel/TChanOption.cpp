@@ -186,7 +186,7 @@ TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const
 void TChanOption::prepare(const QFont& channelFont, bool autoShow) {
     channelFont_ = channelFont;
     AutoShow->setChecked(autoShow);
-    TopicEdit->setText(DisplayEncoding::toText(channel_.topic()));  // also clears the edited mark
+    TopicEdit->setText(DisplayEncoding::toUnicode(channel_.topic()));  // also clears the edited mark
     TopicEdit->setCursorPosition(0);
     ChannelModeChoice modes;
     modes.t = channel_.flag('t');
@@ -217,7 +217,7 @@ void TChanOption::showBans() {
     QList<QTreeWidgetItem*> added;
     for (size_t i = size_t(List->topLevelItemCount()); i < bans.size(); ++i) {
         auto* item =
-            new QTreeWidgetItem({DisplayEncoding::toText(bans[i].setter), DisplayEncoding::toText(bans[i].mask),
+            new QTreeWidgetItem({DisplayEncoding::toUnicode(bans[i].setter), DisplayEncoding::toUnicode(bans[i].mask),
                                  cp949::toUnicode(bans[i].when)});
         // The mask goes back to the server byte for byte, whatever the codec makes of it.
         item->setData(1, kMaskBytesRole,
