@@ -52,11 +52,6 @@ bool DisplayEncoding::showAsUtf8(std::string_view bytes) {
     return multiByte;
 }
 
-QString DisplayEncoding::toUnicode(std::string_view bytes) {
-    if (showAsUtf8(bytes)) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    return cp949::toUnicode(bytes);
-}
-
 std::string DisplayEncoding::asUtf8(std::string_view bytes) {
     bool ascii = true;
     for (unsigned char c : bytes)
