@@ -85,7 +85,9 @@ bool ServerList::write(const Server& server) {
     ok = ini.writeString(server.section, kPort, value(server.port)) && ok;
     ok = ini.writeString(server.section, kPass, value(server.password)) && ok;
     ok = ini.writeString(server.section, kDesc, value(server.description)) && ok;
-    ok = ini.writeString(server.section, kTls, server.useTls ? "1" : "0") && ok;
+    // Sections written before secure connections existed stay as they were while plain.
+    if (server.useTls || !ini.readString(server.section, kTls, "").empty())
+        ok = ini.writeString(server.section, kTls, server.useTls ? "1" : "0") && ok;
     // A plain server without a certificate keeps its section as it always was.
     if (!server.certFile.empty() || !ini.readString(server.section, kCert, "").empty())
         ok = ini.writeString(server.section, kCert, server.certFile) && ok;

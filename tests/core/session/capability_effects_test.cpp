@@ -83,10 +83,11 @@ TEST_F(CapabilityEffects, AMemberWithSeveralStatusesIsListedOnceUnderTheHighest)
     joinAsMe({"#c"});
     feed(":irc.test 353 me = #c :me @+alice +@bob +carol");  // multi-prefix
     feed(":irc.test 366 me #c :End of NAMES");
-    // The first status named is the one shown (servers name the highest first).
-    EXPECT_EQ(captions("#c"), (std::vector<std::string>{"@alice", "+bob", "+carol", "me"}));
-    ASSERT_GE(members().find("alice"), 0);
-    EXPECT_EQ(members().at(members().find("alice")).rank, Rank::Op);
+    // The highest status is the one shown, whatever order the server named them in; every
+    // status is kept.
+    EXPECT_EQ(captions("#c"), (std::vector<std::string>{"@alice", "@bob", "+carol", "me"}));
+    ASSERT_GE(members().find("bob"), 0);
+    EXPECT_EQ(members().statusesAt(members().find("bob")), "@+");
     feed(":alice!a@h PART #c");
     feed(":bob!b@h QUIT :bye");
     EXPECT_EQ(members().find("alice"), -1);
