@@ -6,9 +6,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSplitter>
@@ -72,6 +74,8 @@ QLabel* linkStyleText(const char* name, const QString& text, QWidget* parent) {
     label->setObjectName(name);
     label->setStyleSheet("color: navy; text-decoration: underline;");
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setFocusPolicy(Qt::StrongFocus);
     return label;
 }
 
@@ -165,6 +169,10 @@ void TIrcMainForm::buildPanes() {
     StaticText2->setFixedHeight(26);
     StaticText1 =
         linkStyleText("StaticText1", QStringLiteral("서버 접속 안내"), StatusWinClientArea);
+    StaticText2->setToolTip(QStringLiteral("닉네임 바꾸기"));
+    StaticText1->setToolTip(QStringLiteral("서버 접속 설정"));
+    StaticText2->installEventFilter(this);
+    StaticText1->installEventFilter(this);
     auto* Panel1 = panel("Panel1", StatusWinClientArea);
     Panel1->setFixedHeight(22);
     CheckBox1 = new QCheckBox(QStringLiteral("프로그램을 시작할때 자동으로 접속시작"), Panel1);
@@ -532,6 +540,26 @@ void TIrcMainForm::showConnectionStatus() {
 void TIrcMainForm::carryConnectAction(QAction* action) {
     connectCarried_ = action;
     ConnectToServer->setText(action->text());
+}
+
+bool TIrcMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != StaticText1 && watched != StaticText2) return QMainWindow::eventFilter(watched, event);
+    auto* label = static_cast<QLabel*>(watched);
+    bool activated = false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        activated = mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint());
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        activated = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+    if (!activated) return QMainWindow::eventFilter(watched, event);
+    if (label == StaticText2) {
+        if (NickChanger) NickChanger->showChanger();
+    } else {
+        ToServerExecute();
+    }
+    return true;
 }
 
 // Once FormDestroy has released the connection, the dialogs have nothing to send through.

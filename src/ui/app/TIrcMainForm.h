@@ -87,6 +87,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The underlined status labels act as links: a click, Enter or Space opens their dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void prepareChannelWindowDrawing();
 
 private:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ui/channel/TDebugStatus.h"
+#include "ui/dialogs/TNickChanger.h"
 #include "mainform_fixture.h"
 #include "core/platform/Socket.h"
 
@@ -234,6 +235,44 @@ TEST_F(MainFormTest, JoinCommandEmptiesTheChannelBoxAndShowsTheDialogModally) {
     trigger(*form, "CmdJoin");
     EXPECT_TRUE(seen);
     EXPECT_EQ(sent(*form), "");
+}
+
+TEST_F(MainFormTest, StatusLabelsOpenTheNickChangerAndTheConnectDialogByMouseAndKeyboard) {
+    auto form = startProgram();
+    auto* nickLabel = child<QLabel>(*form, "StaticText2");
+    auto* serverLabel = child<QLabel>(*form, "StaticText1");
+    auto* connectDialog = child<QDialog>(*form, "IrcConnectForm");
+    QWidget* nickChanger = form->nickChanger();
+    ASSERT_TRUE(nickLabel && serverLabel && connectDialog && nickChanger);
+    for (QLabel* label : {nickLabel, serverLabel}) {
+        EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_NE(label->focusPolicy() & Qt::TabFocus, 0);
+    }
+
+    const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> inputs = {
+        {"click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
+        {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
+        {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
+    };
+    for (const auto& [name, press] : inputs) {
+        SCOPED_TRACE(name);
+        nickChanger->hide();
+        press(nickLabel);
+        EXPECT_TRUE(nickChanger->isVisible());
+        nickChanger->hide();
+
+        bool shown = false;
+        QTimer::singleShot(0, connectDialog, [&] {
+            shown = connectDialog->isVisible() && connectDialog->isModal();
+            connectDialog->reject();
+        });
+        press(serverLabel);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(nickChanger->isVisible());
+    }
+    // A right click is no activation.
+    QTest::mouseClick(nickLabel, Qt::RightButton);
+    EXPECT_FALSE(nickChanger->isVisible());
 }
 
 }  // namespace
