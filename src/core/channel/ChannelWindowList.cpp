@@ -17,12 +17,18 @@ Channel* ChannelWindowList::add(const std::string& name) {
     auto channel = std::make_unique<Channel>(name);
     channel->state.members().setRules(rules_);
     if (chatLog_) chatLog_->attach(channel->state.lines(), name, rules_.names.utf8);
+    channel->state.lines().setStamp(stamp_);
     channel->view = factory_.createChannelWindow(channel->state);
     Channel* added = channel.get();
     channels_.push_back(std::move(channel));
     // The first of two same-named channels stays the one found, as a walk would find it.
     byName_.emplace(rules_.names.fold(added->state.name()), added);
     return added;
+}
+
+void ChannelWindowList::setLineStamp(LineStore::Stamp stamp) {
+    stamp_ = std::move(stamp);
+    for (const auto& c : channels_) c->state.lines().setStamp(stamp_);
 }
 
 void ChannelWindowList::setMemberRules(const MemberRules& rules) {

@@ -37,6 +37,8 @@ public:
     // The server's statuses and case rules, for the lookup and every channel's member list.
     void setMemberRules(const MemberRules& rules);
     const MemberRules& memberRules() const { return rules_; }
+    // What every channel's pane shows before each new line (see LineStore::setStamp).
+    void setLineStamp(LineStore::Stamp stamp);
     Channel* findByOutputPane(const QObject* pane) const;
     // false for nullptr or a channel not in the list; otherwise unlink, close, destroy.
     bool remove(Channel* channel);
@@ -58,6 +60,7 @@ private:
     ChatLog* chatLog_;
     std::list<std::unique_ptr<Channel>> channels_;
     MemberRules rules_;
+    LineStore::Stamp stamp_;
     // By folded name, so a line for one of many open channels finds its window at once.
     std::unordered_map<std::string, Channel*> byName_;
 };

@@ -104,6 +104,7 @@ struct LineStore::Impl {
     bool signalPending = false;
     bool lastHighlighted = false;
     std::unique_ptr<LineRecorder> recorder;
+    LineStore::Stamp stamp;
 
     // A line read back: its header and bytes.
     struct Stored {
@@ -255,7 +256,13 @@ void LineStore::appendRaw(std::string_view bytes) {
 }
 
 void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
-    d->append(withoutLineEnd(line), kDisplayBit | (highlighted ? kHighlightBit : 0));
+    std::string stamped = d->stamp ? d->stamp() : std::string();
+    std::string_view shown = withoutLineEnd(line);
+    if (!stamped.empty()) {
+        stamped.append(shown);
+        shown = stamped;
+    }
+    d->append(shown, kDisplayBit | (highlighted ? kHighlightBit : 0));
     if (d->recorder) {
         // The log takes the text as shown, without the attribute bytes.
         walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
@@ -266,6 +273,10 @@ void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
 
 void LineStore::setRecorder(std::unique_ptr<LineRecorder> recorder) {
     d->recorder = std::move(recorder);
+}
+
+void LineStore::setStamp(Stamp stamp) {
+    d->stamp = std::move(stamp);
 }
 
 bool LineStore::highlighted(int64_t line) const {

@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +43,10 @@ public:
     // Every display line appended from now on also goes to the recorder, which the store owns
     // (null: none).  Raw lines are not recorded.
     void setRecorder(std::unique_ptr<LineRecorder> recorder);
+    // Asked for every display line appended from now on: text shown before the line (a time
+    // stamp), empty for none.  Only the pane shows it; the recorder hears the line without it.
+    using Stamp = std::function<std::string()>;
+    void setStamp(Stamp stamp);
     // Forgets every line ("/clear"); views hear it through cleared() at once.
     void clear();
 

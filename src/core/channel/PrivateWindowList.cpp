@@ -15,7 +15,13 @@ PrivateView& PrivateWindowList::open(const std::string& nick) {
     if (PrivateView* window = find(nick)) return *window;
     windows_.push_back(factory_.createPrivateWindow(nick));
     if (chatLog_) chatLog_->attach(windows_.back()->lineStore(), nick, rules_.utf8);
+    windows_.back()->lineStore().setStamp(stamp_);
     return *windows_.back();
+}
+
+void PrivateWindowList::setLineStamp(LineStore::Stamp stamp) {
+    stamp_ = std::move(stamp);
+    for (const auto& window : windows_) window->lineStore().setStamp(stamp_);
 }
 
 void PrivateWindowList::rename(std::string_view oldNick, const std::string& newNick) {

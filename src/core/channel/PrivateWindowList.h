@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/channel/LineStore.h"
 #include "core/channel/PrivateView.h"
 #include "core/irc/NameRules.h"
 
@@ -29,11 +30,14 @@ public:
     void rename(std::string_view oldNick, const std::string& newNick);
     size_t size() const { return windows_.size(); }
     void setNameRules(const NameRules& rules) { rules_ = rules; }
+    // What every conversation's pane shows before each new line (see LineStore::setStamp).
+    void setLineStamp(LineStore::Stamp stamp);
 
 private:
     PrivateWindowFactory& factory_;
     ChatLog* chatLog_;
     NameRules rules_;
+    LineStore::Stamp stamp_;
     std::vector<std::unique_ptr<PrivateView>> windows_;
 };
 

@@ -2,6 +2,7 @@
 // handlers, the windows kept when the connection is lost, and the operations over channels.
 #include "core/session/MainSock.h"
 
+#include <QTime>
 #include <QTimer>
 #include <exception>
 
@@ -36,6 +37,13 @@ MainSock::MainSock(SessionContext context, QObject* parent)
     namesTimer_.setSingleShot(true);
     namesTimer_.setInterval(kNamesWaitMs);
     connection_.useTrustFile(context.paths.file(QStringLiteral("certs.ini")));
+    // Asked per line, so switching the setting applies from the next line on.
+    const LineStore::Stamp stamp = [&profile = context_.profile]() -> std::string {
+        if (!profile.showTime) return {};
+        return QTime::currentTime().toString(QStringLiteral("[HH:mm] ")).toStdString();
+    };
+    windows_.setLineStamp(stamp);
+    if (privateWindows_) privateWindows_->setLineStamp(stamp);
     connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
     connect(&connection_, &Connection::stateChanged, this, &MainSock::stateChanged);
     connect(&connection_, &Connection::reconnectCountdown, this, &MainSock::reconnectCountdown);

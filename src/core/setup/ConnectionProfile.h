@@ -23,6 +23,9 @@ struct ConnectionProfile {
     bool utf8 = false;
     // Every channel's and conversation's lines to text files (the connect dialog's CheckBox2).
     bool keepChatLog = false;
+    // Channel and conversation panes show "[HH:MM] " before each line (the connect dialog's
+    // "시간 표시", [MyInfo] ShowTime); the chat log keeps its own stamps either way.
+    bool showTime = false;
     // The address DCC offers carry, dotted ("" : found out from the server's view of us).
     std::string dccAddress;
     // The ports DCC offers listen on, for a router's forwarding; 0: the program's own ranges.

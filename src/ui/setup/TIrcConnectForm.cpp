@@ -174,6 +174,9 @@ void TIrcConnectForm::buildControls() {
     CheckBox2 =
         new QCheckBox(QStringLiteral("채팅 내용을 텍스트 파일로 남기기(모든채널)"), AutoStart);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    ShowTime = new QCheckBox(QStringLiteral("시간 표시"), AutoStart);
+    ShowTime->setObjectName(QStringLiteral("ShowTime"));
+    ShowTime->setToolTip(QStringLiteral("채널과 개인대화 창의 줄마다 [시:분]을 붙입니다."));
     DccAutoAccept = new QCheckBox(QStringLiteral("DCC 요청 자동 수락"), AutoStart);
     DccAutoAccept->setObjectName(QStringLiteral("DccAutoAccept"));
     DccAutoAccept->setToolTip(
@@ -220,6 +223,7 @@ void TIrcConnectForm::buildControls() {
     options->addSpacing(6);
     options->addWidget(CheckBox1);
     options->addWidget(CheckBox2);
+    options->addWidget(ShowTime);
     options->addSpacing(6);
     auto* dccRow = new QHBoxLayout;
     dccRow->addWidget(DccAddressLabel);
@@ -275,6 +279,8 @@ void TIrcConnectForm::OnCreateActExecute() {
     bool invisible = settings.readBool(kMyInfo, "Mode", false);
     profile_.keepChatLog = settings.readBool(kMyInfo, "ChatLog", false);
     CheckBox2->setChecked(profile_.keepChatLog);
+    profile_.showTime = settings.readBool(kMyInfo, "ShowTime", false);
+    ShowTime->setChecked(profile_.showTime);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     profile_.dccPortFirst = settings.readInteger(kMyInfo, "DccPortFirst", 0);
@@ -420,6 +426,7 @@ void TIrcConnectForm::NoSaveExitClick() {
 
 void TIrcConnectForm::Save() {
     profile_.keepChatLog = CheckBox2->isChecked();
+    profile_.showTime = ShowTime->isChecked();
     // Only an address a peer can be told: a dotted IPv4 address, or nothing (automatic).
     const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
     profile_.dccAddress = parseDottedAddress(typedAddress) ? typedAddress : std::string();
@@ -438,6 +445,7 @@ void TIrcConnectForm::Save() {
         settings.writeBool(kMyInfo, "Mode", profile_.modeDigit == "8");
     settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
     settings.writeBool(kMyInfo, "ChatLog", profile_.keepChatLog);
+    settings.writeBool(kMyInfo, "ShowTime", profile_.showTime);
     settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
     settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);

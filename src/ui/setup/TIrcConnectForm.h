@@ -112,6 +112,7 @@ private:
     QPushButton* Button3 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* ShowTime = nullptr;  // "[HH:MM]" before each line of the panes
     QLabel* DccAddressLabel = nullptr;
     QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
     QLabel* DccPortLabel = nullptr;

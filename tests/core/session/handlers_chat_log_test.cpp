@@ -2,6 +2,8 @@
 // windows' files: one hook where lines are stored, whichever handler made them.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include "support/MainSockHarness.h"
 #include "support/TextCodes.h"
@@ -53,6 +55,52 @@ TEST_F(ChatLogThroughHandlers, OffByDefaultNothingIsWritten) {
     feed(":bob!u@host.net PRIVMSG me :hello");
     chatLog.flush();
     EXPECT_FALSE(QFileInfo::exists(install.paths().logFolder()));
+}
+
+// "시간 표시": the panes show "[HH:MM] " before each line from the moment it is on; the log
+// files keep their one stamp of their own, and the status log is not a pane.
+TEST_F(ChatLogThroughHandlers, TimeStampsAppearInChannelAndPrivatePanesOnlyWhileSwitchedOn) {
+    chatLog.setEnabled(true);
+    joinAsMe({"#c"});
+    const LineStore& channelPane = channel("#c")->state.lines();
+    auto lastOf = [](const LineStore& pane) { return pane.text(pane.lineCount() - 1); };
+    const QRegularExpression stamped(QStringLiteral("^\\[\\d\\d:\\d\\d\\] <bob> "));
+
+    feed(":bob!u@host.net PRIVMSG #c :plain");
+    EXPECT_EQ(lastOf(channelPane), QStringLiteral("<bob> plain"));
+
+    profile.showTime = true;
+    const size_t statusBefore = statusLines().size();
+    feed(ircCodes(":bob!u@host.net PRIVMSG #c :^Bbold^B " + k("안녕")));
+    feed(":bob!u@host.net PRIVMSG me :hi there");
+    const LineStore& privatePane = privateWindow("bob")->lineStore();
+    const QString channelLine = lastOf(channelPane);
+    const QString privateLine = lastOf(privatePane);
+    EXPECT_TRUE(stamped.match(channelLine).hasMatch()) << channelLine.toStdString();
+    EXPECT_TRUE(channelLine.endsWith(QStringLiteral("<bob> bold 안녕"))) << channelLine.toStdString();
+    EXPECT_TRUE(stamped.match(privateLine).hasMatch()) << privateLine.toStdString();
+    EXPECT_TRUE(privateLine.endsWith(QStringLiteral("<bob> hi there")));
+    // The line's attributes keep their places after the stamp, which is plain.
+    QStringList boldTexts;
+    for (const TextRun& run : channelPane.runs(channelPane.lineCount() - 1)) {
+        if (run.start < 8) EXPECT_FALSE(run.bold || run.underline) << run.start;
+        if (run.bold) boldTexts << channelLine.mid(run.start, run.length);
+    }
+    EXPECT_TRUE(boldTexts.contains(QStringLiteral("bold"))) << boldTexts.join('|').toStdString();
+    for (size_t i = statusBefore; i < statusLines().size(); ++i)
+        EXPECT_EQ(statusLines()[i].find("] <bob>"), std::string::npos) << statusLines()[i];
+
+    profile.showTime = false;
+    feed(":bob!u@host.net PRIVMSG #c :again plain");
+    EXPECT_EQ(lastOf(channelPane), QStringLiteral("<bob> again plain"));
+
+    chatLog.flush();
+    const std::string channelFile = logFile("#c-2025-12-12.log");
+    for (const std::string& line :
+         {std::string("[09:05:07] <bob> plain\n"), "[09:05:07] <bob> bold " + k("안녕") + "\n",
+          std::string("[09:05:07] <bob> again plain\n")})
+        EXPECT_NE(channelFile.find(line), std::string::npos) << line << "\nin:\n" << channelFile;
+    EXPECT_EQ(logFile("bob-2025-12-12.log"), "[09:05:07] <bob> hi there\n");
 }
 
 }  // namespace

@@ -428,8 +428,8 @@ TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack)
 namespace quib {
 namespace {
 
-// The two on/off choices: the chat log, and DCC offers accepted without asking (off unless
-// the user turns it on).
+// The on/off choices: the chat log, time stamps in the panes, and DCC offers accepted without
+// asking (off unless the user turns them on).
 TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
     install.writeFile("servers.ini", twelveServers());
     struct Choice {
@@ -445,6 +445,7 @@ TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
     for (const Choice& choice :
          {Choice{"ChatLog", "CheckBox2", "채팅 내용을 텍스트 파일로 남기기(모든채널)",
                  &ConnectionProfile::keepChatLog},
+          Choice{"ShowTime", "ShowTime", "시간 표시", &ConnectionProfile::showTime},
           Choice{"DccAutoAccept", "DccAutoAccept", "DCC 요청 자동 수락",
                  &ConnectionProfile::dccAutoAccept},
           Choice{"DccPassive", "DccPassive", "방화벽 뒤에 있음 (수동 DCC)",
