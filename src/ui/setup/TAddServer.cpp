@@ -195,6 +195,7 @@ void TAddServer::storeAndClose(const ServerList::Server& server) {
         prompter_.message(this, cp949::fromUtf8("서버 목록을 저장하지 못했습니다."), "Quib");
         return;
     }
+    editedSection_ = server.section;
     accept();
 }
 

@@ -35,6 +35,7 @@ public:
 
     // Fills the fields from the section that UpdateExecute will write.
     void loadSection(const std::string& section);
+    // The section being edited; once Accepted, the section written (a new one when adding).
     const std::string& editedSection() const { return editedSection_; }
 
 public slots:

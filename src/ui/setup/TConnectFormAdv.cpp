@@ -191,7 +191,7 @@ void TConnectFormAdv::CloseAndSetClick() {
 
 void TConnectFormAdv::AddServerClick() {
     TAddServer editor(paths_, prompter_, TAddServer::Purpose::Add, this);
-    if (editor.exec() == QDialog::Accepted) showServers({});
+    if (editor.exec() == QDialog::Accepted) showServers(editor.editedSection());
 }
 
 void TConnectFormAdv::EditServerClick() {
@@ -202,7 +202,7 @@ void TConnectFormAdv::EditServerClick() {
     }
     TAddServer editor(paths_, prompter_, TAddServer::Purpose::Update, this);
     editor.loadSection(section);
-    if (editor.exec() == QDialog::Accepted) showServers({});
+    if (editor.exec() == QDialog::Accepted) showServers(section);
 }
 
 void TConnectFormAdv::DeleteServerClick() {

@@ -23,6 +23,7 @@
 #include "core/setup/ConnectionProfile.h"
 #include "core/setup/ServerList.h"
 #include "ui/platform/Controls.h"
+#include "ui/setup/TAddServer.h"
 #include "ui/setup/TConnectFormAdv.h"
 
 namespace quib {
@@ -89,7 +90,12 @@ void TIrcConnectForm::buildControls() {
 
     auto* identity = new QGridLayout;
     identity->addWidget(ConnectFormServer, 0, 0);
-    identity->addWidget(ServerList, 0, 1);
+    AddServer = makeButton(this, "AddServer", QStringLiteral("서버 추가"));
+    connect(AddServer, &QPushButton::clicked, this, &TIrcConnectForm::AddServerClick);
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(ServerList, 1);
+    serverRow->addWidget(AddServer);
+    identity->addLayout(serverRow, 0, 1);
     identity->addWidget(ConnectFormNick, 1, 0);
     identity->addWidget(ConnectEditNick, 1, 1);
     identity->addWidget(ConnectFormAltNick, 2, 0);
@@ -493,6 +499,12 @@ void TIrcConnectForm::Button1Click() {
     while (folder.size() > 1 && folder.endsWith(QDir::separator())) folder.chop(1);
     downloadFolder_ = cp949::fromUnicode(folder);
     Download->setText(folder);
+}
+
+void TIrcConnectForm::AddServerClick() {
+    TAddServer editor(paths_, prompter_, TAddServer::Purpose::Add, this);
+    // The server just added is the one the user means to connect to.
+    if (editor.exec() == QDialog::Accepted) refillServerList(editor.editedSection());
 }
 
 void TIrcConnectForm::AdvOptionClick() {

@@ -52,6 +52,8 @@ public slots:
     // "글꼴변경": the font chooser for the main chat font (MyInfo/MainFontName, MainFontSize).
     void Button3Click();
     void AdvOptionClick();
+    // "서버 추가" beside the server box: the server editor; the server added becomes the choice.
+    void AddServerClick();
     // "접속시작" with the server and identity saved in settings.ini, without the dialog; false
     // when nothing was saved (no server chosen, or the server is gone from servers.ini).
     bool connectWithSavedProfile();
@@ -100,6 +102,7 @@ private:
     QPushButton* SaveAndExit = nullptr;
     QPushButton* NoSaveExit = nullptr;
     QPushButton* AdvOption = nullptr;
+    QPushButton* AddServer = nullptr;
     QGroupBox* AutoStart = nullptr;
     QLabel* Label1 = nullptr;
     QWidget* Panel1 = nullptr;

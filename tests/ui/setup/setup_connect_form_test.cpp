@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,6 +19,7 @@
 #include "core/setup/ConnectionProfile.h"
 #include "support/RecordingPrompter.h"
 #include "ui/setup/SetupModalDriver.h"
+#include "ui/setup/TAddServer.h"
 #include "ui/setup/TConnectFormAdv.h"
 #include "ui/setup/TIrcConnectForm.h"
 #include "support/TestApp.h"
@@ -530,6 +532,50 @@ TEST_F(SetupConnectForm, TheAccountIsSavedInTheSettingsAndItsPasswordNeverIs) {
     EXPECT_EQ(child<QLineEdit>("SaslPassword")->text(), secret);
     EXPECT_TRUE(child<QCheckBox>("SaslRequired")->isChecked());
     EXPECT_EQ(profile.saslPasswordUtf8, secret.toStdString());
+}
+
+// "서버 추가" beside the server box: the added server becomes the choice (in name order);
+// cancelled, the box keeps its choice and servers.ini is untouched.
+TEST_F(SetupConnectForm, AddServerBesideTheServerBoxSelectsTheServerAdded) {
+    install.writeFile("servers.ini", twelveServers());
+    TIrcConnectForm& form = makeForm();
+    auto* add = child<QPushButton>("AddServer");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->text(), QStringLiteral("서버 추가"));
+    EXPECT_EQ(add->parentWidget(), serverList()->parentWidget());
+    selectServer("host10");
+
+    {
+        WhenModal<TAddServer> drive([&](TAddServer& editor) {
+            editor.findChild<QLineEdit*>("EditAddress")->setText("changed.example");
+            editor.findChild<QPushButton*>("ServerReset")->click();
+        });
+        add->click();
+        EXPECT_TRUE(drive.ran());
+    }
+    EXPECT_EQ(serverList()->currentText(), "host10");
+    EXPECT_EQ(install.readFile("servers.ini"), twelveServers());
+
+    {
+        WhenModal<TAddServer> drive([&](TAddServer& editor) {
+            EXPECT_EQ(editor.windowTitle(), QStringLiteral("서버 추가"));
+            editor.findChild<QLineEdit*>("EditAddress")->setText("abc.example");
+            editor.findChild<QLineEdit*>("EditPort")->setText("6668");
+            editor.findChild<QPlainTextEdit*>("EditDesc")->setPlainText("new");
+            editor.findChild<QPushButton*>("ServerAdd")->click();
+        });
+        add->click();
+        EXPECT_TRUE(drive.ran());
+    }
+    EXPECT_EQ(serverList()->count(), 13);
+    EXPECT_EQ(serverList()->currentText(), "abc.example");
+
+    form.show();
+    child<QPushButton>("OK")->click();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].host, "abc.example");
+    EXPECT_EQ(calls[0].port, "6668");
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 }  // namespace

@@ -85,11 +85,12 @@ TEST_F(SetupServerEditor, AddsServersOneAfterTheOther) {
         });
         adv.AddServerClick();
         ASSERT_TRUE(drive.ran());
+        // The server just added is the one selected.
+        EXPECT_EQ(list()->currentText(), QStringLiteral("host%1").arg(i));
     }
-    // File order, nothing selected.
+    // File order.
     EXPECT_EQ(list()->count(), 12);
     EXPECT_EQ(list()->itemText(11), "host11");
-    EXPECT_EQ(list()->currentIndex(), -1);
     std::vector<std::string> sections = servers().sectionsInFileOrder();
     ASSERT_EQ(sections.size(), 12u);
     EXPECT_EQ(sections[0], "SERVER0");
@@ -271,8 +272,8 @@ TEST_F(SetupServerEditor, EditsTheSelectedServerWhateverTheOrder) {
         EXPECT_EQ(after.password, before);
         EXPECT_EQ(after.description, "new desc");
         EXPECT_EQ(servers().sectionsInFileOrder().size(), c.file == kHandEdited ? 3u : 12u);
-        EXPECT_EQ(list()->currentIndex(), -1);
-        EXPECT_GE(list()->findText("edited"), 0);
+        // The edited server stays selected.
+        EXPECT_EQ(list()->currentText(), "edited");
     }
 }
 
