@@ -1,7 +1,10 @@
 #pragma once
 // Helpers shared by the tests: one QApplication for widget tests, and a temporary
 // installation folder (the settings files live beside the executable, so a test gets its own).
+#include <QByteArray>
 #include <QTemporaryDir>
+#include <QtGlobal>
+#include <optional>
 
 #include "core/platform/AppPaths.h"
 
@@ -9,6 +12,30 @@ namespace quib::test {
 
 // Creates the QApplication once (offscreen platform unless set otherwise) and returns it.
 void ensureApplication();
+
+// Sets (or, given nothing, unsets) an environment variable for its lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<QByteArray> value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            qputenv(name_, *old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<QByteArray> old_;
+};
 
 class TempInstall {
 public:

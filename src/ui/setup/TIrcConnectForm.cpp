@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform/AppPaths.h"
+#include "core/platform/Autostart.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"
 #include "core/platform/IniFile.h"
@@ -175,8 +177,9 @@ void TIrcConnectForm::buildControls() {
     Button3 = makeButton(AutoStart, "Button3", QStringLiteral("글꼴변경"));
     connect(Button3, &QPushButton::clicked, this, &TIrcConnectForm::Button3Click);
     CheckBox1 =
-        new QCheckBox(QStringLiteral("Windows가 시작될 때 자동으로 Quib를 실행"), AutoStart);
+        new QCheckBox(QStringLiteral("로그인할 때 자동으로 Quib를 실행"), AutoStart);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setToolTip(QStringLiteral("데스크톱의 자동 시작 목록(autostart)에 Quib를 넣습니다."));
     CheckBox2 =
         new QCheckBox(QStringLiteral("채팅 내용을 텍스트 파일로 남기기(모든채널)"), AutoStart);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
@@ -285,6 +288,7 @@ void TIrcConnectForm::OnCreateActExecute() {
     bool invisible = settings.readBool(kMyInfo, "Mode", false);
     profile_.keepChatLog = settings.readBool(kMyInfo, "ChatLog", false);
     CheckBox2->setChecked(profile_.keepChatLog);
+    CheckBox1->setChecked(Autostart::enabled());
     profile_.showTime = settings.readBool(kMyInfo, "ShowTime", false);
     ShowTime->setChecked(profile_.showTime);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
@@ -458,6 +462,10 @@ void TIrcConnectForm::Save() {
     settings.writeBool(kMyInfo, "DccAutoAccept", profile_.dccAutoAccept);
     settings.writeBool(kMyInfo, "DccPassive", profile_.dccPassive);
     saveSasl(settings);
+    // The autostart entry is touched only when the box says otherwise than the desktop.
+    if (CheckBox1->isChecked() != Autostart::enabled() &&
+        !Autostart::setEnabled(CheckBox1->isChecked(), QCoreApplication::applicationFilePath()))
+        prompter_.message(this, cp949::fromUtf8("자동 실행 설정을 바꾸지 못했습니다."), "Quib");
     if (mainFontChosen_) {
         settings.writeString(kMyInfo, "MainFontName", cp949::fromUnicode(mainFont_.family));
         settings.writeInteger(kMyInfo, "MainFontSize", mainFont_.pointSize);

@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <memory>
 #include <sys/stat.h>
 
+#include "core/platform/Autostart.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/SecretStore.h"
@@ -575,6 +578,40 @@ TEST_F(SetupConnectForm, AddServerBesideTheServerBoxSelectsTheServerAdded) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].host, "abc.example");
     EXPECT_EQ(calls[0].port, "6668");
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// "로그인할 때 자동으로 Quib를 실행" follows the desktop's autostart entry: saved ticked, the
+// entry starts this program; saved unticked, it is gone; cancelled, nothing changes.
+TEST_F(SetupConnectForm, StartAtLoginWritesAndRemovesTheAutostartEntry) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    test::ScopedEnv xdg("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString entry = config.path() + "/autostart/quib.desktop";
+    install.writeFile("servers.ini", twelveServers());
+
+    makeForm();
+    auto* box = child<QCheckBox>("CheckBox1");
+    EXPECT_EQ(box->text(), QStringLiteral("로그인할 때 자동으로 Quib를 실행"));
+    EXPECT_FALSE(box->isChecked());
+    box->setChecked(true);
+    child<QPushButton>("NoSaveExit")->click();
+    EXPECT_FALSE(QFile::exists(entry));
+
+    box->setChecked(true);
+    child<QPushButton>("SaveAndExit")->click();
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll())
+                    .contains("\nExec=" + Autostart::execLine(QCoreApplication::applicationFilePath()) + "\n"));
+    file.close();
+
+    makeForm();
+    box = child<QCheckBox>("CheckBox1");
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);
+    child<QPushButton>("SaveAndExit")->click();
+    EXPECT_FALSE(QFile::exists(entry));
     EXPECT_TRUE(prompter.messages.empty());
 }
 
