@@ -123,9 +123,10 @@ protected:
         ASSERT_EQ(next(), "AUTHENTICATE PLAIN\r\n");
     }
 
+    // The ticker outlives the session that holds it.
+    test::ManualTicker capTicker;
     MainSockHarness h;
     LoopbackServer server;
-    test::ManualTicker capTicker;
 };
 
 TEST_F(CapSasl, AnLsOverSeveralLinesIsReadWholeAndOnlyWhatBothSideKnowIsAskedFor) {
@@ -209,9 +210,9 @@ TEST_F(CapSasl, TheRegistrationAlwaysGetsItsCapEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        test::ManualTicker ticker;  // outlives the session that holds it
         MainSockHarness h2;
         LoopbackServer server2;
-        test::ManualTicker ticker;
         h2.profile.serverPort = std::to_string(server2.port());
         h2.sock.setCapTicker(&ticker);
         h2.sock.CreateSocket();
@@ -317,9 +318,9 @@ TEST_F(CapSasl, AFailureWithDisconnectTickedEndsTheConnectionForGood) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        test::ManualTicker ticker;  // outlives the session that holds it
         MainSockHarness h2;
         LoopbackServer server2;
-        test::ManualTicker ticker;
         h2.profile.serverPort = std::to_string(server2.port());
         h2.profile.saslAccount = "acct";
         h2.profile.saslPasswordUtf8 = "pw";
