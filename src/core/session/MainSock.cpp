@@ -2,6 +2,7 @@
 // handlers, the windows kept when the connection is lost, and the operations over channels.
 #include "core/session/MainSock.h"
 
+#include <QDateTime>
 #include <QTime>
 #include <QTimer>
 #include <exception>
@@ -38,9 +39,12 @@ MainSock::MainSock(SessionContext context, QObject* parent)
     namesTimer_.setInterval(kNamesWaitMs);
     connection_.useTrustFile(context.paths.file(QStringLiteral("certs.ini")));
     // Asked per line, so switching the setting applies from the next line on.
-    const LineStore::Stamp stamp = [&profile = context_.profile]() -> std::string {
-        if (!profile.showTime) return {};
-        return QTime::currentTime().toString(QStringLiteral("[HH:mm] ")).toStdString();
+    const LineStore::Stamp stamp = [this]() -> std::string {
+        if (!context_.profile.showTime) return {};
+        const QTime time = lineSaidMs_
+                               ? QDateTime::fromMSecsSinceEpoch(*lineSaidMs_).toLocalTime().time()
+                               : QTime::currentTime();
+        return time.toString(QStringLiteral("[HH:mm] ")).toStdString();
     };
     windows_.setLineStamp(stamp);
     if (privateWindows_) privateWindows_->setLineStamp(stamp);
@@ -387,18 +391,23 @@ void MainSock::DispatchLine(const char* line, size_t length) {
     ParsedLine parsed;
     if (!parseLine(std::string_view(line, length), workCopy_.data(), parsed)) return;
     if (cap_.handle(parsed)) return;
-    // A line with a server-time tag (a bouncer's replay) is logged at the time it was said.
-    const std::optional<int64_t> said =
-        context_.chatLog ? tags::serverTime(parsed.Tags) : std::nullopt;
+    // A line with a server-time tag (a bouncer's replay) is shown and logged at the time it
+    // was said.
+    const std::optional<int64_t> said = tags::serverTime(parsed.Tags);
     if (!said) {
         handlers_.dispatch(parsed);
         return;
     }
     struct LineTime {
-        ChatLog& log;
-        ~LineTime() { log.setLineTime(std::nullopt); }
-    } lineTime{*context_.chatLog};
-    context_.chatLog->setLineTime(said);
+        std::optional<int64_t>& shown;
+        ChatLog* log;
+        ~LineTime() {
+            shown.reset();
+            if (log) log->setLineTime(std::nullopt);
+        }
+    } lineTime{lineSaidMs_, context_.chatLog};
+    lineSaidMs_ = said;
+    if (context_.chatLog) context_.chatLog->setLineTime(said);
     handlers_.dispatch(parsed);
 }
 

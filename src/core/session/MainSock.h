@@ -197,6 +197,8 @@ private:
     // Lines held back during the negotiation, in order, at most kHeldLinesLimit bytes.
     std::vector<std::string> heldLines_;
     size_t heldBytes_ = 0;
+    // The time a line being handled was said (its server-time tag), for the panes' stamps.
+    std::optional<int64_t> lineSaidMs_;
     static constexpr size_t kHeldLinesLimit = 64 * 1024;
     std::array<char, FieldCapacity::WorkCopy> workCopy_{};
     std::string ownNick_;

@@ -2,6 +2,7 @@
 // windows' files: one hook where lines are stored, whichever handler made them.
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -89,6 +90,13 @@ TEST_F(ChatLogThroughHandlers, TimeStampsAppearInChannelAndPrivatePanesOnlyWhile
     EXPECT_TRUE(boldTexts.contains(QStringLiteral("bold"))) << boldTexts.join('|').toStdString();
     for (size_t i = statusBefore; i < statusLines().size(); ++i)
         EXPECT_EQ(statusLines()[i].find("] <bob>"), std::string::npos) << statusLines()[i];
+
+    // A replayed line (server-time) shows the time it was said, in local time.
+    feed("@time=2025-12-12T01:02:03.000Z :bob!u@host.net PRIVMSG #c :replayed");
+    const QString said = QDateTime::fromMSecsSinceEpoch(1765501323000)
+                             .toLocalTime()
+                             .toString(QStringLiteral("[HH:mm] "));
+    EXPECT_EQ(lastOf(channelPane), said + QStringLiteral("<bob> replayed"));
 
     profile.showTime = false;
     feed(":bob!u@host.net PRIVMSG #c :again plain");
