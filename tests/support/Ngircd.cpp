@@ -15,21 +15,6 @@ namespace {
 
 constexpr const char* kProgram = "/usr/sbin/ngircd";
 
-// A port nobody listens on now: bind to port 0 and ask which one the system chose.
-uint16_t freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 0;
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
-        port = ntohs(sa.sin_port);
-    ::close(fd);
-    return port;
-}
 
 bool accepts(uint16_t port, bool ipv6) {
     int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -78,6 +63,22 @@ bool Ngircd::makeCertificate(const QString& certFile, const QString& keyFile,
     return runOpenssl({"req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "30", "-subj",
                        "/CN=" + commonName, "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
                        "-keyout", keyFile, "-out", certFile});
+}
+
+// A port nobody listens on now: bind to port 0 and ask which one the system chose.
+uint16_t Ngircd::freeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    ::close(fd);
+    return port;
 }
 
 Ngircd::Ngircd() : Ngircd(Options{}) {}

@@ -44,6 +44,8 @@ public:
     // Writes a self-signed certificate and its key; false when openssl failed.
     static bool makeCertificate(const QString& certFile, const QString& keyFile,
                                 const QString& commonName = QStringLiteral("localhost"));
+    // A loopback port nobody listens on now.
+    static uint16_t freeLoopbackPort();
     static constexpr const char* kServerName = "irc.test.local";
     // An IRC operator ("OPER name password"), for tests that KILL a client.
     static constexpr const char* kOperName = "quiboper";

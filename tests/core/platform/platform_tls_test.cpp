@@ -27,20 +27,6 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 
-uint16_t freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
-        port = ntohs(sa.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // openssl s_server with a self-signed certificate for localhost and 127.0.0.1; what is written
 // to it goes to the client.
 struct TlsPeer {
@@ -53,7 +39,7 @@ struct TlsPeer {
         start(cert, key, options);
     }
     void start(const QString& cert, const QString& key, QStringList options = {"-quiet"}) {
-        port = freePort();
+        port = test::Ngircd::freeLoopbackPort();
         process.start("openssl",
                       QStringList{"s_server", "-accept", "127.0.0.1:" + QString::number(port),
                                   "-cert", cert, "-key", key, "-naccept", "1"} +
