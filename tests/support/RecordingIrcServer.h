@@ -34,11 +34,13 @@ public:
         return address6 ? *address6 : IpAddress::fromIPv4(address);
     }
     bool dccPassive() const override { return passive; }
+    bool utf8() const override { return utf8Server; }
 
     std::string nick = "me";
     uint32_t address = 0;               // host order; 0 is "no connection"
     std::optional<IpAddress> address6;  // an IPv6 connection's local address instead
     bool passive = false;               // our offers are passive
+    bool utf8Server = false;            // the server talks UTF-8
     std::string sent;                   // everything sent, as one stream
     std::vector<std::string> lines;     // the same, one entry per line
     std::vector<std::string> offers;    // our DCC offers: "SCHT nick", "SSND nick [path]"

@@ -47,7 +47,9 @@ ChannelSettings ChannelSettings::read(const IniFile& ini, std::string_view chann
     number("NickListWidth", &ChannelSettings::nickListWidth);
     flag("AutoShow", &ChannelSettings::autoShow);
     s.fontSize = std::max(0, IniFile::integerIn(stored, "MainFontSize", 0));
-    s.fontName = IniFile::stringIn(stored, "MainFontName", cp949::fromUtf8("굴림체"));
+    s.fontName = IniFile::stringIn(stored, "MainFontName", "");
+    s.hasOwnFont = s.fontSize > 0 || !s.fontName.empty();
+    if (s.fontName.empty()) s.fontName = cp949::fromUtf8("굴림체");
     return s;
 }
 

@@ -34,6 +34,9 @@ struct ChannelSettings {
     // usable size is stored.
     int fontSize = 0;
     std::string fontName;  // CP949; "굴림체" when none is stored
+    // The channel settings dialog stored a font for this channel (a name, or a size above 0);
+    // otherwise the window follows the font chosen in the connect dialog.
+    bool hasOwnFont = false;
 
     // The settings section of a channel.
     static std::string sectionOf(std::string_view channel);

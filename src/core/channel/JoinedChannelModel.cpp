@@ -16,15 +16,15 @@ void JoinedChannelModel::append(const std::string& channel) {
 }
 
 int JoinedChannelModel::findPrefix(std::string_view text) const {
+    const std::string folded = rules_.fold(text);
     for (int i = 0; i < count(); ++i)
-        if (cp949::startsWithIgnoringCase(items_[i].name, text)) return i;
+        if (rules_.fold(items_[i].name).starts_with(folded)) return i;
     return -1;
 }
 
 int JoinedChannelModel::findExact(std::string_view text) const {
     for (int i = 0; i < count(); ++i)
-        if (items_[i].name.size() == text.size() && cp949::startsWithIgnoringCase(items_[i].name, text))
-            return i;
+        if (rules_.equal(items_[i].name, text)) return i;
     return -1;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/irc/NameRules.h"
+
 namespace quib {
 
 class JoinedChannelModel : public QAbstractTableModel {
@@ -14,11 +16,12 @@ public:
     explicit JoinedChannelModel(QObject* parent = nullptr);
 
     void append(const std::string& channel);
-    // The list view's own search, without regard to ASCII case: first item whose caption
-    // begins with / equals the text; -1 when none.
+    // The list view's own search, with names compared as the server folds them: first item
+    // whose caption begins with / equals the text; -1 when none.
     int findPrefix(std::string_view text) const;
     int findExact(std::string_view text) const;
     void removeAt(int row);
+    void setNameRules(const NameRules& rules) { rules_ = rules; }
     void clear();
     int count() const { return static_cast<int>(items_.size()); }
     const std::string& at(int row) const { return items_[row].name; }
@@ -42,6 +45,7 @@ private:
         std::string topic;
     };
     std::vector<Item> items_;
+    NameRules rules_;
 };
 
 }  // namespace quib

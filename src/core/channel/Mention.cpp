@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/channel/DisplayEncoding.h"
-#include "core/platform/Cp949.h"
 
 namespace quib {
 
@@ -21,10 +20,6 @@ constexpr std::array<bool, 256> kNickBytes = [] {
 
 bool isNickByte(unsigned char c) {
     return kNickBytes[c];
-}
-
-unsigned char lowerAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
 bool isLeadByte(unsigned char c) {
@@ -45,16 +40,16 @@ size_t charWidth(std::string_view text, size_t at, bool utf8) {
 
 }  // namespace
 
-bool Mention::namesNick(std::string_view text, std::string_view nick) {
+bool Mention::namesNick(std::string_view text, std::string_view nick, const NameRules& rules) {
     if (nick.empty()) return false;
     bool afterNickByte = false;  // the character before `at` could end a nick
-    const unsigned char first = lowerAscii(static_cast<unsigned char>(nick[0]));
+    const char first = rules.foldChar(nick[0]);
     const bool utf8 = DisplayEncoding::showAsUtf8(text);
     for (size_t at = 0; at < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
         const size_t width = charWidth(text, at, utf8);
-        if (!afterNickByte && lowerAscii(c) == first && at + nick.size() <= text.size() &&
-            cp949::equalsIgnoringCase(text.substr(at, nick.size()), nick)) {
+        if (!afterNickByte && rules.foldChar(text[at]) == first && at + nick.size() <= text.size() &&
+            rules.equal(text.substr(at, nick.size()), nick)) {
             const size_t end = at + nick.size();
             if (end == text.size() || !isNickByte(static_cast<unsigned char>(text[end])))
                 return true;
@@ -66,7 +61,8 @@ bool Mention::namesNick(std::string_view text, std::string_view nick) {
     return false;
 }
 
-bool Mention::inDisplayLine(std::string_view line, std::string_view ownNick) {
+bool Mention::inDisplayLine(std::string_view line, std::string_view ownNick,
+                            const NameRules& rules) {
     std::string_view from;
     std::string_view text;
     if (line.substr(0, 2) == "\x02<") {
@@ -84,8 +80,8 @@ bool Mention::inDisplayLine(std::string_view line, std::string_view ownNick) {
     } else {
         return false;
     }
-    if (cp949::equalsIgnoringCase(from, ownNick)) return false;
-    return namesNick(text, ownNick);
+    if (rules.equal(from, ownNick)) return false;
+    return namesNick(text, ownNick, rules);
 }
 
 }  // namespace quib

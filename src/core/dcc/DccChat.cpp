@@ -8,6 +8,7 @@
 #include "core/dcc/DccCtcp.h"
 #include "core/dcc/DccSocketErrors.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/Utf8.h"
 #include "core/platform/Socket.h"
 #include "core/irc/FieldText.h"
 #include "core/irc/IrcServer.h"
@@ -131,7 +132,7 @@ bool DccChat::listen(const IpAddress& own) {
 
 void DccChat::say(std::string_view text) {
     if (state_ == State::Ended) return;
-    text = text.substr(0, fitOnCharBoundary(text, kTypedLineBytes));
+    text = text.substr(0, serverPrefixLength(text, kTypedLineBytes, server_.utf8()));
     showLine(server_.OwnNick(), text);
     std::string line;
     line.reserve(text.size() + 2);
@@ -206,11 +207,15 @@ void DccChat::onAccept() {
 
 void DccChat::onReadable() {
     const int64_t received = socket_->recv(receiveBuffer_.data(), int64_t(receiveBuffer_.size()));
+    // The peer is a user of our server: a line too long for one piece is cut between
+    // characters of the server's encoding.
+    splitter_.setUtf8(server_.utf8());
     if (received > 0) splitter_.feed(receiveBuffer_.data(), size_t(received));
 }
 
 void DccChat::onPeerClosed(int error) {
     // Text after the last LF is still the peer's.
+    splitter_.setUtf8(server_.utf8());
     splitter_.finish();
     end(kPeerClosed, error);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/platform/Cp949.h"
+#include "core/platform/Utf8.h"
 
 namespace quib {
 
@@ -120,7 +120,7 @@ void LineSplitter::deliverInPieces(size_t start, size_t length) {
         // The buffer may grow (and move) when a callback feeds more: address it afresh.
         const std::string_view rest(buffer_.data() + at, end - at);
         size_t piece =
-            rest.size() <= capacity_ ? rest.size() : cp949::prefixLength(rest, capacity_);
+            rest.size() <= capacity_ ? rest.size() : serverPrefixLength(rest, capacity_, utf8_);
         if (piece == 0) piece = std::min(rest.size(), capacity_);
         at += piece;
         handlers_.line(rest.substr(0, piece));
@@ -148,7 +148,7 @@ void LineSplitter::keepUnfinishedTail() {
         // tail longer than a piece: the byte after the piece tells whether a lead byte at its
         // end is a character of its own or the first half of one still arriving.
         while (buffer_.size() > capacity_) {
-            size_t piece = cp949::prefixLength(buffer_, capacity_);
+            size_t piece = serverPrefixLength(buffer_, capacity_, utf8_);
             if (piece == 0) piece = capacity_;
             handlers_.line(std::string_view(buffer_.data(), piece));
             buffer_.erase(0, std::min(piece, buffer_.size()));

@@ -5,7 +5,8 @@
 //
 // The unfinished tail is bounded by `capacity`.  A line that cannot end within it is either
 // dropped up to its line end (the server: a partial protocol line must never be acted upon)
-// or handed on in pieces of whole CP949 characters (a chat: a person's text is never lost).
+// or handed on in pieces of whole characters, CP949 or UTF-8 as setUtf8() says (a chat: a
+// person's text is never lost).
 //
 // A callback may feed more bytes (a nested event loop that reads again); they join the
 // buffer and the outer cut takes them in order.  It may also clear() the splitter, or stop()
@@ -33,6 +34,8 @@ public:
     LineSplitter(LineEnd end, Overlong overlong, size_t capacity, Handlers handlers);
 
     void feed(const char* data, size_t length);
+    // Overlong pieces end on UTF-8 characters instead of CP949 ones.
+    void setUtf8(bool utf8) { utf8_ = utf8; }
     // Forgets the unfinished tail (a new connection starts clean).
     void clear();
     // The stream has ended: Overlong::Deliver hands the unfinished tail on as a last piece
@@ -66,6 +69,7 @@ private:
     std::string buffer_;  // reserved 2 * capacity; [0, consumed_) is already handed on
     size_t consumed_ = 0;
     bool cutting_ = false;
+    bool utf8_ = false;
     bool cleared_ = false;       // clear() was called by a callback during the cut
     bool stopped_ = false;       // stop(): the cut waits for resume()
     bool discarding_ = false;    // dropping an overlong line up to its end

@@ -36,6 +36,10 @@ std::string NameRules::fold(std::string_view name) const {
     return folded;
 }
 
+char NameRules::foldChar(char c) const {
+    return static_cast<unsigned char>(c) < 0x80 ? foldByte(c, mapping) : c;
+}
+
 bool NameRules::equal(std::string_view a, std::string_view b) const {
     return a.size() == b.size() && fold(a) == fold(b);
 }

@@ -16,6 +16,8 @@ struct NameRules {
     bool utf8 = false;  // the server's names are UTF-8 (every byte over 0x7F is part of one)
 
     std::string fold(std::string_view name) const;
+    // One ASCII byte folded (any other byte as it is): a quick first test before equal().
+    char foldChar(char c) const;
     bool equal(std::string_view a, std::string_view b) const;
     bool operator==(const NameRules&) const = default;
 };

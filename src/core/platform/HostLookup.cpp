@@ -132,14 +132,6 @@ std::optional<IpAddress> resolveHostAddress(const std::string& host) {
     return found;
 }
 
-void resolveIPv4Later(const std::string& name, std::weak_ptr<void> alive,
-                      std::function<void(std::optional<uint32_t>)> done) {
-    // A slow or dead name server must never freeze the windows: the lookup blocks a thread of
-    // its own.
-    runOffWindowThread<std::optional<uint32_t>>([name] { return resolveIPv4(name); },
-                                                std::move(alive), std::move(done));
-}
-
 std::optional<uint32_t> parseDottedAddress(const std::string& text) {
     // inet_aton keeps the classic inet_addr forms ("127.1", octal, hex) but, unlike inet_addr,
     // can tell 255.255.255.255 from a failure.  An embedded NUL would cut the text short.

@@ -33,10 +33,6 @@ void lookUpLater(const std::string& name, AddressLookup lookup, std::weak_ptr<vo
 // The address to reach a host at: an address in text (dotted IPv4 or IPv6), else the name's
 // first IPv4 address, else its first IPv6 address (a blocking lookup); nothing when none.
 std::optional<IpAddress> resolveHostAddress(const std::string& host);
-// The same lookup on a thread of its own: `done` runs later on the window thread (through the
-// application's event loop) with the result, unless `alive` has expired by then.
-void resolveIPv4Later(const std::string& name, std::weak_ptr<void> alive,
-                      std::function<void(std::optional<uint32_t>)> done);
 // A dotted address "a.b.c.d" (inet_addr rules), or nothing when the text is not one.
 std::optional<uint32_t> parseDottedAddress(const std::string& text);
 // "a.b.c.d".

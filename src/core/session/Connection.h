@@ -104,6 +104,7 @@ public:
     // The blocking lookup run for a server's name (resolveAllAddresses unless a test wants a
     // slow one or addresses of its own).
     void setAddressLookup(AddressLookup lookup) { lookup_ = std::move(lookup); }
+    const AddressLookup& addressLookup() const { return lookup_; }
     // How long a connect may go unanswered before the server's next address is tried (3 s
     // unless a test wants another).  The last address waits for the system's own time-out.
     static constexpr std::chrono::seconds kAddressAnswerWait{3};

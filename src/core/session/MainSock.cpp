@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "core/channel/ChatLog.h"
+#include "core/channel/DisplayEncoding.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccAddress.h"
@@ -148,7 +150,14 @@ void MainSock::connectionEnded(bool lost) {
 void MainSock::keepWindowsAfterDrop() {
     std::string reason = connection_.endReason();
     if (reason.empty()) reason = cp949::fromUtf8("접속이 끊어졌습니다");
-    const std::string shown = eventText::connectionLost(reason.substr(0, reason.find('\0')));
+    reason.resize(std::min(reason.size(), reason.find('\0')));
+    // The windows' line is in the server's encoding like the rest of their lines (and logs);
+    // the status window's note keeps CP949 beside its own words.
+    const std::string shown = [&] {
+        const eventText::Utf8Words words(utf8());
+        return eventText::connectionLost(utf8() ? DisplayEncoding::asUtf8(reason) : reason);
+    }();
+    if (DisplayEncoding::showAsUtf8(reason)) reason = cp949::fromUnicode(QString::fromUtf8(reason));
     windows_.forEach([&](Channel& channel) {
         // A failed attempt of the reconnection finds them already marked.
         if (channel.state.offline()) return;
@@ -233,17 +242,33 @@ void MainSock::ownHostSeen(std::string_view host) {
         return;
     }
     if (parseIPv6Address(name)) {
-        // Over IPv6 the address the server sees is our own one (no router translates it): the
-        // offers carry the connection's own address.
-        serverViewAddress_ = 0;
-        appendStatusNote(context_.statusLog,
-                         "DCC 요청에는 이 컴퓨터의 주소 %s 를 씁니다 (서버가 본 주소 %s).\r\n",
-                         ownAddressText().c_str(), name.c_str());
+        adoptIPv6ServerView(name);
         return;
     }
-    resolveIPv4Later(name, lookupToken_, [this, name](std::optional<uint32_t> address) {
-        adoptServerView(name, address);
-    });
+    // A name: its addresses of both families.  An IPv4 one is what a router may translate;
+    // a name with IPv6 addresses only is our own address again, as for an IPv6 literal.
+    lookUpLater(name, connection_.addressLookup(), lookupToken_,
+                [this, name](const std::vector<IpAddress>& addresses) {
+                    for (const IpAddress& address : addresses)
+                        if (const auto four = address.asIPv4()) {
+                            adoptServerView(name, four);
+                            return;
+                        }
+                    if (addresses.empty())
+                        adoptServerView(name, std::nullopt);
+                    else
+                        adoptIPv6ServerView(name);
+                });
+}
+
+void MainSock::adoptIPv6ServerView(std::string_view host) {
+    // Over IPv6 the address the server sees is our own one (no router translates it): the
+    // offers carry the connection's own address.
+    serverViewAddress_ = 0;
+    const std::string hostText(host);
+    appendStatusNote(context_.statusLog,
+                     "DCC 요청에는 이 컴퓨터의 주소 %s 를 씁니다 (서버가 본 주소 %s).\r\n",
+                     ownAddressText().c_str(), hostText.c_str());
 }
 
 void MainSock::adoptServerView(std::string_view host, std::optional<uint32_t> seen) {

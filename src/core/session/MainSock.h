@@ -186,6 +186,8 @@ private:
     void keepWindowsAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.
     void adoptServerView(std::string_view host, std::optional<uint32_t> seen);
+    // The server sees us over IPv6 (an address, or a name with IPv6 addresses only).
+    void adoptIPv6ServerView(std::string_view host);
     // The connection's own address, IPv4 or IPv6, for the status window ("?" without one).
     std::string ownAddressText() const;
 

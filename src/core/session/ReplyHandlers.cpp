@@ -293,8 +293,10 @@ void ServerHandlers::OnBanEntry(const ParsedLine& line) {
     Channel* window = replyChannel(line);
     // Only the listing this program asked for fills the list.
     if (window == nullptr || !window->state.banListingOpen()) return;
-    window->state.addBan({std::string(line.param(3)), std::string(line.param(2)),
-                          banTimeText(leadingNumber(line.param(4)))});
+    // The time is our own Korean words: in the server's encoding, like the mask beside it.
+    std::string when = banTimeText(leadingNumber(line.param(4)));
+    if (eventText::Utf8Words::active()) when = cp949::toUnicode(when).toStdString();
+    window->state.addBan({std::string(line.param(3)), std::string(line.param(2)), std::move(when)});
 }
 
 void ServerHandlers::OnEndOfBans(const ParsedLine& line) {

@@ -86,6 +86,7 @@ void ServerHandlers::reset(bool utf8) {
 void ServerHandlers::applyMemberRules() {
     context_.channels.setMemberRules(features_.memberRules());
     if (context_.privateWindows) context_.privateWindows->setNameRules(features_.names());
+    context_.joinedChannels.setNameRules(features_.names());
 }
 
 bool ServerHandlers::isOwnNick(std::string_view nick) const {
@@ -160,7 +161,7 @@ void ServerHandlers::takeTargetAsOwnNick(const ParsedLine& line) {
 
 void ServerHandlers::appendLine(Channel& channel, std::string_view displayLine) {
     // Someone else's message that names us is marked; the window asks for attention.
-    const bool namesUs = Mention::inDisplayLine(displayLine, context_.server.OwnNick());
+    const bool namesUs = Mention::inDisplayLine(displayLine, context_.server.OwnNick(), features_.names());
     channel.state.showLine(displayLine, namesUs);
 }
 

@@ -235,6 +235,28 @@ TEST_F(DccChatAnswering, EveryLineOfAReadGetsItsPrefixAndCharactersAreNeverBroke
     EXPECT_EQ(shown()[4], "<me> " + std::string(808, 'x'));
 }
 
+TEST_F(DccChatAnswering, WithAUserOfAUtf8ServerLongLinesAreCutBetweenUtf8Characters) {
+    answering.server.utf8Server = true;
+    // 8192 bytes hold 2730 syllables and two bytes of the next: the piece ends before it.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "한";  // the source is UTF-8
+    ASSERT_TRUE(peer().send("a" + text + "\n"));
+    ASSERT_TRUE(waitForLines(answering.chat, 2));
+    LineStore& store = answering.chat.conversation();
+    const QString first = store.text(0);
+    const QString second = store.text(1);
+    EXPECT_FALSE(first.contains(QChar::ReplacementCharacter));
+    EXPECT_FALSE(second.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(first.count(QStringLiteral("한")) + second.count(QStringLiteral("한")), 3000);
+
+    // Our own text over the limit is cut between characters too.
+    answering.chat.say(text + text + text + text);
+    ASSERT_TRUE(peer().waitUntil([&] { return peer().received().size() >= 8189; }));
+    const std::string sent = peer().received();
+    EXPECT_EQ(sent.size(), 8187u + 2);  // 2729 syllables and CR LF
+    EXPECT_EQ(QString::fromUtf8(sent).count(QStringLiteral("한")), 2729);
+}
+
 TEST_F(DccChatAnswering, TypedTextLeavesByteForByte) {
     answering.chat.say(k("똠 뷁"));
     answering.chat.say("");

@@ -80,10 +80,12 @@ TEST(SplitLines, LineIsEchoedOnlyOnceItIsComplete) {
 TEST(SplitLines, AChatHandsOnEveryByteInBoundedPieces) {
     constexpr size_t kCapacity = 8;
     const std::string korean = cp949::fromUtf8("가나다라마바사아자차");
+    const std::string koreanUtf8 = "가나다라마바사아자차";  // the source is UTF-8
     const struct {
         const char* name;
         std::string text;
         size_t read;
+        bool utf8 = false;  // a chat with a user of a UTF-8 server
     } cases[] = {
         {"long line in one read", "hello world, long line\nshort\n", 64},
         {"long line across reads", "hello world, long line\nshort\n", 5},
@@ -91,19 +93,25 @@ TEST(SplitLines, AChatHandsOnEveryByteInBoundedPieces) {
         {"Korean after one byte", "a" + korean + "\n" + korean, 3},
         {"no line end at all", x(30), 7},
         {"a read ends in a lead byte at the capacity", "abcdefg" + korean + "\n", 8},
+        {"UTF-8 Korean in one read", koreanUtf8 + "\n", 64, true},
+        {"UTF-8 Korean after one byte, no line end", "a" + koreanUtf8 + "\n" + koreanUtf8, 3,
+         true},
+        {"UTF-8 after two bytes, reads of one piece", "ab" + koreanUtf8 + "\n", 8, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> pieces;
         LineSplitter chat(LineSplitter::LineEnd::Lf, LineSplitter::Overlong::Deliver, kCapacity,
                           {[&](std::string_view line) { pieces.emplace_back(line); }, nullptr});
+        chat.setUtf8(c.utf8);
         for (size_t at = 0; at < c.text.size(); at += c.read)
             chat.feed(c.text.data() + at, std::min(c.read, c.text.size() - at));
         chat.finish();
         std::string joined;
         for (const std::string& piece : pieces) {
             EXPECT_LE(piece.size(), kCapacity) << piece;
-            EXPECT_FALSE(cp949::toUnicode(piece).contains(QChar::ReplacementCharacter)) << piece;
+            const QString shown = c.utf8 ? QString::fromUtf8(piece) : cp949::toUnicode(piece);
+            EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter)) << piece;
             joined += piece;
         }
         EXPECT_EQ(joined, c.text);

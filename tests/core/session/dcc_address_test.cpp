@@ -111,6 +111,20 @@ TEST_F(OfferAddress, AHostNameIsLookedUpWithoutWaiting) {
     EXPECT_EQ(statusText().size(), before);
 }
 
+TEST_F(OfferAddress, ANameWithIPv6AddressesOnlyIsOurOwnAddressNotAFailedLookup) {
+    sock.connection().setAddressLookup([](const std::string&) {
+        return std::vector<IpAddress>{*parseIPv6Address("::1")};
+    });
+    welcome();
+    feed(":irc.test 302 me :me=+u@v6only.test");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return statusText().find("v6only.test") != std::string::npos; }, 10000));
+    EXPECT_NE(statusText().find(k("(서버가 본 주소 v6only.test)")), std::string::npos)
+        << statusText();
+    EXPECT_EQ(statusText().find(k("찾지 못했습니다")), std::string::npos) << statusText();
+    EXPECT_EQ(sock.dccAddress(), 0u);
+}
+
 TEST_F(OfferAddress, OffersListenInTheRangeTheUserForwarded) {
     struct Row {
         int first, last;

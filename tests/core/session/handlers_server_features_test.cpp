@@ -1,6 +1,8 @@
 // The server's own features (005) as the windows see them: its member statuses in names
 // replies and mode changes, its channel prefixes, and its case rules for every name compared.
+#include "core/platform/Cp949.h"
 #include "support/MainSockHarness.h"
+#include "support/TextCodes.h"
 
 namespace quib::test {
 namespace {
@@ -34,6 +36,19 @@ TEST_F(ServerFeaturesHandling, FiveStatusesFromNamesAndModesAndAChangeMidConnect
     feed(":irc.test 353 me = #c :%~weird");
     feed(":irc.test 366 me #c :End of NAMES list");
     EXPECT_EQ(captions("#c"), (std::vector<std::string>{"%~weird"}));
+}
+
+// On a UTF-8 server our own words among the server's bytes are UTF-8 as well.
+TEST_F(ServerFeaturesHandling, OnAUtf8ServerBanTimesAreUtf8) {
+    profile.utf8 = true;
+    sock.CreateSocket();
+    feed(":irc.test 001 me :Welcome");
+    feed(":me!u@host.net JOIN :#c");
+    channel("#c")->state.openBanListing();
+    feed(":irc.test 367 me #c *!*@bad.host alice 47100");
+    const auto& bans = channel("#c")->state.bans();
+    ASSERT_EQ(bans.size(), 1u);
+    EXPECT_EQ(bans[0].when, cp949::toUnicode(k("1월1일 오후1시5분")).toStdString());
 }
 
 // What one connection's server said is forgotten by the next connection.
@@ -107,6 +122,17 @@ TEST_F(ServerFeaturesHandling, EachCaseMappingFindsWindowsListsAndTheOwnNick) {
         const NickListModel& members = h.channel("#chan[x]")->state.members();
         EXPECT_GE(members.find("BOB\\"), 0);
         EXPECT_EQ(members.find("bob|") >= 0, c.brackets);
+
+        // Naming us in the server's other case is a mention.
+        const LineStore& shown = h.channel("#chan[x]")->state.lines();
+        h.feed(":Bob\\!u@h PRIVMSG #chan[x] :hi me{1}");
+        EXPECT_EQ(shown.highlighted(shown.lineCount() - 1), c.brackets);
+        h.feed(":Bob\\!u@h PRIVMSG #chan[x] :hi ME[1]");
+        EXPECT_TRUE(shown.highlighted(shown.lineCount() - 1));
+
+        // The joined-channel list finds a channel as the server writes it.
+        EXPECT_EQ(h.joinedChannels.findExact("#CHAN{X}") >= 0, c.brackets);
+        EXPECT_GE(h.joinedChannels.findExact("#CHAN[X]"), 0);
 
         // A mode change naming our nick in other case is ours; so is a part.
         h.feed(":Bob\\!u@h MODE #chan[x] +o me{1}");

@@ -108,6 +108,16 @@ TEST_F(MainFormEncodingTest, TypedSplitShownAndLoggedInTheServersEncoding) {
         EXPECT_EQ(lines.text(lines.lineCount() - 2), QStringLiteral("<bob> 반가워요"));
         EXPECT_EQ(lines.text(lines.lineCount() - 1), QStringLiteral("<old> 옛날 글"));
 
+        // A lost connection leaves its line, our words and the server's, in the server's
+        // encoding too.
+        peer.send("ERROR :" + enc(QStringLiteral("점검 중")) + "\r\n");
+        peer.close();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return lines.text(lines.lineCount() - 1).contains(u"서버와의 접속이 끊어졌습니다");
+        }));
+        EXPECT_EQ(lines.text(lines.lineCount() - 1),
+                  QStringLiteral("*** 서버와의 접속이 끊어졌습니다 (점검 중)"));
+
         // The log file is all in the server's encoding, the event words included.
         form->chatLog().flush();
         const QStringList files = QDir(run.paths().logFolder()).entryList({"*.log"}, QDir::Files);
@@ -118,7 +128,8 @@ TEST_F(MainFormEncodingTest, TypedSplitShownAndLoggedInTheServersEncoding) {
         EXPECT_TRUE(files.front().startsWith(QStringLiteral("#한국-")));
         for (const QString& shown :
              {QStringLiteral("#한국 채널에서 대화를시작합니다."), QStringLiteral("<me> 안녕 똠뷁"),
-              QStringLiteral("<bob> 반가워요"), QStringLiteral("<old> 옛날 글")})
+              QStringLiteral("<bob> 반가워요"), QStringLiteral("<old> 옛날 글"),
+              QStringLiteral("서버와의 접속이 끊어졌습니다 (점검 중)")})
             EXPECT_NE(log.find(enc(shown)), std::string::npos) << shown.toStdString();
         EXPECT_NE(log.find(whole.substr(0, 30)), std::string::npos);
         if (utf8) {
