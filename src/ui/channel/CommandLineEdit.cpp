@@ -3,7 +3,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <algorithm>
 
 #include "core/platform/Cp949.h"
 
@@ -19,14 +22,32 @@ bool holdsLineBreak(const QString& text) {
     return text.contains(u'\r') || text.contains(u'\n');
 }
 
-// Pasted text keeps its lines; a 0x0F in it becomes visible like one inserted by the reset.
+struct AttributeMark {
+    char16_t code;
+    char letter;
+    Qt::Key key;  // with Ctrl
+};
+constexpr AttributeMark kMarks[] = {
+    {0x02, 'B', Qt::Key_B}, {0x03, 'K', Qt::Key_K}, {0x0F, 'O', Qt::Key_O},
+    {0x16, 'R', Qt::Key_R}, {0x1F, 'U', Qt::Key_U},
+};
+constexpr char16_t kPictureBase = 0x2400;  // U+2400 + code: the control picture of a code
+static_assert(kPictureBase + 0x0F == CommandLineEdit::kPlainMark);
+
+// Attribute codes in text shown as their marks.
+QString withMarks(QString text) {
+    for (const AttributeMark& mark : kMarks)
+        text.replace(QChar(mark.code), QChar(char16_t(kPictureBase + mark.code)));
+    return text;
+}
+
+// Pasted text keeps its lines; an attribute code in it becomes visible like one typed.
 QString normalisedPaste(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     text.replace(QChar(0x2029), u'\n');
     text.replace(QChar(0x2028), u'\n');
-    text.replace(QChar(0x0F), QChar(CommandLineEdit::kPlainMark));
-    return text;
+    return withMarks(std::move(text));
 }
 
 }  // namespace
@@ -43,6 +64,36 @@ CommandLineEdit::CommandLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!completing_) completer_.reset();
     });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { widenMarks(position, added); });
+}
+
+void CommandLineEdit::widenMarks(int position, int length) {
+    // A mark takes the room of its drawn letter, whatever width the font's stand-in glyph has.
+    if (widening_ || length <= 0) return;
+    widening_ = true;
+    const QFontMetrics metrics(font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    QTextCursor cursor(document());
+    for (int at = position; at < position + length; ++at) {
+        const QChar c = document()->characterAt(at);
+        const char letter = markLetter(c);
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        // Text typed right after a mark takes its format: it must not take its room too.
+        const qreal spacing =
+            letter == 0 ? 0
+                        : std::max(0, boldMetrics.horizontalAdvance(QChar(letter)) + 6 -
+                                          metrics.horizontalAdvance(c));
+        if (cursor.charFormat().fontLetterSpacing() == spacing) continue;
+        QTextCharFormat format;
+        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        format.setFontLetterSpacing(spacing);
+        cursor.mergeCharFormat(format);
+    }
+    widening_ = false;
 }
 
 void CommandLineEdit::setNickSource(std::function<std::vector<std::string>()> nicks,
@@ -56,9 +107,7 @@ void CommandLineEdit::rememberSent(const QString& text) {
 }
 
 void CommandLineEdit::showFromHistory(const std::string& bytes) {
-    QString text = cp949::toUnicode(bytes);
-    text.replace(QChar(0x0F), QChar(kPlainMark));
-    setPlainText(text);
+    setPlainText(withMarks(cp949::toUnicode(bytes)));
     moveCursor(QTextCursor::End);
 }
 
@@ -108,15 +157,58 @@ int CommandLineEdit::length() const {
 
 QString CommandLineEdit::commandText() const {
     QString text = toPlainText();
-    text.replace(QChar(kPlainMark), QChar(0x0F));
+    for (const AttributeMark& mark : kMarks)
+        text.replace(QChar(char16_t(kPictureBase + mark.code)), QChar(mark.code));
     return text;
 }
 
 void CommandLineEdit::insertPlainMark() {
+    insertAttributeMark(0x0F);
+}
+
+void CommandLineEdit::insertAttributeMark(char16_t code) {
     QTextCursor cursor = textCursor();
     cursor.setPosition(cursor.selectionEnd());
-    if (length() < kMaxLength) cursor.insertText(QString(QChar(kPlainMark)));
+    if (length() < kMaxLength) cursor.insertText(QString(QChar(char16_t(kPictureBase + code))));
     setTextCursor(cursor);
+}
+
+char CommandLineEdit::markLetter(QChar c) {
+    for (const AttributeMark& mark : kMarks)
+        if (c.unicode() == kPictureBase + mark.code) return mark.letter;
+    return 0;
+}
+
+void CommandLineEdit::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    // Few fonts hold the control pictures (a box would be shown): each mark is drawn over as
+    // its letter, inverted, in the place the text gave it.
+    QPainter painter(viewport());
+    QFont small = font();
+    small.setBold(true);
+    painter.setFont(small);
+    const QTextCursor caret = textCursor();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        for (int i = 0; i < text.size(); ++i) {
+            const char letter = markLetter(text.at(i));
+            if (letter == 0) continue;
+            QTextCursor at(block);
+            at.setPosition(block.position() + i);
+            const QRect start = cursorRect(at);
+            at.setPosition(block.position() + i + 1);
+            const QRect end = cursorRect(at);
+            if (start.top() > viewport()->height()) return;
+            const QRect box(start.left() + 1, start.top() + 1,
+                            std::max(end.left() - start.left() - 2, 4), start.height() - 2);
+            const int position = block.position() + i;
+            const bool selected =
+                position >= caret.selectionStart() && position < caret.selectionEnd();
+            painter.fillRect(box, selected ? palette().highlight() : palette().text());
+            painter.setPen(selected ? palette().highlightedText().color() : palette().base().color());
+            painter.drawText(box, Qt::AlignCenter, QString(QChar(letter)));
+        }
+    }
 }
 
 int CommandLineEdit::room() const {
@@ -149,6 +241,14 @@ void CommandLineEdit::keyPressEvent(QKeyEvent* event) {
         emit pageRequested(event->key() == Qt::Key_PageUp ? -1 : 1);
         event->accept();
         return;
+    }
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        for (const AttributeMark& mark : kMarks)
+            if (event->key() == mark.key) {
+                insertAttributeMark(mark.code);
+                event->accept();
+                return;
+            }
     }
     const QString text = event->text();
     if (holdsLineBreak(text)) {

@@ -1,7 +1,10 @@
 #pragma once
 // The command line of a channel window: one line, no wrapping, at most 510 characters.  Return
 // never enters the text; pasted text may still hold several lines, which the window sends one
-// by one.  A style reset is kept in the text as a visible mark and leaves as byte 0x0F.
+// by one.  Attribute codes (Ctrl+B bold, Ctrl+K colour, Ctrl+O plain, Ctrl+R reverse, Ctrl+U
+// underline, and the style reset) are kept in the text as the control picture of their byte
+// (U+2400 + code), drawn as a small inverted letter whatever the font holds, and leave as the
+// byte itself.
 #include <QPlainTextEdit>
 #include <functional>
 #include <string>
@@ -28,6 +31,10 @@ public:
     QString commandText() const;
     // Collapses any selection to its end and inserts one plain mark at the caret.
     void insertPlainMark();
+    // The same for any attribute code: 0x02, 0x03, 0x0F, 0x16 or 0x1F.
+    void insertAttributeMark(char16_t code);
+    // The letter a mark is drawn with ('B', 'K', 'O', 'R', 'U'), or 0 for any other character.
+    static char markLetter(QChar c);
 
     // Where Tab finds nicks (CP949 bytes) and which one is ours; without it Tab only moves the
     // focus.
@@ -44,6 +51,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QSize sizeHint() const override;
@@ -53,6 +61,7 @@ private:
     int room() const;  // characters that may still be inserted over the selection
     bool completeNick();
     void showFromHistory(const std::string& bytes);
+    void widenMarks(int position, int length);
 
     std::function<std::vector<std::string>()> nicks_;
     std::function<std::string()> ownNick_;
@@ -60,6 +69,7 @@ private:
     int completionStart_ = 0;   // where the word (and then the last completion) begins
     int completionLength_ = 0;  // characters of the last completion
     bool completing_ = false;   // the text changes because of a completion
+    bool widening_ = false;     // marks are being given their room
     InputHistory history_;
 };
 

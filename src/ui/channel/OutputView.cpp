@@ -22,6 +22,7 @@
 
 #include "core/channel/LineStore.h"
 #include "core/channel/LinkFinder.h"
+#include "ui/platform/PaneFont.h"
 
 namespace quib {
 
@@ -391,7 +392,17 @@ LineStore& OutputView::store() const {
 }
 
 void OutputView::setOutputFont(const QFont& font) {
+    disconnect(paneFontFollowed_);
+    paneFontFollowed_ = {};
     setFont(font);
+}
+
+void OutputView::followPaneFont(const QFont& fallback) {
+    PaneFont& paneFont = PaneFont::instance();
+    setFont(paneFont.chosen().value_or(fallback));
+    if (!paneFontFollowed_)
+        paneFontFollowed_ = connect(&paneFont, &PaneFont::changed, this,
+                                    [this](const QFont& font) { setFont(font); });
 }
 
 QString OutputView::selectedText() const {

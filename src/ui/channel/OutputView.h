@@ -18,7 +18,11 @@ public:
     ~OutputView() override;
 
     LineStore& store() const;
+    // A font of the pane's own: a later choice in the connect dialog leaves it as it is.
     void setOutputFont(const QFont& font);
+    // The connect dialog's font when the user has chosen one, else `fallback`; a new choice
+    // there is taken at once.
+    void followPaneFont(const QFont& fallback);
     // The selected text ("" when nothing is selected).
     QString selectedText() const;
     // True while the last line is in view (new lines then keep the view at the end).
@@ -51,6 +55,7 @@ protected:
 private:
     struct Impl;
     Impl* d;
+    QMetaObject::Connection paneFontFollowed_;
 };
 
 }  // namespace quib

@@ -83,13 +83,12 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
     QFont formFont(QStringLiteral("굴림체"));
     formFont.setPointSize(9);
     setFont(formFont);
-    outputFont_ = formFont;
 
     ChatWindow = new QFrame;
     ChatWindow->setObjectName(QStringLiteral("ChatWindow"));
     IRCScreen = new OutputView(channel_.lines(), ChatWindow);
     IRCScreen->setObjectName(QStringLiteral("IRCScreen"));
-    IRCScreen->setOutputFont(outputFont_);
+    IRCScreen->setOutputFont(formFont);
     auto* chatLayout = new QVBoxLayout(ChatWindow);
     chatLayout->setContentsMargins(1, 1, 1, 1);
     chatLayout->addWidget(IRCScreen);
@@ -323,12 +322,19 @@ void TChanForm::modesChanged() {
     SetPass->setEnabled(!key);
 }
 
+QFont TChanForm::outputFont() const {
+    return IRCScreen->font();
+}
+
 TChanOption& TChanForm::optionDialog() {
     if (!optionDialog_) {
         optionDialog_ =
             std::make_unique<TChanOption>(channel_, commands_, context_.paths, context_.prompter);
         connect(optionDialog_.get(), &TChanOption::autoShowChosen, this,
                 [this](bool on) { autoShow_ = on; });
+        // A font chosen for this channel is the pane's at once.
+        connect(optionDialog_.get(), &TChanOption::fontChosen, this,
+                [this](const QFont& font) { IRCScreen->setOutputFont(font); });
         optionDialog_->showBans();
     }
     return *optionDialog_;
@@ -369,10 +375,13 @@ void TChanForm::restoreSettings() {
     nickListWidth_ = stored.nickListWidth;
     applyPanelSizes();
 
-    outputFont_ = QFont(cp949::toUnicode(stored.fontName));
-    outputFont_.setPointSize(stored.fontSize > 0 ? stored.fontSize
-                                                 : ChannelSettings::kDefaultFontSizeOnJoin);
-    IRCScreen->setOutputFont(outputFont_);
+    QFont font(cp949::toUnicode(stored.fontName));
+    font.setPointSize(stored.fontSize > 0 ? stored.fontSize
+                                          : ChannelSettings::kDefaultFontSizeOnJoin);
+    if (stored.hasOwnFont)
+        IRCScreen->setOutputFont(font);
+    else
+        IRCScreen->followPaneFont(font);
 
     autoShow_ = stored.autoShow;
     // What the file holds (or the defaults it stands for): storing writes only what differs,
@@ -587,11 +596,11 @@ void TChanForm::SetupChanModesClick() {
     commands_.requestBanList();
 
     IniFile ini = context_.paths.settings();
-    outputFont_ = QFont(cp949::toUnicode(ChannelSettings::readFontName(ini, channel_.name())));
-    outputFont_.setPointSize(ChannelSettings::readFontSize(
-        ini, channel_.name(), ChannelSettings::kDefaultFontSizeInDialog));
+    QFont font(cp949::toUnicode(ChannelSettings::readFontName(ini, channel_.name())));
+    font.setPointSize(ChannelSettings::readFontSize(ini, channel_.name(),
+                                                    ChannelSettings::kDefaultFontSizeInDialog));
 
-    dialog.prepare(outputFont_, autoShow_);
+    dialog.prepare(font, autoShow_);
     dialog.move(frameGeometry().center() - dialog.rect().center());
     showModal(dialog);
 }

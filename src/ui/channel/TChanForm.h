@@ -83,7 +83,7 @@ public:
 
     bool autoShow() const { return autoShow_; }
     void setAutoShow(bool on) { autoShow_ = on; }
-    const QFont& outputFont() const { return outputFont_; }
+    QFont outputFont() const;
     ChannelState& channel() { return channel_; }
     // Made when first wanted: most channel windows never open their settings.
     TChanOption& optionDialog();
@@ -124,7 +124,6 @@ private:
     ChannelState& channel_;
     ChannelContext context_;
     ChannelCommands commands_;
-    QFont outputFont_;
     bool autoShow_ = false;
     // What the attribute boxes show and edit.
     ComposeStyle composeStyle_;

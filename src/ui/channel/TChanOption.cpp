@@ -319,12 +319,10 @@ void TChanOption::SaveClick() {
     const std::string& name = channel_.name();
     IniFile ini = paths_.settings();
     if (fontChanged_) {
-        static const std::string notice = cp949::fromUtf8(
-            "\x03"
-            "3*** QUIB설정 - 폰트 변경사항은 프로그램을 재시작하거나, 채널에 다시 조인하면 "
-            "변경됩니다.\r\n");
-        channel_.lines().appendDisplayLine(notice);
         ChannelSettings::writeFont(ini, name, chosenPointSize_, cp949::fromUnicode(chosenFamily_));
+        QFont font(chosenFamily_);
+        font.setPointSize(chosenPointSize_);
+        emit fontChosen(font);
     }
     const bool autoShow = AutoShow->isChecked();
     ChannelSettings::writeAutoShow(ini, name, autoShow);

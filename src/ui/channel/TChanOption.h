@@ -45,6 +45,8 @@ public:
 signals:
     // Save stored "채널에 조인할때 이창을 활성화 하지 않기"; the channel window follows it.
     void autoShowChosen(bool autoShow);
+    // Save with a font chosen: the channel window shows it at once.
+    void fontChosen(const QFont& font);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -32,7 +32,7 @@ TDebugStatus::TDebugStatus(LineStore& log, IrcServer& server, QWidget* parent)
     RichEdit1 = new OutputView(log_, this);
     RichEdit1->setObjectName("RichEdit1");
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setOutputFont(font);
+    RichEdit1->followPaneFont(font);
     CommandLine = new QLineEdit(this);
     CommandLine->setObjectName("CommandLine");
     CommandLine->installEventFilter(this);

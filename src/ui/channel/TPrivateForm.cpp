@@ -30,7 +30,7 @@ TPrivateForm::TPrivateForm(const std::string& nick, IrcServer& server,
 
     IRCScreen = new OutputView(store_, this);
     IRCScreen->setObjectName(QStringLiteral("IRCScreen"));
-    IRCScreen->setOutputFont(formFont);
+    IRCScreen->followPaneFont(formFont);
     CommandLine = new CommandLineEdit(this);
     CommandLine->setObjectName(QStringLiteral("CommandLine"));
     QFont commandFont(QStringLiteral("MS Sans Serif"));

@@ -41,7 +41,7 @@ TDCCChatForm::TDCCChatForm(Context context, const DCCSock& record, QWidget* pare
 
     RichEdit1 = new OutputView(chat_.conversation(), this);
     RichEdit1->setObjectName("RichEdit1");
-    RichEdit1->setOutputFont(font);
+    RichEdit1->followPaneFont(font);
     CommandLine = new QLineEdit(this);
     CommandLine->setObjectName("CommandLine");
     CommandLine->setMaxLength(kCommandLineLength);

@@ -25,6 +25,7 @@
 #include "core/setup/ConnectionProfile.h"
 #include "core/setup/ServerList.h"
 #include "ui/platform/Controls.h"
+#include "ui/platform/PaneFont.h"
 #include "ui/setup/TAddServer.h"
 #include "ui/setup/TConnectFormAdv.h"
 
@@ -35,6 +36,12 @@ namespace {
 constexpr std::string_view kMyInfo = "MyInfo";
 // The name the SASL password is kept under in the keyring (or its file).
 const QString kSaslPasswordKey = QStringLiteral("sasl-password");
+
+QFont paneFont(const FontChoice& choice) {
+    QFont font(choice.family);
+    font.setPointSize(choice.pointSize > 0 ? choice.pointSize : 10);
+    return font;
+}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
@@ -271,10 +278,14 @@ void TIrcConnectForm::OnCreateActExecute() {
 
     IniFile settings(paths_.settingsIni());
     std::string section = settings.readString(kMyInfo, "Server", "SERVER0");
-    mainFont_ = {cp949::toUnicode(settings.readString(kMyInfo, "MainFontName", cp949::fromUtf8("굴림체"))),
+    const std::string fontName = settings.readString(kMyInfo, "MainFontName", "");
+    mainFont_ = {cp949::toUnicode(fontName.empty() ? cp949::fromUtf8("굴림체") : fontName),
                  settings.readInteger(kMyInfo, "MainFontSize", 10)};
     mainFontChosen_ = false;
     showMainFont();
+    // A font saved earlier is the panes' from the start.
+    PaneFont::instance().choose(fontName.empty() ? std::nullopt
+                                                 : std::optional<QFont>(paneFont(mainFont_)));
     // Nothing saved yet: the fields are empty and say in grey what goes in them.
     std::string nick = settings.readString(kMyInfo, "NickName", "");
     std::string altNick = settings.readString(kMyInfo, "AltNickName", "");
@@ -469,6 +480,9 @@ void TIrcConnectForm::Save() {
     if (mainFontChosen_) {
         settings.writeString(kMyInfo, "MainFontName", cp949::fromUnicode(mainFont_.family));
         settings.writeInteger(kMyInfo, "MainFontSize", mainFont_.pointSize);
+        // Open windows take it now, not at the next start.
+        PaneFont::instance().choose(paneFont(mainFont_));
+        mainFontChosen_ = false;
     }
 }
 

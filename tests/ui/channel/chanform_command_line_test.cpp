@@ -1,6 +1,8 @@
 // What the command line sends and echoes.
 #include <QCheckBox>
+#include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -130,6 +132,67 @@ TEST_F(ChanFormCommandLineTest, StyleResetUnchecksAndSendsPlainByte) {
     EXPECT_EQ(session->sentSince(mark),
               "PRIVMSG #c :a\x0F"
               "b\r\n");
+}
+
+// Ctrl+B, Ctrl+K, Ctrl+O, Ctrl+R and Ctrl+U put their codes where the caret is, shown as
+// marks drawn as inverted letters (no font holds the characters that stand for them); they go
+// out as the bytes, come back from the history and from a paste as marks.
+TEST_F(ChanFormCommandLineTest, CtrlKeysInsertAttributeCodesShownAsReadableMarks) {
+    form.show();
+    QTest::keyClick(line, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(line, "b");
+    QTest::keyClick(line, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClicks(line, "4,1c");
+    QTest::keyClick(line, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClicks(line, "d");
+    QTest::keyClick(line, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClicks(line, "e");
+    const QString expected = QStringLiteral("\x02" "b\x03" "4,1c\x16\x1f" "d\x0f" "e");
+    EXPECT_EQ(line->commandText(), expected);
+    for (QChar c : line->toPlainText())
+        EXPECT_TRUE(c.isPrint()) << "a raw control character in the edit: " << int(c.unicode());
+
+    // Each mark is drawn as a filled box with its letter: mostly the text colour, where a
+    // missing glyph would be a thin outline on the background.
+    QApplication::processEvents();
+    const QImage shot = line->viewport()->grab().toImage();
+    const QString shown = line->toPlainText();
+    for (int i = 0; i < shown.size(); ++i) {
+        if (CommandLineEdit::markLetter(shown.at(i)) == 0) continue;
+        QTextCursor at(line->document());
+        at.setPosition(i);
+        const QRect start = line->cursorRect(at);
+        at.setPosition(i + 1);
+        const QRect end = line->cursorRect(at);
+        const QRect box = QRect(QPoint(start.left() + 1, start.top() + 1),
+                                QPoint(end.left() - 2, start.bottom() - 1))
+                              .intersected(shot.rect());
+        ASSERT_FALSE(box.isEmpty()) << i;
+        // Room for a letter, not the sliver of a missing glyph; the text after it keeps its
+        // own width.
+        EXPECT_GE(box.width(), line->fontMetrics().horizontalAdvance(u'M')) << i;
+        if (i + 1 < shown.size() && CommandLineEdit::markLetter(shown.at(i + 1)) == 0) {
+            at.setPosition(i + 2);
+            EXPECT_EQ(at.charFormat().fontLetterSpacing(), 0) << "after the mark at " << i;
+        }
+        int dark = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (QColor(shot.pixel(x, y)) == line->palette().text().color()) ++dark;
+        EXPECT_GT(dark * 2, box.width() * box.height()) << "mark at " << i;
+    }
+
+    const size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark), "PRIVMSG #c :\x02" "b\x03" "4,1c\x16\x1f" "d\x0f" "e\r\n");
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->commandText(), expected);
+    line->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\x02x\x1fy"));
+    line->paste();
+    EXPECT_EQ(line->toPlainText().size(), 4);
+    EXPECT_EQ(line->commandText(), QStringLiteral("\x02x\x1fy"));
 }
 
 TEST_F(ChanFormCommandLineTest, HoldsAtMost510Characters) {

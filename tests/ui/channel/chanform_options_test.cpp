@@ -162,9 +162,8 @@ TEST_F(ChanFormOptionsTest, PrivateAndSecretExcludeEachOther) {
     EXPECT_EQ(sent, "MODE #c +p-s\r\n");
 }
 
-TEST_F(ChanFormOptionsTest, FontChangeShowsNoticeAndIsStoredForTheNextJoin) {
+TEST_F(ChanFormOptionsTest, AFontChosenIsTheWindowsAtOnceAndIsStoredForTheNextJoin) {
     session->prompter.fonts.push_back(FontChoice{QStringLiteral("NanumGothic"), 14});
-    const QFont paneFont = form.findChild<QWidget*>(QStringLiteral("IRCScreen"))->font();
     const int64_t before = form.channel().lines().lineCount();
     saveOptions([](TChanOption& d) {
         child<QPushButton>(d, "ChangeFont")->click();
@@ -176,14 +175,16 @@ TEST_F(ChanFormOptionsTest, FontChangeShowsNoticeAndIsStoredForTheNextJoin) {
     EXPECT_EQ(session->prompter.fontInitials[0].family, "굴림체");
     EXPECT_EQ(session->prompter.fontInitials[0].pointSize, 10);
 
-    ASSERT_EQ(form.channel().lines().lineCount(), before + 1);
-    EXPECT_TRUE(form.channel().lines().text(before).startsWith("*** QUIB설정 - 폰트 변경사항은"));
+    // No line asks for a restart: the pane shows the font now.
+    EXPECT_EQ(form.channel().lines().lineCount(), before);
     IniFile ini = session->settings();
     EXPECT_EQ(ini.readInteger("#c", "MainFontSize", 0), 14);
     EXPECT_EQ(ini.readString("#c", "MainFontName", ""), "NanumGothic");
     EXPECT_TRUE(ini.readBool("#c", "AutoShow", false));
     EXPECT_TRUE(form.autoShow());
-    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("IRCScreen"))->font(), paneFont);
+    const QFont shown = form.findChild<QWidget*>(QStringLiteral("IRCScreen"))->font();
+    EXPECT_EQ(shown.family(), "NanumGothic");
+    EXPECT_EQ(shown.pointSize(), 14);
 }
 
 TEST_F(ChanFormOptionsTest, CancelAndAFontLeftAloneWriteNothing) {

@@ -25,6 +25,8 @@
 #include "ui/setup/TAddServer.h"
 #include "ui/setup/TConnectFormAdv.h"
 #include "ui/setup/TIrcConnectForm.h"
+#include "ui/channel/OutputView.h"
+#include "core/channel/LineStore.h"
 #include "support/TestApp.h"
 #include "support/TextCodes.h"
 #include "support/Widgets.h"
@@ -366,9 +368,26 @@ TEST_F(SetupConnectForm, ChangeFontOpensTheChooserAndTheChoiceIsSaved) {
     child<QPushButton>("Button3")->click();
     EXPECT_EQ(child<QLabel>("Font")->text(), QStringLiteral("글꼴 :나눔고딕, 크기 :12"));
     EXPECT_EQ(install.readFile("settings.ini"), "");
+
+    // Open panes: one without a font of its own, one with (a channel's from its settings).
+    LineStore lines;
+    OutputView following(lines);
+    following.followPaneFont(QFont(QStringLiteral("굴림체"), 9));
+    OutputView own(lines);
+    own.setOutputFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    EXPECT_EQ(following.font().pointSize(), 9);
+
     form.DoCloseActExecute();
     EXPECT_EQ(setting("MainFontName"), k("나눔고딕"));
     EXPECT_EQ(setting("MainFontSize"), "12");
+    // Saved: the following pane shows it at once, the other keeps its own, a new one starts
+    // with it.
+    EXPECT_EQ(following.font().family(), QStringLiteral("나눔고딕"));
+    EXPECT_EQ(following.font().pointSize(), 12);
+    EXPECT_EQ(own.font().family(), QStringLiteral("DejaVu Sans"));
+    OutputView later(lines);
+    later.followPaneFont(QFont(QStringLiteral("굴림체"), 9));
+    EXPECT_EQ(later.font().pointSize(), 12);
     // Opened again, the dialog starts from what was saved.
     TIrcConnectForm& again = makeForm();
     (void)again;
