@@ -19,11 +19,11 @@ TEST_F(MainFormDarkPalette, EveryTextReadsWhereItIsDrawn) {
         ScopedAppPalette palette(dark ? darkPalette() : QApplication::style()->standardPalette());
         auto form = startProgram();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        EXPECT_EQ(unreadableTexts(*form), QStringList());
+        EXPECT_EQ(unreadableTexts(*form).join(u'\n').toStdString(), "");
         TAboutForm about;
         about.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-        EXPECT_EQ(unreadableTexts(about), QStringList());
+        EXPECT_EQ(unreadableTexts(about).join(u'\n').toStdString(), "");
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(DarkPaletteChanForm, EveryTextReadsWhereItIsDrawn) {
     TChanForm& form = session->open("#c");
     form.channel().setTopic(cp949::fromUtf8("오늘의 방제")), form.topicChanged();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(unreadableTexts(form), QStringList());
+    EXPECT_EQ(unreadableTexts(form).join(u'\n').toStdString(), "");
     auto* pane = child<OutputView>(form, "IRCScreen");
     EXPECT_EQ(pane->viewport()->grab().toImage().pixelColor(5, 5),
               darkPalette().color(QPalette::Base));
