@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and checks what a desktop needs from it: the
-# executable, the menu entry with its fields, and the icon in every size (each PNG really that
-# size).  Run by ctest: cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
+# executable, the menu entry with its fields, the icon in every size (each PNG really that
+# size), the AppStream metadata software centres show and the manual page.
+# Run by ctest: cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -P check_install.cmake
 cmake_policy(SET CMP0007 NEW)  # a desktop entry's ";" lists keep their empty ends
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -61,4 +62,51 @@ foreach(size 16 32 48 64 128 256)
     message(FATAL_ERROR "${icon} is not a ${size}x${size} PNG (${width}x${height})")
   endif()
 endforeach()
+
+# The AppStream metadata: valid, about this program's entry and executable, and its newest
+# release is the version being installed.
+set(metainfo "${PREFIX}/share/metainfo/io.github.quib.Quib.metainfo.xml")
+if(NOT EXISTS "${metainfo}")
+  message(FATAL_ERROR "no ${metainfo}")
+endif()
+file(READ "${metainfo}" xml)
+foreach(wanted "<id>io.github.quib.Quib</id>"
+               "<launchable type=\"desktop-id\">quib.desktop</launchable>"
+               "<binary>quib</binary>" "<release version=\"${VERSION}\"")
+  string(FIND "${xml}" "${wanted}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${metainfo} lacks ${wanted}")
+  endif()
+endforeach()
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net "${metainfo}"
+                  RESULT_VARIABLE valid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(NOT valid EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${said}")
+  endif()
+endif()
+
+# The manual page, gzip-compressed, for section 1, naming this version.
+set(manual "${PREFIX}/share/man/man1/quib.1.gz")
+if(NOT EXISTS "${manual}")
+  message(FATAL_ERROR "no ${manual}")
+endif()
+file(READ "${manual}" magic HEX LIMIT 2)
+if(NOT magic STREQUAL "1f8b")
+  message(FATAL_ERROR "${manual} is not gzip-compressed")
+endif()
+execute_process(COMMAND gzip -dc "${manual}" OUTPUT_VARIABLE page RESULT_VARIABLE unpacked)
+if(NOT unpacked EQUAL 0 OR NOT page MATCHES "^\\.TH QUIB 1 \"[^\"]+\" \"Quib ${VERSION}\"")
+  message(FATAL_ERROR "${manual} does not start with .TH QUIB 1 for Quib ${VERSION}")
+endif()
+find_program(MAN man)
+if(MAN)
+  execute_process(COMMAND "${MAN}" --warnings -E UTF-8 -l "${manual}"
+                  OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE shown)
+  if(NOT shown EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "man -l ${manual}: ${warnings}")
+  endif()
+endif()
+
 file(REMOVE_RECURSE "${PREFIX}")

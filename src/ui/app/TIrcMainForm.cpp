@@ -35,6 +35,7 @@
 #include "ui/app/FavoritesPane.h"
 #include "ui/app/PaneTitle.h"
 #include "ui/app/TrayIcon.h"
+#include "ui/platform/Colours.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
@@ -72,7 +73,11 @@ QFrame* fixedDivider(const char* name, int height, QWidget* parent) {
 QLabel* linkStyleText(const char* name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setStyleSheet("color: navy; text-decoration: underline;");
+    // Navy like a link, unless that does not read on the desktop's (dark) window colour.
+    setTextColour(label, {QColor(0, 0, 128), label->palette().color(QPalette::Link)});
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setCursor(Qt::PointingHandCursor);
     label->setFocusPolicy(Qt::StrongFocus);

@@ -29,16 +29,26 @@ namespace quib {
 namespace {
 
 constexpr int kMargin = 2;
-// Behind a line that names us.
+// Behind a line that names us: pale yellow, or a dark amber on a dark palette, where the
+// default text is light.
 const QColor kHighlight(255, 236, 160);
+const QColor kDarkHighlight(96, 80, 24);
 // Layouts kept beyond those in view, so scrolling back and forth does not redo them.
 constexpr size_t kSpareLayouts = 256;
 // During a flood the view takes new lines in at most this often; faster gains nothing on screen
 // and would spend the time on layout instead of on the lines.
 constexpr int kRefreshIntervalMs = 20;
 
-QColor colourOf(Rgb rgb) {
+// The pane's default colours (the only ones with alpha 0) come from the palette: Text and Base,
+// swapped by reverse.  Colour codes are the same on every palette.
+QColor colourOf(Rgb rgb, const QPalette& palette) {
+    if (rgb == kDefaultForeground) return palette.color(QPalette::Text);
+    if (rgb == kDefaultBackground) return palette.color(QPalette::Base);
     return QColor::fromRgb(rgb);
+}
+
+bool isDark(const QColor& colour) {
+    return colour.lightness() < 128;
 }
 
 // A place in the text: line and character offset.
@@ -125,9 +135,9 @@ struct OutputView::Impl {
             if (run.bold) format.setFontWeight(QFont::Bold);
             if (run.underline) format.setFontUnderline(true);
             if (run.foreground != kDefaultForeground)
-                format.setForeground(colourOf(run.foreground));
+                format.setForeground(colourOf(run.foreground, view.palette()));
             if (run.background != kDefaultBackground)
-                format.setBackground(colourOf(run.background));
+                format.setBackground(colourOf(run.background, view.palette()));
             if (format.properties().isEmpty()) continue;
             formats.append(QTextLayout::FormatRange{run.start, run.length, format});
         }
@@ -362,10 +372,6 @@ OutputView::OutputView(LineStore& store, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);  // the hand over links
-    QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    viewport()->setPalette(palette);
     d->refreshTimer.setSingleShot(true);
     connect(&d->refreshTimer, &QTimer::timeout, this, [this] {
         if (isVisible()) d->refresh();
@@ -435,12 +441,14 @@ int64_t OutputView::lastLineInView() const {
 
 void OutputView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), Qt::white);
-    painter.setPen(Qt::black);
+    const QColor base = palette().color(QPalette::Base);
+    painter.fillRect(viewport()->rect(), base);
+    painter.setPen(palette().color(QPalette::Text));
     d->place();
     for (const Impl::Placed& p : d->placed) {
         if (d->store.highlighted(p.line))
-            painter.fillRect(QRect(0, p.y, viewport()->width(), p.height), kHighlight);
+            painter.fillRect(QRect(0, p.y, viewport()->width(), p.height),
+                             isDark(base) ? kDarkHighlight : kHighlight);
         p.layout->draw(&painter, QPointF(kMargin, p.y), d->selectionIn(p));
     }
 }
@@ -457,7 +465,7 @@ void OutputView::showEvent(QShowEvent* event) {
 
 void OutputView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() != QEvent::FontChange) return;
+    if (event->type() != QEvent::FontChange && event->type() != QEvent::PaletteChange) return;
     d->forgetLayouts();
     if (isVisible()) d->refresh();
 }

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -58,13 +59,21 @@ QCheckBox* makeCheckBox(const char* name, const QString& caption, QWidget* paren
     return box;
 }
 
-QPixmap colourSwatch(Rgb rgb) {
-    QPixmap swatch(20, 10);
-    swatch.fill(QColor::fromRgb(rgb));
-    QPainter painter(&swatch);
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawRect(0, 0, 19, 9);
-    return swatch;
+// Drawn for ordinary and doubled screens (QT_SCALE_FACTOR=2), so that neither is a blurred
+// enlargement: a grey frame one pixel of the screen wide.
+QIcon colourSwatch(Rgb rgb) {
+    QIcon icon;
+    for (int ratio : {1, 2, 3}) {
+        QPixmap swatch(20 * ratio, 10 * ratio);
+        swatch.fill(QColor::fromRgb(rgb));
+        QPainter painter(&swatch);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+        painter.end();
+        swatch.setDevicePixelRatio(ratio);
+        icon.addPixmap(swatch);
+    }
+    return icon;
 }
 
 }  // namespace
@@ -193,7 +202,7 @@ QWidget* TChanForm::buildCommandArea() {
     ColorBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     ColorBox1->setMinimumHeight(10);
     for (int colour = 0; colour < 16; ++colour)
-        ColorBox1->addItem(QIcon(colourSwatch(kIrcColours[colour])),
+        ColorBox1->addItem(colourSwatch(kIrcColours[colour]),
                            QString::fromUtf16(kColourCaptions[colour]));
     ColorBox1->setCurrentIndex(composeStyle_.colorIndex);
     connect(ColorBox1, &QComboBox::currentIndexChanged, this,

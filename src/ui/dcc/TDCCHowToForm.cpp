@@ -13,6 +13,7 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "ui/dcc/DccIgnoreBox.h"
+#include "ui/platform/Colours.h"
 
 namespace quib {
 
@@ -34,7 +35,8 @@ void warn(QLabel* label) {
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: #800000;"));
+    // Maroon, or a light red where maroon does not read (a dark desktop).
+    setTextColour(label, {QColor(0x80, 0, 0), QColor(255, 120, 120)});
     label->setWordWrap(true);
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "ui/dialogs/JpegImage.h"
+#include "ui/platform/Colours.h"
 
 // The resources are compiled into a static library, whose initialiser the linker would drop
 // unless something refers to it.  The macro must be used outside any namespace.
@@ -26,10 +27,7 @@ constexpr int kPictureWidth = 209;
 constexpr int kPictureHeight = 173;
 
 void paintWhite(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    fillBackground(widget, Qt::white);
 }
 
 QFrame* makePanel(QWidget* parent, const char* name) {

@@ -11,6 +11,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
 #include "core/platform/Utf8.h"
+#include "ui/platform/Colours.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {
@@ -43,7 +44,7 @@ TJoinForm::TJoinForm(IrcServer& server, QWidget* parent,
         "StaticText3",
         QStringLiteral("만약 개설되어있지 않은 방을 입력하시면 자동으로 개설됩니다."), this);
     LimitWarning = wrappedLabel("LimitWarning", {}, this);
-    LimitWarning->setStyleSheet(QStringLiteral("color: #c00000"));
+    setTextColour(LimitWarning, {QColor(0xc0, 0, 0), QColor(255, 120, 120)});
     LimitWarning->hide();
     ChannelJoin = new QLineEdit(this);
     ChannelJoin->setObjectName("ChannelJoin");

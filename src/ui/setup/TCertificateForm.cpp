@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/platform/Colours.h"
 #include "ui/platform/Controls.h"
 
 namespace quib {
@@ -82,12 +83,17 @@ void TCertificateForm::showQuestion(const CertificateQuestion& question) {
             QStringLiteral("경고: 이 서버의 인증서가 바뀌었습니다. 전에 \"항상 허용\"한 인증서와 "
                            "다릅니다. 서버가 인증서를 새로 받았을 수도 있지만, 누군가 중간에서 "
                            "접속을 가로채고 있을 수도 있습니다. 확실하지 않으면 거부하세요."));
-        Warning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+        setTextColour(Warning, {QColor(0xb0, 0, 0), QColor(255, 120, 120)});
+        QFont bold = Warning->font();
+        bold.setBold(true);
+        Warning->setFont(bold);
     } else {
         Warning->setText(
             QStringLiteral("이 서버의 인증서를 확인할 수 없습니다. 믿을 수 있는 "
                            "서버인지 확인한 뒤에 허용하세요."));
-        Warning->setStyleSheet(QString());
+        // The dialog's own text colour and font again.
+        Warning->setPalette(QPalette());
+        Warning->setFont(QFont());
     }
     HostPort->setText(question.hostPort);
     Subject->setText(cert.subject);

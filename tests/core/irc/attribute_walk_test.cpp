@@ -17,6 +17,9 @@ constexpr Rgb kGreen = 0xFF009300;
 constexpr Rgb kRed = 0xFFFF0000;
 constexpr Rgb kBrown = 0xFF7F0000;
 constexpr Rgb kLightBlue = 0xFF0000FC;
+// The pane's own colours, which the view takes from the palette.
+constexpr Rgb kText = kDefaultForeground;
+constexpr Rgb kPaper = kDefaultBackground;
 
 // One styled stretch of the visible text.
 struct Piece {
@@ -57,30 +60,33 @@ std::vector<Piece> walk(const std::string& line) {
 TEST(TextviewAttributeWalk, ColourCodesAndToggles) {
     const std::vector<WalkCase> cases = {
         {"^C4,1word", {{"word", kRed, kBlack}}},
-        // A bare code: default foreground on white; the letter is text.
-        {"^C4,2x^Cabc", {{"x", kRed, kNavy}, {"abc", kBlack, kWhite}}},
+        // A bare code: the pane's default colours again; the letter is text.
+        {"^C4,2x^Cabc", {{"x", kRed, kNavy}, {"abc", kText, kPaper}}},
         // A colour byte that ends the line is neither shown nor applied.
         {"^C4,2x^C", {{"x", kRed, kNavy}}},
-        // 17..99 keep the foreground; no background digits means white.
-        {"^C99x", {{"x", kBlack, kWhite}}},
-        {"^C4,2a^C99x", {{"a", kRed, kNavy}, {"x", kRed, kWhite}}},
+        // 17..99 keep the foreground; no background digits means the default background.
+        {"^C99x", {{"x", kText, kPaper}}},
+        {"^C4,2a^C99x", {{"a", kRed, kNavy}, {"x", kRed, kPaper}}},
         // "16" is the default foreground and reads neither comma nor background.
-        {"^C4a^C16,4x", {{"a", kRed, kWhite}, {",4x", kBlack, kWhite}}},
+        {"^C4a^C16,4x", {{"a", kRed, kPaper}, {",4x", kText, kPaper}}},
         {"^C1,,5x", {{"x", kBlack, kBrown}}},
-        {"^C12,,5", {{",5", kLightBlue, kWhite}}},
+        {"^C12,,5", {{",5", kLightBlue, kPaper}}},
         {"^C123x", {{"x", kLightBlue, kGreen}}},
         {"^C1,034", {{"4", kBlack, kGreen}}},
         {"^C3,4a^C2,99b", {{"a", kGreen, kRed}, {"b", kNavy, kRed}}},
-        {"^C,5x", {{",5x", kBlack, kWhite}}},
-        {"^Ba^Bb", {{"a", kBlack, kWhite, true}, {"b", kBlack, kWhite}}},
-        {"^Uu^Op", {{"u", kBlack, kWhite, false, true}, {"p", kBlack, kWhite}}},
-        {"^Rx^O^Ry", {{"xy", kWhite, kBlack}}},
-        // Reverse is white on black whatever the colours, and gives them back when it ends.
-        {"^C4,3a^Rb^Rc", {{"a", kRed, kGreen}, {"b", kWhite, kBlack}, {"c", kRed, kGreen}}},
+        {"^C,5x", {{",5x", kText, kPaper}}},
+        // Black and white named by a code are those colours, not the pane's defaults.
+        {"^C1a^C0,1b^C01,00c", {{"a", kBlack, kPaper}, {"b", kWhite, kBlack}, {"c", kBlack, kWhite}}},
+        {"^Ba^Bb", {{"a", kText, kPaper, true}, {"b", kText, kPaper}}},
+        {"^Uu^Op", {{"u", kText, kPaper, false, true}, {"p", kText, kPaper}}},
+        {"^Rx^O^Ry", {{"xy", kPaper, kText}}},
+        // Reverse is the default colours swapped whatever the colours, and gives them back when
+        // it ends.
+        {"^C4,3a^Rb^Rc", {{"a", kRed, kGreen}, {"b", kPaper, kText}, {"c", kRed, kGreen}}},
         // A colour code while reverse is on applies the plain colours.
-        {"^Ra^C4b^Rc", {{"a", kWhite, kBlack}, {"bc", kRed, kWhite}}},
-        {"^Ba^C4b", {{"a", kBlack, kWhite, true}, {"b", kRed, kWhite, true}}},
-        {"^AACTION 100%^A", {{test::ircCodes("^AACTION 100%^A"), kBlack, kWhite}}},
+        {"^Ra^C4b^Rc", {{"a", kPaper, kText}, {"bc", kRed, kPaper}}},
+        {"^Ba^C4b", {{"a", kText, kPaper, true}, {"b", kRed, kPaper, true}}},
+        {"^AACTION 100%^A", {{test::ircCodes("^AACTION 100%^A"), kText, kPaper}}},
         {"^B^U^R^O", {}},
     };
     for (const WalkCase& c : cases) EXPECT_EQ(walk(test::ircCodes(c.line)), c.expected) << c.line;
@@ -89,8 +95,8 @@ TEST(TextviewAttributeWalk, ColourCodesAndToggles) {
 TEST(TextviewAttributeWalk, DoubleByteTextBetweenCodesStaysWhole) {
     const std::string hangul = cp949::fromUtf8("한글");
     const std::string ddom = cp949::fromUtf8("똠뷁");  // trail bytes 0x63 and 0xEE
-    std::vector<Piece> expected = {{hangul, kBlack, kWhite, true},
-                                   {ddom, kLightBlue, kWhite, true}};
+    std::vector<Piece> expected = {{hangul, kText, kPaper, true},
+                                   {ddom, kLightBlue, kPaper, true}};
     EXPECT_EQ(walk(test::ircCodes("^B" + hangul + "^C12" + ddom + "^B")), expected);
 }
 
