@@ -16,7 +16,11 @@ namespace quib {
 DccOffers::DccOffers(DccOfferContext context, DccWindowOpener& windows)
     : context_(std::move(context)), windows_(windows) {}
 
+// A request must come from a nick: one from a server's name (or a prefix without one) has
+// nobody to ask about, to answer or to resume with; its replies would go out to "".
+
 void DccOffers::OnDccChatOffer(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty()) return;
     const auto request = parseDccChat(body);
     if (!request) return;
     const std::string_view port = request->port;
@@ -37,6 +41,7 @@ void DccOffers::OnDccChatOffer(const std::string& peerNick, const std::string& b
 }
 
 void DccOffers::OnDccSendOffer(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty()) return;
     const auto request = parseDccSend(body);
     if (!request) return;
     DCCSock filled;
@@ -77,6 +82,7 @@ void DccOffers::receive(DCCSock&& filled) {
 }
 
 void DccOffers::OnDccResume(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty()) return;
     const auto request = parseDccResume(body);
     if (!request) return;
     // The oldest open offer of ours is the one resumed; the request's port is only echoed.  A
@@ -99,7 +105,8 @@ void DccOffers::OnDccResume(const std::string& peerNick, const std::string& body
                                             dccField(request->token, DccFieldWidth::Address)));
 }
 
-void DccOffers::OnDccAccept(const std::string& /*peerNick*/, const std::string& body) {
+void DccOffers::OnDccAccept(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty()) return;
     const auto request = parseDccResume(body);
     if (!request) return;
     const std::vector<DCCSock*> found = context_.records.matching([&](const DCCSock& r) {
@@ -113,6 +120,7 @@ void DccOffers::OnDccAccept(const std::string& /*peerNick*/, const std::string& 
 }
 
 void DccOffers::OnDccReject(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty()) return;
     const auto request = parseDccReject(body);
     if (!request) return;
     const std::string nick = dccField(peerNick, DccFieldWidth::Nick);

@@ -75,6 +75,12 @@ public:
 
     explicit ServerHandlers(Context context);
 
+    // The most channel windows own JOINs open.  A shown channel window costs about a megabyte
+    // (its backing store and widgets), and a server can force joins without end; a user
+    // behind a bouncer may really be in a few hundred channels.  Half a gigabyte of windows
+    // is as far as that need goes before the windows themselves become the danger.
+    static constexpr size_t kMaxChannelWindows = 500;
+
     // A parsed line to its handler; lines no handler takes are left to the status log.
     void dispatch(const ParsedLine& line);
     // A new connection: the next names reply starts a fresh member list, a listing of the
@@ -123,6 +129,10 @@ private:
     static const NumericEntry kNumerics[];
 
     void onNumeric(const ParsedLine& line, int numeric);
+    // Whether an own JOIN of `channel` that has no window yet may open one: no more than the
+    // server's channel limit for its kind when the server names a sane one, and never more
+    // than kMaxChannelWindows in all.
+    bool mayOpenWindow(std::string_view channel) const;
     // The server's statuses and case rules to every list that compares names.
     void applyMemberRules();
     bool isOwnNick(std::string_view nick) const;
@@ -182,6 +192,8 @@ private:
     ServerFeatures features_;
     // True until the first names reply of a listing: that reply replaces the member list.
     bool namesFresh_ = true;
+    // The status window has said (this connection) that own joins go on without windows.
+    bool windowsBoundNoted_ = false;
     // Channels with names replies waiting (by name: a window may close meanwhile).
     std::vector<std::string> namesQueuedFor_;
     // True while the Ping-Pong box is open; shared with the box's close handler, which may

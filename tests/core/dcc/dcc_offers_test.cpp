@@ -319,6 +319,30 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
          "PRIVMSG bob :\x01"
          "DCC ACCEPT file.ext 0 300 42\x01\r\n",
          0},
+        // Offers that crashed other clients: no source nick (a server's prefix), and file
+        // names with unbalanced quotes.
+        {"requests without a source nick are dropped",
+         {{"SSND", "15090", 0, false, false}, {"SEND", "5000", 1000, true, true}},
+         {{"SEND", "", "DCC SEND f.txt 2130706433 5000 12"},
+          {"CHAT", "", "DCC CHAT chat 2130706433 5001"},
+          {"RESUME", "", "DCC RESUME file.ext 15090 100"},
+          {"ACCEPT", "", "DCC ACCEPT file.ext 5000 1000"}},
+         "0 SSND|||15090|||open|-|0;1 SEND|||5000|||settled|awaiting|1000;",
+         "",
+         "",
+         0},
+        {"names with unbalanced quotes",
+         {},
+         {{"SEND", "bob", "DCC SEND \"my file.txt 2130706433 5000 12"},
+          {"SEND", "bob", "DCC SEND my file.txt\" 2130706433 5000 12"},
+          {"SEND", "bob", "DCC SEND \" 2130706433 5000 12"},
+          {"SEND", "bob", "DCC SEND \"\"\" 2130706433 5000 12"}},
+         "0 SEND|my file.txt|2130706433|5000|12|bob|settled|awaiting|0;"
+         "1 SEND|my file.txt\"|2130706433|5000|12|bob|settled|awaiting|0;"
+         "2 SEND|\"|2130706433|5000|12|bob|settled|awaiting|0;",
+         "transfer SEND 0;transfer SEND 1;transfer SEND 2;",
+         "",
+         0},
         {"an accept with another position or port matches nothing",
          {{"SEND", "5000", 1000, true, true}},
          {{"ACCEPT", "bob", "DCC ACCEPT file.ext 5000 999"},
