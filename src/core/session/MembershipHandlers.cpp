@@ -48,8 +48,15 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
             return;
         }
         if (window == nullptr) {
+            // Past the windows a desktop can take at once, new ones wait hidden in the
+            // joined-channel list (a double click shows them) instead of each taking a
+            // backing store and the time to lay out and paint.
+            const bool show = context_.channels.size() < kMaxShownChannelWindows;
+            if (!show && !hiddenWindowsNoted_)
+                noteInStatus(eventText::windowsHidden(context_.channels.size(), channel.view()));
+            hiddenWindowsNoted_ = hiddenWindowsNoted_ || !show;
             window = context_.channels.add(std::string(channel.view()));
-            window->view->restoreSettings();
+            window->view->restoreSettings(show);
         }
         appendLine(*window, eventText::ownJoin(channel.view()));
         window->state.setOffline(false);  // a window kept from a lost connection is live again

@@ -75,11 +75,15 @@ public:
 
     explicit ServerHandlers(Context context);
 
-    // The most channel windows own JOINs open.  A shown channel window costs about a megabyte
-    // (its backing store and widgets), and a server can force joins without end; a user
-    // behind a bouncer may really be in a few hundred channels.  Half a gigabyte of windows
-    // is as far as that need goes before the windows themselves become the danger.
-    static constexpr size_t kMaxChannelWindows = 500;
+    // The most channel windows own JOINs open.  A server can force joins without end; each
+    // window costs a few milliseconds to make and, shown, about a megabyte of backing store.
+    // A user behind a bouncer may really be in a few hundred channels: 300 windows hold that
+    // (with at most kMaxShownChannelWindows shown) and still keep a flood of forced joins to
+    // a few seconds and a few hundred megabytes; channels beyond it are listed without one.
+    static constexpr size_t kMaxChannelWindows = 300;
+    // The most of them that open shown; the rest open hidden (no backing store, no layout)
+    // until the user opens them from the joined-channel list.
+    static constexpr size_t kMaxShownChannelWindows = 100;
 
     // A parsed line to its handler; lines no handler takes are left to the status log.
     void dispatch(const ParsedLine& line);
@@ -194,6 +198,7 @@ private:
     bool namesFresh_ = true;
     // The status window has said (this connection) that own joins go on without windows.
     bool windowsBoundNoted_ = false;
+    bool hiddenWindowsNoted_ = false;  // the same for windows that open hidden
     // Channels with names replies waiting (by name: a window may close meanwhile).
     std::vector<std::string> namesQueuedFor_;
     // True while the Ping-Pong box is open; shared with the box's close handler, which may

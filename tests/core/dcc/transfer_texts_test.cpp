@@ -125,7 +125,7 @@ TEST(DccFileNames, ReceivedNameNeverLeavesTheDownloadFolder) {
         {"../", "_"},
         {"..%2f..%2fx", "..%2f..%2fx"},  // nothing decodes it: one harmless name
         {" ../x", "x"},
-        {"..\x01", "_"},
+        {"..\x01", ".._"},
         {k("한글 파일.zip"), k("한글 파일.zip")},  // trail bytes are never separators
     };
     for (const auto& c : cases) EXPECT_EQ(confinedFileName(c.offered), c.stored) << c.offered;

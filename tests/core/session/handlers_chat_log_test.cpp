@@ -72,8 +72,8 @@ TEST_F(ChatLogThroughHandlers, NamesWithDotsAndSlashesStayInTheLogFolder) {
         EXPECT_FALSE(file.startsWith('.')) << file.toStdString();
         EXPECT_FALSE(file.contains('/')) << file.toStdString();
     }
-    // The conversations and the channel each have their file (and #c its own).
-    EXPECT_GE(files.size(), 5) << files.join(' ').toStdString();
+    // "..", "../x", "#../../up" and #c; a server's name opens no conversation.
+    EXPECT_EQ(files.size(), 4) << files.join(' ').toStdString();
     // Nothing beside the log folder or above it.
     const QStringList beside = QDir(logs.absoluteFilePath("..")).entryList(
         {QStringLiteral("*.log")}, QDir::Files | QDir::Hidden);

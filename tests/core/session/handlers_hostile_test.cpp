@@ -168,6 +168,17 @@ TEST(HostileJoins, WindowsStopAtTheServersLimitOrTheCeiling) {
             return s.find(cp949::fromUtf8("개에 이르러")) != std::string::npos;
         });
         EXPECT_EQ(notes, c.windows < joined ? 1 : 0) << h.statusText();
+        // The first windows open shown, the rest hidden, which the status window says once.
+        const int shownAtMost = int(ServerHandlers::kMaxShownChannelWindows);
+        int shown = 0;
+        h.sock.Windows().forEach([&shown](const Channel& channel) {
+            shown += static_cast<const FakeChannelView*>(channel.view.get())->shownOnJoin ? 1 : 0;
+        });
+        EXPECT_EQ(shown, std::min(c.windows, shownAtMost));
+        const auto hiddenNotes = std::count_if(status.begin(), status.end(), [](const std::string& s) {
+            return s.find(cp949::fromUtf8("개를 넘어")) != std::string::npos;
+        });
+        EXPECT_EQ(hiddenNotes, c.windows > shownAtMost ? 1 : 0);
         // Only a channel with a window asks for its modes.
         const std::string sent = h.sent();
         EXPECT_EQ(size_t(std::count(sent.begin(), sent.end(), '\n')), size_t(c.windows));

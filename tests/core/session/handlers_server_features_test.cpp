@@ -69,8 +69,10 @@ TEST_F(ServerFeaturesHandling, APrefixChangeOfAnyShapeLeavesASoundList) {
         h.feed(":irc.test 366 me #c :End of NAMES list");
         const NickListModel& members = h.channel("#c")->state.members();
         EXPECT_GE(members.size(), 1);
+        // (A word of symbols only is listed as it came; it has no nick to find it by.)
         for (int row = 0; row < members.size(); ++row)
-            EXPECT_GE(members.find(members.nickAt(row)), 0) << members.nickAt(row);
+            EXPECT_TRUE(members.find(members.nickAt(row)) >= 0 || members.nickAt(row).empty())
+                << members.at(row).caption;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "support/TestApp.h"
 #include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
+#include "ui/channel/TChanForm.h"
 
 namespace quib::test {
 namespace {
@@ -260,7 +261,14 @@ TEST(HostileServer, ThousandsOfForcedJoinsOpenBoundedWindows) {
 
     EXPECT_EQ(sock.Windows().size(), ServerHandlers::kMaxChannelWindows);
     EXPECT_EQ(form->joinedChannels().count(), kJoins);
-    EXPECT_NE(sock.Windows().findByName("#forced0"), nullptr);
+    ASSERT_NE(sock.Windows().findByName("#forced0"), nullptr);
+    // The first windows open shown; later ones wait hidden until opened from the list.
+    auto formOf = [&sock](const std::string& name) {
+        return static_cast<TChanForm*>(sock.Windows().findByName(name)->view.get());
+    };
+    EXPECT_TRUE(formOf("#forced0")->isVisible());
+    EXPECT_FALSE(formOf("#forced" + std::to_string(ServerHandlers::kMaxShownChannelWindows))
+                     ->isVisible());
     EXPECT_EQ(sock.Windows().findByName("#forced" + std::to_string(kJoins - 1)), nullptr);
     int notes = 0;
     const LineStore& status = form->statusLog();
