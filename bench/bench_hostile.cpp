@@ -1,7 +1,8 @@
 // A server that makes us join channel after channel: the time from the first own JOIN to the
 // PONG for the PING that follows them, through the real main window on a loopback socket, for
-// each count given.  Each join opens (and shows) a real channel window, which reads its
-// settings section; the run ends by closing them all, which stores every layout.
+// each count given.  Each join up to the program's ceiling opens (and shows) a real channel
+// window, which reads its settings section; the joins beyond it are listed without a window.
+// The run ends by closing them all, which stores every layout.
 //
 //   bench_hostile [joins...]      (default 100 1000 5000; QT_QPA_PLATFORM=offscreen)
 //
@@ -149,7 +150,8 @@ int main(int argc, char** argv) {
             joins, r.seconds, r.seconds * 1000.0 / joins, r.windows, r.joinedRows,
             static_cast<long long>(r.settingsBytes), double(r.residentKiB) / 1024.0);
         std::fflush(stdout);
-        if (r.windows != size_t(joins) || r.joinedRows != joins) {
+        const size_t windows = std::min(size_t(joins), ServerHandlers::kMaxChannelWindows);
+        if (r.windows != windows || r.joinedRows != joins) {
             std::printf("  A WINDOW OR ROW IS MISSING OR DOUBLED\n");
             return 1;
         }

@@ -1,7 +1,7 @@
 // Server bytes through the whole receiving side: line cutting, parsing and every handler, into
 // the channels' state with recording windows.  After each input: every window is a channel,
-// every joined-list row is one window, no member is listed twice, ban lists are bounded and no
-// box waits for the user.  Before that, the same bytes through the line cutter alone: stopped
+// the windows stay within their bound, every joined channel is listed once, no member is
+// listed twice, ban lists are bounded and no box waits for the user.  Before that, the same bytes through the line cutter alone: stopped
 // and resumed (a read slice spent) it hands on exactly what an uninterrupted cut does.
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -88,11 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 0; at < size; at += chunk)
         sock.SplitLines(bytes + at, std::min(chunk, size - at));
 
+    // Joined channels are listed once each; past the window bound they have no window.
     std::set<std::string> rows;
-    for (int row = 0; row < joined.count(); ++row) {
-        FUZZ_CHECK(rows.insert(joined.at(row)).second);
-        FUZZ_CHECK(sock.Windows().findByName(joined.at(row)) != nullptr);
-    }
+    for (int row = 0; row < joined.count(); ++row) FUZZ_CHECK(rows.insert(joined.at(row)).second);
+    FUZZ_CHECK(sock.Windows().size() <= ServerHandlers::kMaxChannelWindows);
     sock.Windows().forEach([](Channel& channel) {
         FUZZ_CHECK(isChannelName(channel.state.name()));
         FUZZ_CHECK(channel.state.bans().size() <= ChannelState::kMaxBans);

@@ -36,13 +36,17 @@ public:
     void modesChanged() override { ++modeChanges; }
     void banListChanged() override { ++banListChanges; }
     void joined() override { ++joins; }
-    void restoreSettings() override { ++restored; }
+    void restoreSettings(bool show) override {
+        ++restored;
+        shownOnJoin = show;
+    }
     void showNormal() override { ++shown; }
     void closeWindow() override { journal_.push_back("close " + state.name()); }
     const QObject* outputPane() const override { return &pane_; }
 
     ChannelState& state;
     std::vector<std::string> lines;  // every display line shown, in order
+    bool shownOnJoin = false;        // restoreSettings was told to show the window
     int memberCount = -1;            // as last shown; -1: never
     int topicChanges = 0;
     int modeChanges = 0;

@@ -18,8 +18,9 @@ public:
     // Own JOIN: an empty command line, the channel's name as caption, the modes cleared.
     virtual void joined() = 0;
     // Own JOIN of a new window: layout and options from the channel's settings section; shows
-    // the window unless AutoShow is stored.
-    virtual void restoreSettings() = 0;
+    // the window unless AutoShow is stored or `show` is false (the window then waits hidden,
+    // with no backing store, until the user opens it).
+    virtual void restoreSettings(bool show) = 0;
     // Shows the window and restores it from minimised.
     virtual void showNormal() = 0;
     // The window's close handling (stores its layout, hides it).

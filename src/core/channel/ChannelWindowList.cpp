@@ -18,6 +18,7 @@ Channel* ChannelWindowList::add(const std::string& name) {
     channel->state.members().setRules(rules_);
     if (chatLog_) chatLog_->attach(channel->state.lines(), name, rules_.names.utf8);
     channel->state.lines().setStamp(stamp_);
+    channel->state.lines().setLineLimit(lineLimit_);
     channel->view = factory_.createChannelWindow(channel->state);
     Channel* added = channel.get();
     channels_.push_back(std::move(channel));
@@ -29,6 +30,11 @@ Channel* ChannelWindowList::add(const std::string& name) {
 void ChannelWindowList::setLineStamp(LineStore::Stamp stamp) {
     stamp_ = std::move(stamp);
     for (const auto& c : channels_) c->state.lines().setStamp(stamp_);
+}
+
+void ChannelWindowList::setLineLimit(int64_t maxLines) {
+    lineLimit_ = maxLines;
+    for (const auto& c : channels_) c->state.lines().setLineLimit(lineLimit_);
 }
 
 void ChannelWindowList::setMemberRules(const MemberRules& rules) {

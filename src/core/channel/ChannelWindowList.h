@@ -39,6 +39,8 @@ public:
     const MemberRules& memberRules() const { return rules_; }
     // What every channel's pane shows before each new line (see LineStore::setStamp).
     void setLineStamp(LineStore::Stamp stamp);
+    // Lines every channel's pane keeps, now and for channels added later (0: all).
+    void setLineLimit(int64_t maxLines);
     Channel* findByOutputPane(const QObject* pane) const;
     // false for nullptr or a channel not in the list; otherwise unlink, close, destroy.
     bool remove(Channel* channel);
@@ -61,6 +63,7 @@ private:
     std::list<std::unique_ptr<Channel>> channels_;
     MemberRules rules_;
     LineStore::Stamp stamp_;
+    int64_t lineLimit_ = 0;
     // By folded name, so a line for one of many open channels finds its window at once.
     std::unordered_map<std::string, Channel*> byName_;
 };

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -92,14 +93,21 @@ struct LineStore::Impl {
         std::unique_ptr<char[]> bytes;
         size_t capacity = 0;
         size_t used = 0;
+        int64_t firstLine = 0;  // the number of the chunk's first line
     };
     struct Place {
-        uint32_t chunk;
+        int64_t chunk;  // counted from the first chunk ever made, freed ones included
         uint32_t offset;
     };
-    std::vector<Chunk> chunks;
-    std::vector<Place> index;  // of lines 0, kIndexStride, 2 kIndexStride, ...
-    int64_t count = 0;
+    // The chunks still held; chunks[0] is chunk number `chunksFreed`.
+    std::deque<Chunk> chunks;
+    int64_t chunksFreed = 0;
+    // Places of lines indexFirstGroup * kIndexStride, then every kIndexStride-th line on.
+    std::deque<Place> index;
+    int64_t indexFirstGroup = 0;
+    int64_t count = 0;      // lines appended: the number the next line gets
+    int64_t firstLine = 0;  // the oldest line kept; those before it are gone
+    int64_t limit = 0;      // lines kept at most (0: all)
     int64_t bytesHeld = 0;
     bool signalPending = false;
     bool lastHighlighted = false;
@@ -133,7 +141,9 @@ struct LineStore::Impl {
             const size_t grown = chunks.empty()
                                      ? kFirstChunkBytes
                                      : std::min(kMaxChunkBytes, chunks.back().capacity * 2);
+            freeTrimmedChunks();
             Chunk chunk;
+            chunk.firstLine = count;
             chunk.capacity = std::max(grown, needed);
             chunk.bytes = std::make_unique_for_overwrite<char[]>(chunk.capacity);
             bytesHeld += int64_t(chunk.capacity);
@@ -141,23 +151,44 @@ struct LineStore::Impl {
         }
         Chunk& chunk = chunks.back();
         if (count % kIndexStride == 0)
-            index.push_back(Place{uint32_t(chunks.size() - 1), uint32_t(chunk.used)});
+            index.push_back(Place{chunksFreed + int64_t(chunks.size()) - 1, uint32_t(chunk.used)});
         char* out = putVarint(chunk.bytes.get() + chunk.used, header);
         std::memcpy(out, bytes.data(), bytes.size());
         chunk.used += needed;
         ++count;
         lastHighlighted = flags & kHighlightBit;
+        if (limit > 0 && count - firstLine > limit) firstLine = count - limit;
+    }
+
+    // The oldest lines are let go of by whole chunks, at most one chunk at a time after the
+    // limit is reached, so trimming costs nothing per line; the lines of a chunk still partly
+    // kept stay until the next chunk is full.  A chunk is freed only when no line kept can be
+    // reached through it: the index finds a line by walking on from the start of its group.
+    void freeTrimmedChunks() {
+        const int64_t firstReachable = (firstLine / kIndexStride) * kIndexStride;
+        bool freed = false;
+        while (chunks.size() > 1 && chunks[1].firstLine <= firstReachable) {
+            bytesHeld -= int64_t(chunks.front().capacity);
+            chunks.pop_front();
+            ++chunksFreed;
+            freed = true;
+        }
+        if (!freed) return;
+        while (!index.empty() && (indexFirstGroup + 1) * kIndexStride <= firstReachable) {
+            index.pop_front();
+            ++indexFirstGroup;
+        }
     }
 
     Stored stored(int64_t line) const {
-        Place at = index[size_t(line / kIndexStride)];
+        Place at = index[size_t(line / kIndexStride - indexFirstGroup)];
         for (int64_t skip = line % kIndexStride;; --skip) {
             // The next line begins the next chunk when this one has no more.
-            if (at.offset >= chunks[at.chunk].used) {
+            if (at.offset >= chunks[size_t(at.chunk - chunksFreed)].used) {
                 ++at.chunk;
                 at.offset = 0;
             }
-            const Chunk& chunk = chunks[at.chunk];
+            const Chunk& chunk = chunks[size_t(at.chunk - chunksFreed)];
             uint64_t header = 0;
             const char* begin = chunk.bytes.get() + at.offset;
             const char* bytes = getVarint(begin, header);
@@ -280,7 +311,7 @@ void LineStore::setStamp(Stamp stamp) {
 }
 
 bool LineStore::highlighted(int64_t line) const {
-    if (line < 0 || line >= d->count) return false;
+    if (line < d->firstLine || line >= d->count) return false;
     // The window asks about each line as it arrives.
     if (line == d->count - 1) return d->lastHighlighted;
     return d->stored(line).highlighted;
@@ -289,36 +320,53 @@ bool LineStore::highlighted(int64_t line) const {
 void LineStore::clear() {
     d->chunks.clear();
     d->index.clear();
+    d->chunksFreed = 0;
+    d->indexFirstGroup = 0;
     d->count = 0;
+    d->firstLine = 0;
     d->bytesHeld = 0;
     emit cleared();
+}
+
+void LineStore::setLineLimit(int64_t maxLines) {
+    d->limit = std::max<int64_t>(0, maxLines);
+    if (d->limit > 0 && d->count - d->firstLine > d->limit) d->firstLine = d->count - d->limit;
+    d->freeTrimmedChunks();
+}
+
+int64_t LineStore::lineLimit() const {
+    return d->limit;
 }
 
 int64_t LineStore::lineCount() const {
     return d->count;
 }
 
+int64_t LineStore::firstLine() const {
+    return d->firstLine;
+}
+
 QString LineStore::text(int64_t line) const {
     QString text;
-    if (line >= 0 && line < d->count) d->read(line, &text, nullptr);
+    if (line >= d->firstLine && line < d->count) d->read(line, &text, nullptr);
     return text;
 }
 
 std::vector<TextRun> LineStore::runs(int64_t line) const {
     std::vector<TextRun> out;
-    if (line >= 0 && line < d->count) d->read(line, nullptr, &out);
+    if (line >= d->firstLine && line < d->count) d->read(line, nullptr, &out);
     return out;
 }
 
 void LineStore::textAndRuns(int64_t line, QString& text, std::vector<TextRun>& runs) const {
     text.clear();
     runs.clear();
-    if (line >= 0 && line < d->count) d->read(line, &text, &runs);
+    if (line >= d->firstLine && line < d->count) d->read(line, &text, &runs);
 }
 
 int64_t LineStore::storageBytes() const {
-    return d->bytesHeld + int64_t(d->chunks.capacity() * sizeof(Impl::Chunk) +
-                                  d->index.capacity() * sizeof(Impl::Place));
+    return d->bytesHeld + int64_t(d->chunks.size() * sizeof(Impl::Chunk) +
+                                  d->index.size() * sizeof(Impl::Place));
 }
 
 }  // namespace quib

@@ -1,8 +1,10 @@
 #pragma once
-// The lines of an output pane or of the status log, stored compactly and never trimmed: as the
-// bytes they arrived in, decoded and their attributes walked when a view lays them out.
-// Appending is a copy and never touches stored lines; OutputView lays out and paints only the
-// lines in view.
+// The lines of an output pane or of the status log, stored compactly: as the bytes they arrived
+// in, decoded and their attributes walked when a view lays them out.  Appending is a copy and
+// never touches stored lines; OutputView lays out and paints only the lines in view.
+//
+// Lines are numbered from 0 in the order they came and keep their number.  With a line limit
+// the oldest lines leave: firstLine() moves on, and their memory is given back chunk by chunk.
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -50,7 +52,15 @@ public:
     // Forgets every line ("/clear"); views hear it through cleared() at once.
     void clear();
 
+    // Keeps at most `maxLines` lines (0: every line); older lines leave now and from now on.
+    void setLineLimit(int64_t maxLines);
+    int64_t lineLimit() const;
+
+    // The number the next line will get: the lines appended since the last clear().
     int64_t lineCount() const;
+    // The oldest line still held (0 until the limit made lines leave).  Lines from firstLine()
+    // to lineCount() - 1 can be read; asking for an older one gives an empty line.
+    int64_t firstLine() const;
     // The text as shown: bytes below 0x20 and 0x7F appear as the Unicode control pictures
     // (U+2400 + byte, U+2421), an incomplete double-byte character as U+FFFD.
     QString text(int64_t line) const;

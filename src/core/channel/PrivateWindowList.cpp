@@ -16,12 +16,18 @@ PrivateView& PrivateWindowList::open(const std::string& nick) {
     windows_.push_back(factory_.createPrivateWindow(nick));
     if (chatLog_) chatLog_->attach(windows_.back()->lineStore(), nick, rules_.utf8);
     windows_.back()->lineStore().setStamp(stamp_);
+    windows_.back()->lineStore().setLineLimit(lineLimit_);
     return *windows_.back();
 }
 
 void PrivateWindowList::setLineStamp(LineStore::Stamp stamp) {
     stamp_ = std::move(stamp);
     for (const auto& window : windows_) window->lineStore().setStamp(stamp_);
+}
+
+void PrivateWindowList::setLineLimit(int64_t maxLines) {
+    lineLimit_ = maxLines;
+    for (const auto& window : windows_) window->lineStore().setLineLimit(lineLimit_);
 }
 
 void PrivateWindowList::rename(std::string_view oldNick, const std::string& newNick) {

@@ -32,12 +32,15 @@ public:
     void setNameRules(const NameRules& rules) { rules_ = rules; }
     // What every conversation's pane shows before each new line (see LineStore::setStamp).
     void setLineStamp(LineStore::Stamp stamp);
+    // Lines every conversation's pane keeps, now and for windows opened later (0: all).
+    void setLineLimit(int64_t maxLines);
 
 private:
     PrivateWindowFactory& factory_;
     ChatLog* chatLog_;
     NameRules rules_;
     LineStore::Stamp stamp_;
+    int64_t lineLimit_ = 0;
     std::vector<std::unique_ptr<PrivateView>> windows_;
 };
 

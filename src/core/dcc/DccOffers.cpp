@@ -1,5 +1,6 @@
 #include "core/dcc/DccOffers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/channel/LineStore.h"
@@ -16,7 +17,22 @@ namespace quib {
 DccOffers::DccOffers(DccOfferContext context, DccWindowOpener& windows)
     : context_(std::move(context)), windows_(windows) {}
 
+namespace {
+
+bool echoable(std::string_view word) {
+    return std::none_of(word.begin(), word.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
+
+}  // namespace
+
+// A request must come from a nick: one from a server's name (or a prefix without one) has
+// nobody to ask about, to answer or to resume with; its replies would go out to "".  A nick
+// with a control byte could never be answered in a line of its own either.
+
 void DccOffers::OnDccChatOffer(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty() || !echoable(peerNick)) return;
     const auto request = parseDccChat(body);
     if (!request) return;
     const std::string_view port = request->port;
@@ -37,6 +53,7 @@ void DccOffers::OnDccChatOffer(const std::string& peerNick, const std::string& b
 }
 
 void DccOffers::OnDccSendOffer(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty() || !echoable(peerNick)) return;
     const auto request = parseDccSend(body);
     if (!request) return;
     DCCSock filled;
@@ -77,8 +94,13 @@ void DccOffers::receive(DCCSock&& filled) {
 }
 
 void DccOffers::OnDccResume(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty() || !echoable(peerNick)) return;
     const auto request = parseDccResume(body);
     if (!request) return;
+    // The reply echoes the port and the token: a line end or any other control byte
+    // in them (a lone CR passes the server's line cutting) would end our line early and make
+    // the rest a command of the peer's choosing.
+    if (!echoable(request->port) || !echoable(request->token)) return;
     // The oldest open offer of ours is the one resumed; the request's port is only echoed.  A
     // passive offer is known by its token.
     DCCSock* record = nullptr;
@@ -99,7 +121,8 @@ void DccOffers::OnDccResume(const std::string& peerNick, const std::string& body
                                             dccField(request->token, DccFieldWidth::Address)));
 }
 
-void DccOffers::OnDccAccept(const std::string& /*peerNick*/, const std::string& body) {
+void DccOffers::OnDccAccept(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty() || !echoable(peerNick)) return;
     const auto request = parseDccResume(body);
     if (!request) return;
     const std::vector<DCCSock*> found = context_.records.matching([&](const DCCSock& r) {
@@ -113,6 +136,7 @@ void DccOffers::OnDccAccept(const std::string& /*peerNick*/, const std::string& 
 }
 
 void DccOffers::OnDccReject(const std::string& peerNick, const std::string& body) {
+    if (peerNick.empty() || !echoable(peerNick)) return;
     const auto request = parseDccReject(body);
     if (!request) return;
     const std::string nick = dccField(peerNick, DccFieldWidth::Nick);

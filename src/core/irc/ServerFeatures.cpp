@@ -36,7 +36,9 @@ std::string unescaped(std::string_view value) {
                 continue;
             }
         }
-        out.push_back(value[at]);
+        // Sent as they are, the same bytes are mended the same way.
+        const char byte = value[at];
+        out.push_back(byte == '\r' || byte == '\n' || byte == '\0' ? ' ' : byte);
     }
     return out;
 }

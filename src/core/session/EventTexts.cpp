@@ -216,6 +216,22 @@ std::string serverNotice(std::string_view server, std::string_view text) {
     return line({"-", server, "- ", text, kLineEnd});
 }
 
+std::string windowsBounded(size_t windows, std::string_view channel) {
+    static const Words before("*** 채널 창이 "),
+        middle("개에 이르러 "),
+        after(" 채널부터는 새 창을 열지 않습니다. 채널 목록에는 들어 있습니다. ***");
+    const std::string count = std::to_string(windows);
+    return line({kEventColour, before, count, middle, channel, after, kLineEnd});
+}
+
+std::string windowsHidden(size_t windows, std::string_view channel) {
+    static const Words before("*** 채널 창이 "),
+        middle("개를 넘어 "),
+        after(" 채널부터는 창을 띄우지 않습니다. 채널 목록에서 두 번 누르면 열립니다. ***");
+    const std::string count = std::to_string(windows);
+    return line({kEventColour, before, count, middle, channel, after, kLineEnd});
+}
+
 std::string refusal(int numeric, std::string_view subject) {
     static const Words noSuchNick(": 그런 닉네임이나 채널이 없습니다."),
         cannotSend(

@@ -76,5 +76,10 @@ std::string typedError(std::string_view readable);
 // (471, 473, 474, 475), an operator's action (482), a message (401, 404); `subject` is the
 // nick or channel the reply names.  Empty for any other reply.
 std::string refusal(int numeric, std::string_view subject);
+// Own joins go on beyond the channel windows the program opens: `channel` is the first one
+// left without a window.
+std::string windowsBounded(size_t windows, std::string_view channel);
+// New channel windows open hidden from `channel` on: they wait in the joined-channel list.
+std::string windowsHidden(size_t windows, std::string_view channel);
 
 }  // namespace quib::eventText

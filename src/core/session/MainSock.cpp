@@ -50,6 +50,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
     };
     windows_.setLineStamp(stamp);
     if (privateWindows_) privateWindows_->setLineStamp(stamp);
+    applyScrollback();
     connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
     connect(&connection_, &Connection::stateChanged, this, &MainSock::stateChanged);
     connect(&connection_, &Connection::reconnectCountdown, this, &MainSock::reconnectCountdown);
@@ -373,6 +374,17 @@ void MainSock::channelKeyRefused(std::string_view channel) {
         if (!key || key->trimmed().isEmpty()) return;
         Send("JOIN %s %s\r\n", channel.c_str(), cp949::fromUnicode(key->trimmed()).c_str());
     });
+}
+
+void MainSock::applyScrollback() {
+    const ConnectionProfile& p = context_.profile;
+    auto bounded = [](int lines) {
+        return std::clamp(lines, ConnectionProfile::kMinScrollbackLines,
+                          ConnectionProfile::kMaxScrollbackLines);
+    };
+    windows_.setLineLimit(bounded(p.scrollbackLines));
+    if (privateWindows_) privateWindows_->setLineLimit(bounded(p.scrollbackLines));
+    context_.statusLog.setLineLimit(bounded(p.statusScrollbackLines));
 }
 
 void MainSock::statusNote(std::string_view displayLine) {

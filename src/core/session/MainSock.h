@@ -135,6 +135,9 @@ public:
     // Where DCC requests and our own offers go (the DCC service); nullptr: nowhere.
     void setDccHandler(DccOfferHandler* handler);
     const SessionContext& context() const { return context_; }
+    // The profile's scrollback to every pane and the status log (done at construction; again
+    // after the profile may have changed).
+    void applyScrollback();
 
     // ---- display and member operations over the joined channels (see ServerHandlers) ----
     void ShowLine(std::string_view channel, const char* format, ...)

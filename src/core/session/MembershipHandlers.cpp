@@ -38,9 +38,25 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
         // Only a channel gets a window: any other name would be a settings section of its
         // own, and "MyInfo" is the program's.
         if (!isChannelName(channel.view())) return;
+        if (window == nullptr && !mayOpenWindow(channel.view())) {
+            // The channel is joined all the same and listed; only its window stays unmade.
+            if (!windowsBoundNoted_)
+                noteInStatus(eventText::windowsBounded(context_.channels.size(), channel.view()));
+            windowsBoundNoted_ = true;
+            if (context_.joinedChannels.findExact(channel.view()) < 0)
+                context_.joinedChannels.append(std::string(channel.view()));
+            return;
+        }
         if (window == nullptr) {
+            // Past the windows a desktop can take at once, new ones wait hidden in the
+            // joined-channel list (a double click shows them) instead of each taking a
+            // backing store and the time to lay out and paint.
+            const bool show = context_.channels.size() < kMaxShownChannelWindows;
+            if (!show && !hiddenWindowsNoted_)
+                noteInStatus(eventText::windowsHidden(context_.channels.size(), channel.view()));
+            hiddenWindowsNoted_ = hiddenWindowsNoted_ || !show;
             window = context_.channels.add(std::string(channel.view()));
-            window->view->restoreSettings();
+            window->view->restoreSettings(show);
         }
         appendLine(*window, eventText::ownJoin(channel.view()));
         window->state.setOffline(false);  // a window kept from a lost connection is live again
@@ -58,6 +74,18 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
     appendLine(*window, eventText::join(nick.view()));
     window->state.addMember(std::string(nick.view()), Rank::Plain);
     noteJoined(*window, line);
+}
+
+bool ServerHandlers::mayOpenWindow(std::string_view channel) const {
+    const ChannelWindowList& windows = context_.channels;
+    if (windows.size() >= kMaxChannelWindows) return false;
+    const std::optional<int> limit = features_.channelLimit(channel);
+    // No limit, or one that cannot be meant (none at all): the ceiling alone.
+    if (!limit || *limit <= 0 || windows.size() < size_t(*limit)) return true;
+    std::vector<std::string> names;
+    names.reserve(windows.size());
+    windows.forEach([&names](const Channel& c) { names.push_back(c.state.name()); });
+    return features_.channelsCounted(channel, names) < *limit;
 }
 
 void ServerHandlers::OnPart(const ParsedLine& line) {

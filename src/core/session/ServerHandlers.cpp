@@ -78,6 +78,8 @@ ServerHandlers::ServerHandlers(Context context) : context_(std::move(context)) {
 
 void ServerHandlers::reset(bool utf8) {
     namesFresh_ = true;
+    windowsBoundNoted_ = false;
+    hiddenWindowsNoted_ = false;
     if (context_.channelList) context_.channelList->abandon();
     features_.reset(utf8);
     applyMemberRules();

@@ -75,6 +75,16 @@ public:
 
     explicit ServerHandlers(Context context);
 
+    // The most channel windows own JOINs open.  A server can force joins without end; each
+    // window costs a few milliseconds to make and, shown, about a megabyte of backing store.
+    // A user behind a bouncer may really be in a few hundred channels: 300 windows hold that
+    // (with at most kMaxShownChannelWindows shown) and still keep a flood of forced joins to
+    // a few seconds and a few hundred megabytes; channels beyond it are listed without one.
+    static constexpr size_t kMaxChannelWindows = 300;
+    // The most of them that open shown; the rest open hidden (no backing store, no layout)
+    // until the user opens them from the joined-channel list.
+    static constexpr size_t kMaxShownChannelWindows = 100;
+
     // A parsed line to its handler; lines no handler takes are left to the status log.
     void dispatch(const ParsedLine& line);
     // A new connection: the next names reply starts a fresh member list, a listing of the
@@ -123,6 +133,10 @@ private:
     static const NumericEntry kNumerics[];
 
     void onNumeric(const ParsedLine& line, int numeric);
+    // Whether an own JOIN of `channel` that has no window yet may open one: no more than the
+    // server's channel limit for its kind when the server names a sane one, and never more
+    // than kMaxChannelWindows in all.
+    bool mayOpenWindow(std::string_view channel) const;
     // The server's statuses and case rules to every list that compares names.
     void applyMemberRules();
     bool isOwnNick(std::string_view nick) const;
@@ -182,6 +196,9 @@ private:
     ServerFeatures features_;
     // True until the first names reply of a listing: that reply replaces the member list.
     bool namesFresh_ = true;
+    // The status window has said (this connection) that own joins go on without windows.
+    bool windowsBoundNoted_ = false;
+    bool hiddenWindowsNoted_ = false;  // the same for windows that open hidden
     // Channels with names replies waiting (by name: a window may close meanwhile).
     std::vector<std::string> namesQueuedFor_;
     // True while the Ping-Pong box is open; shared with the box's close handler, which may

@@ -26,6 +26,15 @@ struct ConnectionProfile {
     // Channel and conversation panes show "[HH:MM] " before each line (the connect dialog's
     // "시간 표시", [MyInfo] ShowTime); the chat log keeps its own stamps either way.
     bool showTime = false;
+    // Lines each channel and conversation pane keeps ([MyInfo] ScrollbackLines), and the status
+    // window its own ([MyInfo] StatusScrollbackLines); older lines leave memory (the chat log
+    // keeps them when it is on).  Within kMinScrollbackLines..kMaxScrollbackLines.
+    static constexpr int kDefaultScrollbackLines = 200000;
+    static constexpr int kDefaultStatusScrollbackLines = 50000;
+    static constexpr int kMinScrollbackLines = 1000;
+    static constexpr int kMaxScrollbackLines = 10000000;
+    int scrollbackLines = kDefaultScrollbackLines;
+    int statusScrollbackLines = kDefaultStatusScrollbackLines;
     // The address DCC offers carry, dotted ("" : found out from the server's view of us).
     std::string dccAddress;
     // The ports DCC offers listen on, for a router's forwarding; 0: the program's own ranges.

@@ -373,8 +373,11 @@ void TIrcMainForm::InitSockExecute() {
         this);
     // Loaded now, and again whenever the dialog may have saved another choice.
     chatLog_.setEnabled(profile_.keepChatLog);
-    connect(IrcConnectForm, &QDialog::finished, this,
-            [this] { chatLog_.setEnabled(profile_.keepChatLog); });
+    mainSock_->applyScrollback();
+    connect(IrcConnectForm, &QDialog::finished, this, [this] {
+        chatLog_.setEnabled(profile_.keepChatLog);
+        mainSock_->applyScrollback();
+    });
     JoinForm = new TJoinForm(*mainSock_, this,
                              [this](std::string_view line) { statusLog_.appendDisplayLine(line); });
     restoreLayout();

@@ -65,12 +65,15 @@ struct OutputView::Impl {
     LineStore& store;
 
     // The scroll bar counts lines: its value is the top line, its maximum the top line of the
-    // last page.  Following means showing the end and staying there as lines arrive.
+    // last page, both from the oldest line the store keeps.  Lines keep their numbers when the
+    // oldest leave, so the place in view and the selection stay on the same text.  Following
+    // means showing the end and staying there as lines arrive.
     bool following = true;
     int64_t top = 0;
     // Lines the view has taken in; the store may hold more until the next refresh.
     int64_t knownCount = 0;
     int64_t lastPageTop = 0;
+    int64_t barBase = 0;  // the line of the scroll bar's 0, as of the last refresh
     bool settingScrollBar = false;
     QElapsedTimer sinceRefresh;
     QTimer refreshTimer;
@@ -203,11 +206,12 @@ struct OutputView::Impl {
     // The first line of the last page: going up from the last line until the view is full.
     int64_t computeLastPageTop() {
         int filled = 0;
-        for (int64_t line = knownCount - 1; line >= 0; --line) {
+        const int64_t first = store.firstLine();
+        for (int64_t line = knownCount - 1; line >= first; --line) {
             filled += layoutOf(line).height;
             if (filled >= height()) return line;
         }
-        return 0;
+        return std::min(first, knownCount);
     }
 
     int64_t clampedToScrollBar(int64_t value) const { return std::min<int64_t>(value, INT_MAX); }
@@ -219,15 +223,20 @@ struct OutputView::Impl {
         ++generation;
         knownCount = store.lineCount();
         lastPageTop = computeLastPageTop();
+        const int64_t first = barBase = store.firstLine();
         QScrollBar* bar = view.verticalScrollBar();
         settingScrollBar = true;
-        bar->setRange(0, int(clampedToScrollBar(lastPageTop)));
+        bar->setRange(0, int(clampedToScrollBar(lastPageTop - first)));
         bar->setSingleStep(1);
         bar->setPageStep(int(std::clamp<int64_t>(knownCount - lastPageTop, 1, INT_MAX)));
         if (following || top >= lastPageTop) {
             following = true;
             top = lastPageTop;
             bar->setValue(bar->maximum());
+        } else {
+            // A top line that left the store gives way to the oldest one kept.
+            top = std::max(top, first);
+            bar->setValue(int(clampedToScrollBar(top - first)));
         }
         settingScrollBar = false;
         view.viewport()->update();
@@ -240,20 +249,22 @@ struct OutputView::Impl {
         ++generation;
         placed.clear();
         const int64_t count = knownCount;
-        if (count == 0) return;
+        const int64_t first = store.firstLine();
+        if (count <= first) return;
         if (following) {
             int y = height();
-            for (int64_t line = count - 1; line >= 0 && y > 0; --line) {
+            for (int64_t line = count - 1; line >= first && y > 0; --line) {
                 CachedLayout& entry = layoutOf(line);
                 y -= entry.height;
                 placed.push_back(Placed{line, y, entry.height, entry.layout.get()});
             }
             std::reverse(placed.begin(), placed.end());
-            if (y > 0 && placed.front().line == 0)
+            if (y > 0 && placed.front().line == first)
                 for (Placed& p : placed) p.y -= y;
         } else {
             int y = 0;
-            for (int64_t line = std::min(top, count - 1); line < count && y < height(); ++line) {
+            for (int64_t line = std::clamp(top, first, count - 1); line < count && y < height();
+                 ++line) {
                 CachedLayout& entry = layoutOf(line);
                 placed.push_back(Placed{line, y, entry.height, entry.layout.get()});
                 y += entry.height;
@@ -317,6 +328,8 @@ struct OutputView::Impl {
     QString selectedText() const {
         if (!hasSelection()) return {};
         auto [from, to] = orderedSelection();
+        // What has left the store is no longer part of the selection.
+        if (from.line < store.firstLine()) from = TextPos{store.firstLine(), 0};
         QString out;
         for (int64_t line = from.line; line <= to.line; ++line) {
             const QString text = store.text(line);
@@ -385,6 +398,7 @@ OutputView::OutputView(LineStore& store, QWidget* parent)
         d->top = 0;
         d->knownCount = 0;
         d->lastPageTop = 0;
+        d->barBase = 0;
         if (isVisible()) d->refresh();
     });
 }
@@ -474,7 +488,7 @@ void OutputView::scrollContentsBy(int, int) {
     if (d->settingScrollBar) return;
     const QScrollBar* bar = verticalScrollBar();
     d->following = bar->value() >= bar->maximum();
-    d->top = d->following ? d->lastPageTop : bar->value();
+    d->top = d->following ? d->lastPageTop : d->barBase + bar->value();
     viewport()->update();
 }
 

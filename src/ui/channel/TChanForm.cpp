@@ -365,7 +365,7 @@ void TChanForm::joined() {
     modesChanged();
 }
 
-void TChanForm::restoreSettings() {
+void TChanForm::restoreSettings(bool show) {
     IniFile ini = context_.paths.settings();
     const ChannelSettings stored = ChannelSettings::read(ini, channel_.name());
     setComposeStyle(ComposeStyle::from(stored));
@@ -396,7 +396,7 @@ void TChanForm::restoreSettings() {
     // What the file holds (or the defaults it stands for): storing writes only what differs,
     // so a window nobody moved or changed costs no write of the file.
     stored_ = stored;
-    if (!autoShow_) show();
+    if (!autoShow_ && show) this->show();
 }
 
 void TChanForm::showNormal() {

@@ -58,7 +58,7 @@ public:
 
     // ---- ChannelView ----
     void joined() override;
-    void restoreSettings() override;
+    void restoreSettings(bool show = true) override;
     void showNormal() override;
     void closeWindow() override;
     const QObject* outputPane() const override;

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/platform/AppPaths.h"
 #include "core/platform/Autostart.h"
@@ -34,6 +35,14 @@ namespace quib {
 namespace {
 
 constexpr std::string_view kMyInfo = "MyInfo";
+
+// A line count from the file; one out of the dialog's range (hand-edited, or from a
+// newer version) is brought into it.
+int readLineCount(const IniFile& settings, std::string_view key, int fallback) {
+    return std::clamp(settings.readInteger(kMyInfo, key, fallback),
+                      ConnectionProfile::kMinScrollbackLines,
+                      ConnectionProfile::kMaxScrollbackLines);
+}
 // The name the SASL password is kept under in the keyring (or its file).
 const QString kSaslPasswordKey = QStringLiteral("sasl-password");
 
@@ -204,6 +213,21 @@ void TIrcConnectForm::buildControls() {
         QStringLiteral("켜면 DCC 요청을 받는 쪽이 포트를 열고 이쪽이 그리로 연결합니다. "
                        "공유기나 방화벽 때문에 밖에서 이 컴퓨터로 연결할 수 없을 때 씁니다."));
     Button2 = makeButton(AutoStart, "Button2", QStringLiteral("적용(설정 저장)"));
+    ScrollbackLabel =
+        makeLabel(AutoStart, "ScrollbackLabel", QStringLiteral("창마다 보관할 줄 수"));
+    StatusScrollbackLabel =
+        makeLabel(AutoStart, "StatusScrollbackLabel", QStringLiteral("상태창에 보관할 줄 수"));
+    for (QSpinBox** box : {&ScrollbackLines, &StatusScrollbackLines}) {
+        *box = new QSpinBox(AutoStart);
+        (*box)->setRange(ConnectionProfile::kMinScrollbackLines,
+                         ConnectionProfile::kMaxScrollbackLines);
+        (*box)->setSingleStep(10000);
+        (*box)->setGroupSeparatorShown(true);
+        (*box)->setToolTip(
+            QStringLiteral("이보다 오래된 줄은 창에서 지워집니다 (로그를 남기면 파일에는 남습니다)."));
+    }
+    ScrollbackLines->setObjectName(QStringLiteral("ScrollbackLines"));
+    StatusScrollbackLines->setObjectName(QStringLiteral("StatusScrollbackLines"));
     DccAddressLabel = makeLabel(AutoStart, "DccAddressLabel", QStringLiteral("DCC 주소 :"));
     DccAddress = new QLineEdit(AutoStart);
     DccAddress->setObjectName(QStringLiteral("DccAddress"));
@@ -240,6 +264,12 @@ void TIrcConnectForm::buildControls() {
     options->addWidget(CheckBox1);
     options->addWidget(CheckBox2);
     options->addWidget(ShowTime);
+    auto* scrollbackRows = new QGridLayout;
+    scrollbackRows->addWidget(ScrollbackLabel, 0, 0);
+    scrollbackRows->addWidget(ScrollbackLines, 0, 1);
+    scrollbackRows->addWidget(StatusScrollbackLabel, 1, 0);
+    scrollbackRows->addWidget(StatusScrollbackLines, 1, 1);
+    options->addLayout(scrollbackRows);
     options->addSpacing(6);
     auto* dccRow = new QHBoxLayout;
     dccRow->addWidget(DccAddressLabel);
@@ -302,6 +332,12 @@ void TIrcConnectForm::OnCreateActExecute() {
     CheckBox1->setChecked(Autostart::enabled());
     profile_.showTime = settings.readBool(kMyInfo, "ShowTime", false);
     ShowTime->setChecked(profile_.showTime);
+    profile_.scrollbackLines = readLineCount(settings, "ScrollbackLines",
+                                             ConnectionProfile::kDefaultScrollbackLines);
+    profile_.statusScrollbackLines = readLineCount(
+        settings, "StatusScrollbackLines", ConnectionProfile::kDefaultStatusScrollbackLines);
+    ScrollbackLines->setValue(profile_.scrollbackLines);
+    StatusScrollbackLines->setValue(profile_.statusScrollbackLines);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     profile_.dccPortFirst = settings.readInteger(kMyInfo, "DccPortFirst", 0);
@@ -448,6 +484,8 @@ void TIrcConnectForm::NoSaveExitClick() {
 void TIrcConnectForm::Save() {
     profile_.keepChatLog = CheckBox2->isChecked();
     profile_.showTime = ShowTime->isChecked();
+    profile_.scrollbackLines = ScrollbackLines->value();
+    profile_.statusScrollbackLines = StatusScrollbackLines->value();
     // Only an address a peer can be told: a dotted IPv4 address, or nothing (automatic).
     const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
     profile_.dccAddress = parseDottedAddress(typedAddress) ? typedAddress : std::string();
@@ -467,6 +505,8 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
     settings.writeBool(kMyInfo, "ChatLog", profile_.keepChatLog);
     settings.writeBool(kMyInfo, "ShowTime", profile_.showTime);
+    settings.writeInteger(kMyInfo, "ScrollbackLines", profile_.scrollbackLines);
+    settings.writeInteger(kMyInfo, "StatusScrollbackLines", profile_.statusScrollbackLines);
     settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
     settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);

@@ -116,6 +116,12 @@ private:
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* ShowTime = nullptr;  // "[HH:MM]" before each line of the panes
+    // Lines each pane and the status window keep ([MyInfo] ScrollbackLines and
+    // StatusScrollbackLines).
+    QLabel* ScrollbackLabel = nullptr;
+    QSpinBox* ScrollbackLines = nullptr;
+    QLabel* StatusScrollbackLabel = nullptr;
+    QSpinBox* StatusScrollbackLines = nullptr;
     QLabel* DccAddressLabel = nullptr;
     QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
     QLabel* DccPortLabel = nullptr;

@@ -100,6 +100,70 @@ TEST(TextviewLineStore, ArbitraryBytesGiveConsistentRuns) {
     }
 }
 
+// Under a line limit the store keeps the newest lines, each read back by the number it was
+// given, and holds no more memory than those lines and a chunk or two need, however many went
+// through it.
+TEST(TextviewLineStore, ALineLimitKeepsTheNewestLinesByTheirNumbers) {
+    test::ensureApplication();
+    struct Case {
+        int64_t limit;
+        int64_t total;
+        size_t lineBytes;
+    };
+    const Case cases[] = {
+        {1000, 999, 20},   {1000, 1000, 20}, {1000, 1001, 20},
+        {1000, 400000, 20},  // hundreds of chunks through
+        {33, 10000, 3000},   // lines that fill a small chunk; a limit off the index's stride
+        {1, 5000, 100},
+    };
+    auto lineText = [](int64_t i, size_t bytes) {
+        std::string text = "n" + std::to_string(i) + " ";
+        text.resize(std::max(text.size(), bytes), char('a' + i % 26));
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + " of " + std::to_string(c.total));
+        LineStore store;
+        store.setLineLimit(c.limit);
+        for (int64_t i = 0; i < c.total; ++i) {
+            if (i % 2)
+                store.appendRaw(lineText(i, c.lineBytes) + "\r\n");
+            else
+                store.appendDisplayLine(lineText(i, c.lineBytes) + "\r\n", i % 3 == 0);
+        }
+        const int64_t first = std::max<int64_t>(0, c.total - c.limit);
+        ASSERT_EQ(store.lineCount(), c.total);
+        ASSERT_EQ(store.firstLine(), first);
+        for (int64_t i = std::max<int64_t>(0, first - 40); i < c.total; ++i) {
+            const bool kept = i >= first;
+            ASSERT_EQ(store.text(i).toStdString(), kept ? lineText(i, c.lineBytes) : "") << i;
+            ASSERT_EQ(store.highlighted(i), kept && i % 2 == 0 && i % 3 == 0) << i;
+        }
+        const int64_t keptBytes = (c.limit + 64) * int64_t(c.lineBytes + 3);
+        EXPECT_LE(store.storageBytes(), keptBytes + 2 * 1024 * 1024 + 64 * 1024);
+    }
+}
+
+TEST(TextviewLineStore, ALimitSetLaterTrimsAtOnceAndClearStartsTheNumbersAgain) {
+    test::ensureApplication();
+    LineStore store;
+    for (int i = 0; i < 300000; ++i) store.appendRaw("line " + std::to_string(i) + "\r\n");
+    const int64_t unbounded = store.storageBytes();
+    store.setLineLimit(100);
+    EXPECT_EQ(store.firstLine(), 300000 - 100);
+    EXPECT_EQ(store.text(299900), u"line 299900"_qs);
+    EXPECT_EQ(store.text(299899), QString());
+    EXPECT_LT(store.storageBytes(), unbounded / 2);
+    // A higher limit brings nothing back.
+    store.setLineLimit(0);
+    store.appendRaw("after\r\n");
+    EXPECT_EQ(store.firstLine(), 300000 - 100);
+    store.clear();
+    store.appendRaw("fresh\r\n");
+    EXPECT_EQ(store.firstLine(), 0);
+    EXPECT_EQ(store.text(0), u"fresh"_qs);
+}
+
 TEST(TextviewLineStore, ManyLinesAreAllKeptAndSignalledOncePerTurn) {
     test::ensureApplication();
     LineStore store;

@@ -115,6 +115,17 @@ TEST(DccFileNames, ReceivedNameNeverLeavesTheDownloadFolder) {
          "b\nc\x7f",
          "a_b_c_"},
         {".hidden", ".hidden"},
+        // "../" in its other forms.
+        {"../../", "_"},
+        {"./../x", "x"},
+        {"x/..", "_"},
+        {"x/../../y", "y"},
+        {"..\\..\\", "_"},
+        {"....//x", "x"},
+        {"../", "_"},
+        {"..%2f..%2fx", "..%2f..%2fx"},  // nothing decodes it: one harmless name
+        {" ../x", "x"},
+        {"..\x01", ".._"},
         {k("한글 파일.zip"), k("한글 파일.zip")},  // trail bytes are never separators
     };
     for (const auto& c : cases) EXPECT_EQ(confinedFileName(c.offered), c.stored) << c.offered;

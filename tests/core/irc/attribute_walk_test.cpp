@@ -88,6 +88,16 @@ TEST(TextviewAttributeWalk, ColourCodesAndToggles) {
         {"^Ba^C4b", {{"a", kText, kPaper, true}, {"b", kRed, kPaper, true}}},
         {"^AACTION 100%^A", {{test::ircCodes("^AACTION 100%^A"), kText, kPaper}}},
         {"^B^U^R^O", {}},
+        // Colour codes cut short where the line ends (other clients read past the end here).
+        {"x^C1", {{"x", kBlack, kWhite}}},
+        {"x^C12", {{"x", kBlack, kWhite}}},
+        {"x^C1,", {{"x", kBlack, kWhite}}},
+        {"x^C1,2", {{"x", kBlack, kWhite}}},
+        {"x^C12,3", {{"x", kBlack, kWhite}}},
+        {"x^C,", {{"x,", kBlack, kWhite}}},  // a comma without digits before it is text
+        {"^C", {}},
+        {"^C4,", {}},
+        {"^C^C^C", {}},
     };
     for (const WalkCase& c : cases) EXPECT_EQ(walk(test::ircCodes(c.line)), c.expected) << c.line;
 }

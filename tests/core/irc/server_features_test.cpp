@@ -132,6 +132,8 @@ TEST(ServerFeatures, LimitsAndTheNetworkName) {
     EXPECT_EQ(withdrawn.network(), "");
     // A name holding a line end would break the lines it is shown in.
     EXPECT_EQ(afterLines({"NETWORK=a\\x0d\\x0ab :x"}).network(), "a  b");
+    // So would a lone CR sent as it is (the server's lines are cut at CR LF only).
+    EXPECT_EQ(afterLines({"NETWORK=a\rb :x"}).network(), "a b");
 }
 
 TEST(ServerFeatures, ModeKindsFollowChanModes) {

@@ -50,6 +50,36 @@ TEST_F(ChatLogThroughHandlers, ChannelAndPrivateLinesGoToTheirWindowsFiles) {
     EXPECT_EQ(QDir(install.paths().logFolder()).entryList(QDir::Files).size(), 3);
 }
 
+// Names a server chooses become file names of the log: a server's own name with "..", a nick
+// or channel of dots and slashes.  Every file lands in the log folder itself.
+TEST_F(ChatLogThroughHandlers, NamesWithDotsAndSlashesStayInTheLogFolder) {
+    chatLog.setEnabled(true);
+    joinAsMe({"#c"});
+    const char* const lines[] = {
+        ":../../irc.evil PRIVMSG me :from a server name",
+        ":irc..evil.net PRIVMSG me :dots in a row",
+        ":..!u@h PRIVMSG me :only dots",
+        ":../x!u@h PRIVMSG me :a nick with a slash",
+        ":me!u@h JOIN :#../../up",
+        ":bob!u@h PRIVMSG #../../up :in a channel of dots",
+    };
+    for (const char* line : lines) feed(line);
+    chatLog.flush();
+    const QDir logs(install.paths().logFolder());
+    const QStringList files = logs.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(logs.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    for (const QString& file : files) {
+        EXPECT_FALSE(file.startsWith('.')) << file.toStdString();
+        EXPECT_FALSE(file.contains('/')) << file.toStdString();
+    }
+    // "..", "../x", "#../../up" and #c; a server's name opens no conversation.
+    EXPECT_EQ(files.size(), 4) << files.join(' ').toStdString();
+    // Nothing beside the log folder or above it.
+    const QStringList beside = QDir(logs.absoluteFilePath("..")).entryList(
+        {QStringLiteral("*.log")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(beside.isEmpty()) << beside.join(' ').toStdString();
+}
+
 TEST_F(ChatLogThroughHandlers, OffByDefaultNothingIsWritten) {
     joinAsMe({"#c"});
     feed(":bob!u@host.net PRIVMSG #c :hello");

@@ -130,5 +130,77 @@ TEST_F(Hostile, ThePingPongBoxNeverHoldsUpTheReading) {
     EXPECT_EQ(prompter.notices.size(), 2u);
 }
 
+
+// Own JOINs beyond the windows the program opens: the channel is joined and listed all the
+// same, its lines find no window, the status window says so once per connection, and a part
+// takes its row away.
+TEST(HostileJoins, WindowsStopAtTheServersLimitOrTheCeiling) {
+    constexpr int kCeiling = int(ServerHandlers::kMaxChannelWindows);
+    struct Case {
+        const char* features;  // the 005 tokens, "" for none
+        std::vector<std::pair<char, int>> joins;  // prefix, how many
+        int windows;
+    };
+    const Case cases[] = {
+        {"", {{'#', kCeiling + 40}}, kCeiling},
+        {"CHANLIMIT=#:10", {{'#', 25}}, 10},
+        {"CHANLIMIT=#:10,&:3", {{'#', 12}, {'&', 5}}, 13},
+        {"CHANLIMIT=#&:4", {{'#', 3}, {'&', 3}}, 4},
+        {"CHANLIMIT=#:", {{'#', 30}}, 30},  // no number: no limit
+        {"CHANLIMIT=#:0", {{'#', 30}}, 30},  // none at all cannot be meant
+        {"CHANLIMIT=#:100000", {{'#', kCeiling + 5}}, kCeiling},
+        {"MAXCHANNELS=2", {{'#', 5}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.features);
+        MainSockHarness h;
+        h.feed(":irc.test 001 me :Welcome");
+        if (*c.features) h.feed(std::string(":irc.test 005 me ") + c.features + " :are supported");
+        h.sent();
+        int joined = 0;
+        for (const auto& [prefix, count] : c.joins)
+            for (int i = 0; i < count; ++i, ++joined)
+                h.feed(":me!u@h JOIN :" + std::string(1, prefix) + "c" + std::to_string(i));
+        EXPECT_EQ(h.sock.Windows().size(), size_t(c.windows));
+        EXPECT_EQ(h.joinedChannels.count(), joined);
+        const std::vector<std::string> status = h.statusLines();
+        const auto notes = std::count_if(status.begin(), status.end(), [](const std::string& s) {
+            return s.find(cp949::fromUtf8("개에 이르러")) != std::string::npos;
+        });
+        EXPECT_EQ(notes, c.windows < joined ? 1 : 0) << h.statusText();
+        // The first windows open shown, the rest hidden, which the status window says once.
+        const int shownAtMost = int(ServerHandlers::kMaxShownChannelWindows);
+        int shown = 0;
+        h.sock.Windows().forEach([&shown](const Channel& channel) {
+            shown += static_cast<const FakeChannelView*>(channel.view.get())->shownOnJoin ? 1 : 0;
+        });
+        EXPECT_EQ(shown, std::min(c.windows, shownAtMost));
+        const auto hiddenNotes = std::count_if(status.begin(), status.end(), [](const std::string& s) {
+            return s.find(cp949::fromUtf8("개를 넘어")) != std::string::npos;
+        });
+        EXPECT_EQ(hiddenNotes, c.windows > shownAtMost ? 1 : 0);
+        // Only a channel with a window asks for its modes.
+        const std::string sent = h.sent();
+        EXPECT_EQ(size_t(std::count(sent.begin(), sent.end(), '\n')), size_t(c.windows));
+    }
+
+    // A windowless channel: its lines go nowhere, a part takes its row away, and a window
+    // that closes makes room for the next join.
+    MainSockHarness h;
+    h.feed(":irc.test 001 me :Welcome");
+    h.feed(":irc.test 005 me CHANLIMIT=#:1 :are supported");
+    h.feed(":me!u@h JOIN :#open");
+    h.feed(":me!u@h JOIN :#shut");
+    ASSERT_EQ(h.joinedChannels.count(), 2);
+    h.feed(":bob!u@h PRIVMSG #shut :hello");
+    h.feed(":bob!u@h JOIN #shut");
+    EXPECT_EQ(h.channel("#shut"), nullptr);
+    h.feed(":me!u@h PART #shut");
+    EXPECT_EQ(h.joinedChannels.count(), 1);
+    h.feed(":me!u@h PART #open");
+    h.feed(":me!u@h JOIN :#next");
+    EXPECT_NE(h.channel("#next"), nullptr);
+}
+
 }  // namespace
 }  // namespace quib::test

@@ -51,6 +51,46 @@ TEST_F(ServerFeaturesHandling, OnAUtf8ServerBanTimesAreUtf8) {
     EXPECT_EQ(bans[0].when, cp949::toUnicode(k("1월1일 오후1시5분")).toStdString());
 }
 
+// A server that changes its statuses again while members hold the old ones, in whatever shape:
+// the list stays whole, and the modes and names replies after it are taken safely.
+TEST_F(ServerFeaturesHandling, APrefixChangeOfAnyShapeLeavesASoundList) {
+    struct Case {
+        const char* token;
+        std::vector<std::string> captions;
+    };
+    const Case cases[] = {
+        {"PREFIX=", {"all", "half", "me", "opv", "vic", "zed"}},
+        {"PREFIX=(ov)@", {"~all", "@opv", "%half", "+vic", "me", "zed"}},  // malformed: kept
+        {"PREFIX=(ov", {"~all", "@opv", "%half", "+vic", "me", "zed"}},
+        {"PREFIX=(oo)@@", {"~all", "@opv", "%half", "+vic", "me", "zed"}},
+        {"PREFIX=(o)@", {"@all", "@opv", "half", "me", "vic", "zed"}},
+        {"-PREFIX", {"@all", "@opv", "+vic", "half", "me", "zed"}},
+        {"PREFIX=(yqaohv)!~&@%+", {"~all", "@opv", "%half", "+vic", "me", "zed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        MainSockHarness h;
+        h.feed(":irc.test 001 me :Welcome");
+        h.feed(":irc.test 005 me PREFIX=(qaohv)~&@%+ :are supported");
+        h.feed(":me!u@host.net JOIN :#c");
+        h.feed(":irc.test 353 me = #c :~&@%+all @+opv %half +vic zed me");
+        h.feed(":irc.test 366 me #c :End of NAMES list");
+        h.feed(std::string(":irc.test 005 me ") + c.token + " :are supported");
+        EXPECT_EQ(h.captions("#c"), c.captions);
+        // Every status letter there ever was, given and taken, and symbols nobody knows.
+        h.feed(":all!u@h MODE #c +yqaohv zed zed zed zed zed zed");
+        h.feed(":all!u@h MODE #c -yqaohv all all all all all all");
+        h.feed(":irc.test 353 me = #c :!~&@%+new ~~ @ +");
+        h.feed(":irc.test 366 me #c :End of NAMES list");
+        const NickListModel& members = h.channel("#c")->state.members();
+        EXPECT_GE(members.size(), 1);
+        // (A word of symbols only is listed as it came; it has no nick to find it by.)
+        for (int row = 0; row < members.size(); ++row)
+            EXPECT_TRUE(members.find(members.nickAt(row)) >= 0 || members.nickAt(row).empty())
+                << members.at(row).caption;
+    }
+}
+
 // What one connection's server said is forgotten by the next connection.
 TEST_F(ServerFeaturesHandling, ANewConnectionStartsFromTheDefaults) {
     feed(":irc.test 001 me :Welcome");

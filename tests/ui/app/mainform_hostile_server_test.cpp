@@ -6,12 +6,15 @@
 // CP949 with the main window's section untouched but for the nickname.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QStringDecoder>
 #include <random>
 #include <set>
 
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/JoinedChannelModel.h"
+#include "core/channel/LineStore.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/session/MainSock.h"
@@ -20,6 +23,7 @@
 #include "support/TestApp.h"
 #include "core/app/QuibCore.h"
 #include "ui/app/TIrcMainForm.h"
+#include "ui/channel/TChanForm.h"
 
 namespace quib::test {
 namespace {
@@ -199,6 +203,86 @@ TEST(HostileServer, CannotWedgeBloatOrPolluteTheProgram) {
         return out;
     };
     EXPECT_EQ(withoutNick(settings.readSection("MyInfo")), withoutNick(myInfoBefore));
+    form.reset();
+}
+
+// Built with a sanitizer the program is several times slower and bigger by design; the time
+// and memory bounds below are for the program as shipped.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasuredBuild = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMeasuredBuild = false;
+#else
+constexpr bool kMeasuredBuild = true;
+#endif
+#else
+constexpr bool kMeasuredBuild = true;
+#endif
+
+int64_t residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
+// A server that forces thousands of own JOINs on us: the channels are all joined and listed,
+// windows open up to the ceiling, one status line says the rest have none, and the PING after
+// them is answered at once by a program that has stayed small.
+TEST(HostileServer, ThousandsOfForcedJoinsOpenBoundedWindows) {
+    ensureApplication();
+    TempInstall install;
+    RecordingPrompter prompter;
+    LoopbackServer server;
+    ASSERT_TRUE(server.isListening());
+    auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
+    form->show();
+    form->profile().nickName = "me";
+    form->profile().userId = "me";
+    form->profile().realName = "me";
+    MainSock& sock = *form->mainSock();
+    ASSERT_TRUE(sock.StartConnect("127.0.0.1", std::to_string(server.port())));
+    ASSERT_TRUE(server.accept());
+    PosixStream& peer = server.connection();
+    ASSERT_TRUE(peer.waitForLine("USER "));
+    ASSERT_TRUE(peer.send(":irc.test 001 me :Welcome\r\n"));
+
+    constexpr int kJoins = 5000;
+    std::string burst;
+    for (int i = 0; i < kJoins; ++i) burst += ":me!u@h JOIN :#forced" + std::to_string(i) + "\r\n";
+    burst += "PING :after-joins\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(peer.send(burst, 60000));
+    ASSERT_TRUE(peer.waitForLine("PONG :after-joins", 60000));
+    const qint64 pongMs = clock.elapsed();
+
+    EXPECT_EQ(sock.Windows().size(), ServerHandlers::kMaxChannelWindows);
+    EXPECT_EQ(form->joinedChannels().count(), kJoins);
+    ASSERT_NE(sock.Windows().findByName("#forced0"), nullptr);
+    // The first windows open shown; later ones wait hidden until opened from the list.
+    auto formOf = [&sock](const std::string& name) {
+        return static_cast<TChanForm*>(sock.Windows().findByName(name)->view.get());
+    };
+    EXPECT_TRUE(formOf("#forced0")->isVisible());
+    EXPECT_FALSE(formOf("#forced" + std::to_string(ServerHandlers::kMaxShownChannelWindows))
+                     ->isVisible());
+    EXPECT_EQ(sock.Windows().findByName("#forced" + std::to_string(kJoins - 1)), nullptr);
+    int notes = 0;
+    const LineStore& status = form->statusLog();
+    for (int64_t i = status.firstLine(); i < status.lineCount(); ++i)
+        notes += status.text(i).contains(QStringLiteral("개에 이르러")) ? 1 : 0;
+    EXPECT_EQ(notes, 1);
+    // The panes keep what the profile says.
+    EXPECT_EQ(status.lineLimit(), form->profile().statusScrollbackLines);
+    EXPECT_EQ(sock.Windows().findByName("#forced0")->state.lines().lineLimit(),
+              form->profile().scrollbackLines);
+    if (kMeasuredBuild) {
+        EXPECT_LT(pongMs, 5000);
+        EXPECT_LT(residentMiB(), 1024);
+    }
     form.reset();
 }
 

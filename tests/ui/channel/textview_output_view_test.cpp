@@ -72,6 +72,42 @@ TEST_F(TextviewOutputView, KeepsTheEndInViewUnlessScrolledUp) {
     EXPECT_TRUE(showsLastLine());
 }
 
+// The oldest lines leave the store while the user reads further up: the same lines stay in
+// view and selected until they leave themselves; a view at the end stays at the end.
+TEST_F(TextviewOutputView, TrimmingKeepsThePlaceInViewAndTheSelection) {
+    store.setLineLimit(2000);
+    showView();
+    appendLines(0, 2000);
+    ASSERT_TRUE(showsLastLine());
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(500);
+    ASSERT_EQ(view.firstLineInView(), 500);
+    const int lineHeight = QFontMetrics(view.font()).height();
+    QWidget* area = view.viewport();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(0, lineHeight / 2));
+    QTest::mouseMove(area, QPoint(area->width() - 5, lineHeight + lineHeight / 2));
+    QTest::mouseRelease(area, Qt::LeftButton, {},
+                        QPoint(area->width() - 5, lineHeight + lineHeight / 2));
+    ASSERT_EQ(view.selectedText(), u"line 500\nline 501"_qs);
+
+    appendLines(2000, 2300);  // lines 0 to 299 leave
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 200; }, 2000));
+    EXPECT_EQ(store.firstLine(), 300);
+    EXPECT_EQ(view.firstLineInView(), 500);
+    EXPECT_FALSE(view.isAtEnd());
+    EXPECT_EQ(view.selectedText(), u"line 500\nline 501"_qs);
+
+    appendLines(2300, 2501);  // the selected line 500 leaves, 501 stays
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 2000));
+    EXPECT_EQ(view.firstLineInView(), 501);
+    EXPECT_EQ(view.selectedText(), u"line 501"_qs);
+
+    bar->setValue(bar->maximum());
+    appendLines(2501, 5000);
+    EXPECT_TRUE(showsLastLine());
+    EXPECT_TRUE(view.isAtEnd());
+}
+
 TEST_F(TextviewOutputView, HiddenViewCatchesUpWhenShown) {
     appendLines(0, 1000);
     QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -497,6 +498,48 @@ TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
         EXPECT_TRUE(profile.*choice.field);
         EXPECT_EQ(setting(choice.key), "1");
         // In the same section as the dialog's other options.
+        EXPECT_EQ(setting("Resume"), "0");
+    }
+}
+
+// How many lines the panes and the status window keep: the defaults, a stored count, and a
+// count out of range (written by hand) brought into it; saved beside the other options.
+TEST_F(SetupConnectForm, TheScrollbackCountsAreLoadedBoundedAndSaved) {
+    install.writeFile("servers.ini", twelveServers());
+    struct Count {
+        const char* key;
+        const char* box;
+        const char* label;
+        const char* caption;
+        int ConnectionProfile::*field;
+        int fallback;
+    };
+    struct Case {
+        const char* stored;  // after the key
+        int loaded;          // 0: the count's own default
+    };
+    for (const Count& count :
+         {Count{"ScrollbackLines", "ScrollbackLines", "ScrollbackLabel", "창마다 보관할 줄 수",
+                &ConnectionProfile::scrollbackLines, 200000},
+          Count{"StatusScrollbackLines", "StatusScrollbackLines", "StatusScrollbackLabel",
+                "상태창에 보관할 줄 수", &ConnectionProfile::statusScrollbackLines, 50000}}) {
+        SCOPED_TRACE(count.key);
+        for (const Case& c : {Case{nullptr, 0}, Case{"=30000", 30000}, Case{"=5", 1000},
+                              Case{"=-1", 1000}, Case{"=999999999", 10000000}}) {
+            SCOPED_TRACE(c.stored ? c.stored : "(none)");
+            install.writeFile("settings.ini",
+                              std::string("[MyInfo]\r\n") +
+                                  (c.stored ? std::string(count.key) + c.stored + "\r\n" : ""));
+            makeForm();
+            const int expected = c.loaded ? c.loaded : count.fallback;
+            EXPECT_EQ(child<QLabel>(count.label)->text(), QString::fromUtf8(count.caption));
+            EXPECT_EQ(child<QSpinBox>(count.box)->value(), expected);
+            EXPECT_EQ(profile.*count.field, expected);
+        }
+        child<QSpinBox>(count.box)->setValue(123456);
+        child<QPushButton>("SaveAndExit")->click();
+        EXPECT_EQ(profile.*count.field, 123456);
+        EXPECT_EQ(setting(count.key), "123456");
         EXPECT_EQ(setting("Resume"), "0");
     }
 }
