@@ -100,6 +100,7 @@ struct LineStore::Impl {
     std::vector<Chunk> chunks;
     std::vector<Place> index;  // of lines 0, kIndexStride, 2 kIndexStride, ...
     int64_t count = 0;
+    int64_t firstId = 0;
     int64_t bytesHeld = 0;
     bool signalPending = false;
     bool lastHighlighted = false;
@@ -287,6 +288,7 @@ bool LineStore::highlighted(int64_t line) const {
 }
 
 void LineStore::clear() {
+    d->firstId += d->count;
     d->chunks.clear();
     d->index.clear();
     d->count = 0;
@@ -296,6 +298,38 @@ void LineStore::clear() {
 
 int64_t LineStore::lineCount() const {
     return d->count;
+}
+
+int64_t LineStore::firstLineId() const {
+    return d->firstId;
+}
+
+void LineStore::forEachShown(int64_t from, const ShownVisitor& visit) const {
+    if (from < 0) from = 0;
+    if (from >= d->count) return;
+    Impl::Place at = d->index[size_t(from / kIndexStride)];
+    int64_t line = from - from % kIndexStride;
+    for (; line < d->count; ++line) {
+        if (at.offset >= d->chunks[at.chunk].used) {
+            ++at.chunk;
+            at.offset = 0;
+        }
+        const Impl::Chunk& chunk = d->chunks[at.chunk];
+        uint64_t header = 0;
+        const char* begin = chunk.bytes.get() + at.offset;
+        const char* bytes = getVarint(begin, header);
+        const size_t length = size_t(header >> kHeaderFlagBits);
+        at.offset += uint32_t(size_t(bytes - begin) + length);
+        if (line < from) continue;
+        std::string_view shown(bytes, length);
+        if ((header & kDisplayBit) && std::any_of(shown.begin(), shown.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20;
+            })) {
+            walkAttributes(shown, d->visible, d->byteRuns);
+            shown = d->visible;
+        }
+        visit(line, shown, !isAscii(shown) && DisplayEncoding::showAsUtf8(shown));
+    }
 }
 
 QString LineStore::text(int64_t line) const {

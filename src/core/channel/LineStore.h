@@ -51,6 +51,14 @@ public:
     void clear();
 
     int64_t lineCount() const;
+    // A line's id stays the same while the store holds it, also when older lines go (clear()
+    // or trimming the front): the id of line i is firstLineId() + i.  Ids are never reused.
+    int64_t firstLineId() const;
+    // Walks the lines from `from` to the last, in order, with the bytes each shows (a display
+    // line without its attribute codes, a time stamp included) and whether they are shown as
+    // UTF-8.  What a search over a whole pane reads; nothing is decoded.
+    using ShownVisitor = std::function<void(int64_t line, std::string_view shown, bool utf8)>;
+    void forEachShown(int64_t from, const ShownVisitor& visit) const;
     // The text as shown: bytes below 0x20 and 0x7F appear as the Unicode control pictures
     // (U+2400 + byte, U+2421), an incomplete double-byte character as U+FFFD.
     QString text(int64_t line) const;
