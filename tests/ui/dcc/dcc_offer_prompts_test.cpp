@@ -249,7 +249,8 @@ TEST_F(OfferPrompts, AutoAcceptOpensOffersAtOnce) {
     EXPECT_NE(qobject_cast<TDCCSendForm*>(asked->sendWindow)->howToForm(), nullptr);
     EXPECT_FALSE(third.accept(kNoConnectionMs));
 
-    IgnoreList(place.install.paths()).setIgnoredForever("eve", true);
+    // The program's one list (read from settings.ini once, when the program starts).
+    windows->transferWindows()->ignoreList().setIgnoredForever("eve", true);
     LoopbackServer fourth;
     chatFrom("eve", fourth.port());
     fileFrom("eve", "x.bin", fourth.port());
