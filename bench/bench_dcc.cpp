@@ -30,11 +30,11 @@
 
 #include "BenchSupport.h"
 #include "core/dcc/DccConnectionList.h"
-#include "core/dcc/DccIgnoreList.h"
 #include "core/dcc/DccReceiver.h"
 #include "core/dcc/DccSender.h"
 #include "core/dcc/DccTransferView.h"
 #include "core/dcc/ReceivePolicy.h"
+#include "core/irc/IgnoreList.h"
 #include "core/irc/IrcServer.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/IniFile.h"
@@ -125,7 +125,7 @@ int runReceiver(uint16_t port, uint64_t size, const QString& folder) {
     QElapsedTimer wall;
     wall.start();
     if (gWindows) {
-        DccIgnoreList ignore(paths);
+        IgnoreList ignore(paths);
         auto* form = new TDCCSendForm({server, connections, paths, prompter, ignore}, 1,
                                       TDCCSendForm::Direction::Receive);
         runWindow(form, [form, &policy] { return form->receiver()->startReceive(policy); });
@@ -216,7 +216,7 @@ Figures runOurs(const QString& self, uint64_t size) {
     };
     if (gWindows) {
         // The window quits the loop when it closes; the child is awaited afterwards.
-        DccIgnoreList ignore(paths);
+        IgnoreList ignore(paths);
         auto* form = new TDCCSendForm({server, connections, paths, prompter, ignore}, 1,
                                       TDCCSendForm::Direction::Send);
         runWindow(form, [&] {

@@ -3,8 +3,10 @@
 #include "core/channel/ChannelState.h"
 #include "core/channel/OutgoingMessage.h"
 #include "core/channel/TypedLine.h"
-#include "core/platform/Cp949.h"
+#include "core/irc/IgnoreList.h"
 #include "core/irc/IrcServer.h"
+#include "core/irc/TextAttributes.h"
+#include "core/platform/Cp949.h"
 
 namespace quib {
 
@@ -81,8 +83,22 @@ void ChannelCommands::requestBanList() {
 }
 
 void ChannelCommands::whois(std::string_view nick) {
-    const std::string who(nick);
-    fromWindow().Send("WHOIS %s\r\n", who.c_str());
+    server_.askWhois(nick, channel_.name());
+}
+
+bool ChannelCommands::ignored(std::string_view nick) const {
+    const IgnoreList* list = server_.ignoreList();
+    return list && list->ignoredForever(nick);
+}
+
+void ChannelCommands::setIgnored(std::string_view nick, bool ignored) {
+    IgnoreList* list = server_.ignoreList();
+    if (list == nullptr) return;
+    list->setIgnoredForever(nick, ignored);
+    const std::string after =
+        ignored ? cp949::fromUtf8(" 님을 무시합니다. 메시지, CTCP, DCC 요청을 받지 않습니다. ***")
+                : cp949::fromUtf8(" 님을 더 이상 무시하지 않습니다. ***");
+    channel_.showLine(std::string(kEventColour) + "*** " + std::string(nick) + after + "\r\n");
 }
 
 void ChannelCommands::setMemberMode(const char* mode, const std::vector<std::string>& nicks) {

@@ -47,7 +47,11 @@ public:
     void sendRaw(std::string_view line);
     void part();
     void requestBanList();
+    // The replies come back as one block in this channel's window.
     void whois(std::string_view nick);
+    // The nick in the ignore list for ever (the nick list's "무시하기"), said in the window.
+    bool ignored(std::string_view nick) const;
+    void setIgnored(std::string_view nick, bool ignored);
     // "+o" "-o" "+v" "-v" for the members, in the order given.
     void setMemberMode(const char* mode, const std::vector<std::string>& nicks);
     void kick(std::string_view nick);

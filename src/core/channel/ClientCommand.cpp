@@ -61,6 +61,16 @@ ClientCommand ClientCommand::parse(std::string_view line) {
         if (send && file.size() >= 2 && file.front() == '"' && file.back() == '"')
             file = file.substr(1, file.size() - 2);
         if (send) command.text = file;
+    } else if (is("whois") || is("unignore") || is("ignore")) {
+        std::string_view ignored;
+        const std::string_view target = firstWord(rest, ignored);
+        const bool ignore = is("ignore");
+        if (target.empty() && !ignore) return usage(is("whois") ? "/whois" : "/unignore");
+        command.kind = ignore ? Kind::Ignore : is("whois") ? Kind::Whois : Kind::Unignore;
+        command.target = target;
+    } else if (is("away")) {
+        command.kind = Kind::Away;
+        command.text = rest;
     } else if (is("clear")) {
         command.kind = Kind::Clear;
     } else {

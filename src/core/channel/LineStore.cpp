@@ -108,6 +108,7 @@ struct LineStore::Impl {
     int64_t count = 0;      // lines appended: the number the next line gets
     int64_t firstLine = 0;  // the oldest line kept; those before it are gone
     int64_t limit = 0;      // lines kept at most (0: all)
+    int64_t firstId = 0;    // the id of line number 0 (ids are never reused after clear())
     int64_t bytesHeld = 0;
     bool signalPending = false;
     bool lastHighlighted = false;
@@ -318,6 +319,7 @@ bool LineStore::highlighted(int64_t line) const {
 }
 
 void LineStore::clear() {
+    d->firstId += d->count;
     d->chunks.clear();
     d->index.clear();
     d->chunksFreed = 0;
@@ -344,6 +346,38 @@ int64_t LineStore::lineCount() const {
 
 int64_t LineStore::firstLine() const {
     return d->firstLine;
+}
+
+int64_t LineStore::firstLineId() const {
+    return d->firstId;
+}
+
+void LineStore::forEachShown(int64_t from, const ShownVisitor& visit) const {
+    if (from < d->firstLine) from = d->firstLine;
+    if (from >= d->count) return;
+    Impl::Place at = d->index[size_t(from / kIndexStride - d->indexFirstGroup)];
+    int64_t line = from - from % kIndexStride;
+    for (; line < d->count; ++line) {
+        if (at.offset >= d->chunks[size_t(at.chunk - d->chunksFreed)].used) {
+            ++at.chunk;
+            at.offset = 0;
+        }
+        const Impl::Chunk& chunk = d->chunks[size_t(at.chunk - d->chunksFreed)];
+        uint64_t header = 0;
+        const char* begin = chunk.bytes.get() + at.offset;
+        const char* bytes = getVarint(begin, header);
+        const size_t length = size_t(header >> kHeaderFlagBits);
+        at.offset += uint32_t(size_t(bytes - begin) + length);
+        if (line < from) continue;
+        std::string_view shown(bytes, length);
+        if ((header & kDisplayBit) && std::any_of(shown.begin(), shown.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20;
+            })) {
+            walkAttributes(shown, d->visible, d->byteRuns);
+            shown = d->visible;
+        }
+        visit(line, shown, !isAscii(shown) && DisplayEncoding::showAsUtf8(shown));
+    }
 }
 
 QString LineStore::text(int64_t line) const {

@@ -61,6 +61,14 @@ public:
     // The oldest line still held (0 until the limit made lines leave).  Lines from firstLine()
     // to lineCount() - 1 can be read; asking for an older one gives an empty line.
     int64_t firstLine() const;
+    // A line's id stays the same while the store holds it, also after clear() (the numbers
+    // start again from 0, the ids do not): the id of line i is firstLineId() + i.
+    int64_t firstLineId() const;
+    // Walks the lines from `from` (at least firstLine()) to the last, in order, with the bytes each shows (a display
+    // line without its attribute codes, a time stamp included) and whether they are shown as
+    // UTF-8.  What a search over a whole pane reads; nothing is decoded.
+    using ShownVisitor = std::function<void(int64_t line, std::string_view shown, bool utf8)>;
+    void forEachShown(int64_t from, const ShownVisitor& visit) const;
     // The text as shown: bytes below 0x20 and 0x7F appear as the Unicode control pictures
     // (U+2400 + byte, U+2421), an incomplete double-byte character as U+FFFD.
     QString text(int64_t line) const;

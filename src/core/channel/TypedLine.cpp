@@ -3,9 +3,10 @@
 #include "core/channel/ClientCommand.h"
 #include "core/channel/CommandLineWindow.h"
 #include "core/channel/OutgoingMessage.h"
-#include "core/platform/Cp949.h"
-#include "core/irc/TextAttributes.h"
+#include "core/irc/IgnoreList.h"
 #include "core/irc/IrcServer.h"
+#include "core/irc/TextAttributes.h"
+#include "core/platform/Cp949.h"
 
 namespace quib {
 
@@ -26,8 +27,41 @@ std::string usageLine(std::string_view command) {
     if (command == "/msg") arguments = " 닉네임 할말";
     if (command == "/query") arguments = " 닉네임";
     if (command == "/dcc") arguments = " chat 닉네임 | /dcc send 닉네임 [파일]";
+    if (command == "/whois") arguments = " 닉네임";
+    if (command == "/unignore") arguments = " 닉네임 또는 nick!user@host";
     return joined({kEventColour, "*** ", cp949::fromUtf8("사용법: "), command,
                    cp949::fromUtf8(arguments), "\r\n"});
+}
+
+std::string noteLine(std::string_view before, std::string_view subject, std::string_view after) {
+    return joined(
+        {kEventColour, "*** ", cp949::fromUtf8(before), subject, cp949::fromUtf8(after), "\r\n"});
+}
+
+// "/ignore" and "/unignore": the list changes and the window says how it stands.
+void changeIgnoreList(IrcServer& server, CommandLineWindow& window, const ClientCommand& command) {
+    IgnoreList* list = server.ignoreList();
+    if (list == nullptr) return;
+    const std::string& mask = command.target;
+    if (command.kind == ClientCommand::Kind::Unignore) {
+        window.showLine(list->remove(mask) ? noteLine("", mask, " 님을 더 이상 무시하지 않습니다.")
+                                           : noteLine("무시 목록에 ", mask, " 이(가) 없습니다."));
+        return;
+    }
+    if (mask.empty()) {
+        std::string all;
+        for (const std::string& m : list->masks()) all += (all.empty() ? "" : " ") + m;
+        window.showLine(all.empty() ? noteLine("무시 목록이 비어 있습니다.", "", "")
+                                    : noteLine("무시 목록: ", all, ""));
+        return;
+    }
+    if (IgnoreList::normalized(mask).empty())
+        window.showLine(noteLine("", mask, " (은)는 닉네임이나 nick!user@host 형식이 아닙니다."));
+    else if (list->add(mask))
+        window.showLine(noteLine("", IgnoreList::normalized(mask),
+                                 " 님을 무시합니다. 메시지, CTCP, DCC 요청을 받지 않습니다."));
+    else
+        window.showLine(noteLine("", mask, " 님은 이미 무시 목록에 있습니다."));
 }
 
 std::string noTargetLine() {
@@ -104,6 +138,20 @@ void TypedLine::runCommand(IrcServer& server, CommandLineWindow& window, std::st
                 server.StartDccOffer("SSND", command.target);
             else
                 server.StartDccFileOffer(command.target, command.text);
+            return;
+        case ClientCommand::Kind::Whois:
+            server.askWhois(command.target, window.messageTarget());
+            return;
+        case ClientCommand::Kind::Away:
+            server.typedLineSent(window.messageTarget());
+            if (command.text.empty())
+                server.Send("AWAY\r\n");
+            else
+                server.Send("AWAY :%s\r\n", command.text.c_str());
+            return;
+        case ClientCommand::Kind::Ignore:
+        case ClientCommand::Kind::Unignore:
+            changeIgnoreList(server, window, command);
             return;
         case ClientCommand::Kind::Clear:
             window.clearOutput();

@@ -14,6 +14,8 @@
 
 namespace quib {
 
+class IgnoreList;
+
 class IrcServer {
 public:
     // A formatted protocol line holds at most this many bytes before its NUL: the 8192-byte
@@ -60,6 +62,14 @@ public:
     virtual bool utf8() const { return false; }
     // The channels we are in on this connection.
     virtual std::vector<std::string> joinedChannelNames() const { return {}; }
+    // The people whose talk and offers are dropped; null: none kept.
+    virtual IgnoreList* ignoreList() { return nullptr; }
+    // "WHOIS nick" for the window talking to `windowTarget` (a channel, a nick, "" the status
+    // window): the replies are shown there as one block.
+    virtual void askWhois(std::string_view nick, std::string_view windowTarget) {
+        (void)windowTarget;
+        sendLine("WHOIS " + std::string(nick) + "\r\n");
+    }
 };
 
 }  // namespace quib

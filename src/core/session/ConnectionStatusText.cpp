@@ -10,7 +10,8 @@ std::string nickStatusText(std::string_view ownNick) {
 }
 
 std::string connectionStatusText(ConnectionState state, std::string_view server,
-                                 std::string_view port, int secondsLeft, bool registered) {
+                                 std::string_view port, int secondsLeft, bool registered,
+                                 bool away) {
     std::string where(server);
     // An IPv6 address keeps its colons apart from the port's.
     if (!port.empty() && where.find(':') != std::string::npos && where.front() != '[')
@@ -26,6 +27,7 @@ std::string connectionStatusText(ConnectionState state, std::string_view server,
         case ConnectionState::Connected:
             // The socket is open, but only the server's welcome makes it a connection the
             // user can talk on.
+            if (registered && away) return where + cp949::fromUtf8(" 접속됨 자리비움");
             return where + cp949::fromUtf8(registered ? " 접속됨" : " 등록중");
         case ConnectionState::ReconnectWait:
             return where + cp949::fromUtf8(" 재접속 대기 ") + std::to_string(secondsLeft) +

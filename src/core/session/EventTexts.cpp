@@ -278,6 +278,84 @@ std::string refusal(int numeric, std::string_view subject) {
     return line({kEventColour, "*** ", subject, *words, kLineEnd});
 }
 
+std::string ownAway() {
+    static const Words text("*** 자리비움 상태가 되었습니다. (돌아오려면 /away) ***");
+    return line({kEventColour, text, kLineEnd});
+}
+
+std::string ownBack() {
+    static const Words text("*** 자리비움이 해제되었습니다. ***");
+    return line({kEventColour, text, kLineEnd});
+}
+
+std::string awayReply(std::string_view nick, std::string_view message) {
+    static const Words middle(" 님은 자리를 비웠습니다: ");
+    return line({kEventColour, "*** ", nick, middle, message, kLineEnd});
+}
+
+std::string ignoredTalk(std::string_view nick) {
+    static const Words before("*** 무시 목록에 있는 "),
+        after(" 님의 메시지를 받지 않았습니다. (이 알림은 1분에 한 번만 나옵니다)");
+    return line({kEventColour, before, nick, after, kLineEnd});
+}
+
+namespace {
+// The lines of a WHOIS block after its head are indented under it.
+constexpr std::string_view kWhoisIndent = "    ";
+}  // namespace
+
+std::string whoisHead(std::string_view nick) {
+    static const Words after(" 님의 정보 (WHOIS) ***");
+    return line({kEventColour, "*** ", nick, after, kLineEnd});
+}
+
+std::string whoisUser(std::string_view user, std::string_view host, std::string_view realName) {
+    static const Words address("주소: "), name("   실제이름: ");
+    return line({kEventColour, kWhoisIndent, address, user, "@", host, name, realName, kLineEnd});
+}
+
+std::string whoisServer(std::string_view server, std::string_view info) {
+    static const Words label("서버: ");
+    if (info.empty()) return line({kEventColour, kWhoisIndent, label, server, kLineEnd});
+    return line({kEventColour, kWhoisIndent, label, server, " (", info, ")", kLineEnd});
+}
+
+std::string whoisOperator(std::string_view words) {
+    static const Words text("IRC 운영자입니다");
+    return line({kEventColour, kWhoisIndent, text, " (", words, ")", kLineEnd});
+}
+
+std::string whoisIdle(std::string_view idleText, std::string_view signOnText) {
+    static const Words idle("유휴 시간: "), signOn("   접속 시각: ");
+    if (signOnText.empty()) return line({kEventColour, kWhoisIndent, idle, idleText, kLineEnd});
+    return line({kEventColour, kWhoisIndent, idle, idleText, signOn, signOnText, kLineEnd});
+}
+
+std::string whoisChannels(std::string_view channels) {
+    static const Words label("채널: ");
+    return line({kEventColour, kWhoisIndent, label, channels, kLineEnd});
+}
+
+std::string whoisAccount(std::string_view account) {
+    static const Words label("계정: ");
+    return line({kEventColour, kWhoisIndent, label, account, kLineEnd});
+}
+
+std::string whoisActually(std::string_view address) {
+    static const Words label("실제 주소: ");
+    return line({kEventColour, kWhoisIndent, label, address, kLineEnd});
+}
+
+std::string whoisSecure() {
+    static const Words text("보안 연결(TLS)로 접속 중입니다");
+    return line({kEventColour, kWhoisIndent, text, kLineEnd});
+}
+
+std::string whoisAway(std::string_view message) {
+    static const Words label("자리비움: ");
+    return line({kEventColour, kWhoisIndent, label, message, kLineEnd});
+}
+
 std::string typedError(std::string_view readable) {
     return line({kEventColour, "*** ", readable, kLineEnd});
 }

@@ -70,6 +70,27 @@ std::string privateNotice(std::string_view nick, std::string_view text);
 std::string ctcpRequest(std::string_view nick, std::string_view request);
 std::string ctcpReply(std::string_view nick, std::string_view reply);
 std::string serverNotice(std::string_view server, std::string_view text);
+// Our own away state, as the server confirms it (306, 305).
+std::string ownAway();
+std::string ownBack();
+// A partner's away message, as the server tells it when we message them (301).
+std::string awayReply(std::string_view nick, std::string_view message);
+// Talk of an ignored sender was dropped (at most one such line a minute).
+std::string ignoredTalk(std::string_view nick);
+
+// ---- a WHOIS block, shown where it was asked for: a head line, then one line a reply ----
+std::string whoisHead(std::string_view nick);
+std::string whoisUser(std::string_view user, std::string_view host, std::string_view realName);
+std::string whoisServer(std::string_view server, std::string_view info);
+std::string whoisOperator(std::string_view words);
+// idleText: "1시간 2분 3초"; signOnText: a local time text (empty: the server gave none).
+std::string whoisIdle(std::string_view idleText, std::string_view signOnText);
+std::string whoisChannels(std::string_view channels);
+std::string whoisAccount(std::string_view account);
+std::string whoisActually(std::string_view address);
+std::string whoisSecure();
+std::string whoisAway(std::string_view message);
+
 // An error reply to something typed: "*** bob: No such nick/channel".
 std::string typedError(std::string_view readable);
 // The refusal of something the user asked for, in Korean: a nick change (432, 433), a join

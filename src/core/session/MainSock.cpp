@@ -35,8 +35,9 @@ MainSock::MainSock(SessionContext context, QObject* parent)
           context.privateWindowFactory
               ? std::make_unique<PrivateWindowList>(*context.privateWindowFactory, context.chatLog)
               : nullptr),
+      ignoreList_(context.paths),
       handlers_({*this, windows_, context.joinedChannels, context.prompter, context.statusLog,
-                 *this, &noDcc_, privateWindows_.get(), context.channelList}) {
+                 *this, &noDcc_, privateWindows_.get(), context.channelList, &ignoreList_}) {
     namesTimer_.setSingleShot(true);
     namesTimer_.setInterval(kNamesWaitMs);
     connection_.useTrustFile(context.paths.file(QStringLiteral("certs.ini")));
@@ -140,6 +141,7 @@ void MainSock::readDone() {
 
 void MainSock::connectionEnded(bool lost) {
     context_.joinedChannels.clear();
+    ownAwayChanged(false);
     if (lost)
         keepWindowsAfterDrop();
     else
@@ -389,6 +391,19 @@ void MainSock::applyScrollback() {
 
 void MainSock::statusNote(std::string_view displayLine) {
     context_.statusLog.appendDisplayLine(displayLine);
+}
+
+void MainSock::askWhois(std::string_view nick, std::string_view windowTarget) {
+    handlers_.expectWhois(nick, windowTarget);
+    // A refusal (no such nick) is shown where it was asked, as for a typed line.
+    typedLineSent(windowTarget);
+    IrcServer::askWhois(nick, windowTarget);
+}
+
+void MainSock::ownAwayChanged(bool away) {
+    if (away == away_) return;
+    away_ = away;
+    emit awayChanged(away);
 }
 
 void MainSock::typedLineSent(std::string_view windowTarget) {

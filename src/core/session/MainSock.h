@@ -18,13 +18,14 @@
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/irc/DccOfferHandler.h"
+#include "core/irc/IgnoreList.h"
 #include "core/irc/IrcServer.h"
 #include "core/irc/ParsedLine.h"
 #include "core/session/CapNegotiation.h"
 #include "core/session/Connection.h"
-#include "core/setup/ConnectionProfile.h"
 #include "core/session/NickRetry.h"
 #include "core/session/ServerHandlers.h"
+#include "core/setup/ConnectionProfile.h"
 
 namespace quib {
 
@@ -115,6 +116,10 @@ public:
     const ServerFeatures* features() const override { return &handlers_.features(); }
     bool utf8() const override;
     std::vector<std::string> joinedChannelNames() const override;
+    IgnoreList* ignoreList() override { return &ignoreList_; }
+    void askWhois(std::string_view nick, std::string_view windowTarget) override;
+    // The server confirmed "/away" (306) and has not yet confirmed our return (305).
+    bool away() const { return away_; }
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.
     void SplitLines(const char* data, size_t length) { connection_.SplitLines(data, length); }
@@ -160,6 +165,8 @@ signals:
     void stsPolicyAdvertised(const std::string& host, int port, qint64 durationSeconds);
     // The server told of its features (005), or a new connection forgot them.
     void serverFeaturesChanged();
+    // We went away or came back (also when a connection ends: a new one starts present).
+    void awayChanged(bool away);
 
 private:
     // ---- ConnectionEvents ----
@@ -178,6 +185,7 @@ private:
     void statusNote(std::string_view displayLine) override;
     void ownHostSeen(std::string_view host) override;
     void featuresChanged() override { emit serverFeaturesChanged(); }
+    void ownAwayChanged(bool away) override;
 
     // ---- CapEvents ----
     void sendCapLine(std::string_view line) override { connection_.sendLine(line); }
@@ -215,6 +223,8 @@ private:
     // Where the user last typed, and when: error replies that follow soon are shown there.
     std::optional<std::string> typedOrigin_;
     std::chrono::steady_clock::time_point typedAt_;
+    IgnoreList ignoreList_;
+    bool away_ = false;
     ServerHandlers handlers_;
     // The public address the server sees us at (0: none known); a name lookup of an older
     // connection finds its token expired and changes nothing.

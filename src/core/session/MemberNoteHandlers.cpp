@@ -29,6 +29,7 @@ void ServerHandlers::OnAway(const ParsedLine& line) {
     // "AWAY :words" goes away; a bare "AWAY" comes back.
     const std::string words(line.param(0).substr(0, kMessageText - 1));
     const bool away = !words.empty();
+    if (!away) forgetAwayShown(nick.view());
     changeNoteEverywhere(context_.channels, nick.view(), [&](NickListModel::MemberNote& note) {
         note.away = away;
         note.awayMessage = words;

@@ -51,6 +51,7 @@ void ServerHandlers::OnPing(const ParsedLine& line) {
 }
 
 void ServerHandlers::OnPrivmsg(const ParsedLine& line) {
+    if (ignoredSender(line)) return;
     const std::string_view target = line.param(0);
     std::string_view text = messageText(line);
     const bool ctcp = !text.empty() && text[0] == '\x01';
@@ -110,6 +111,7 @@ void ServerHandlers::onPrivateCtcp(std::string_view nick, std::string_view text)
 // "NOTICE target :text" from a user: to a channel it is shown there, to us in the nick's
 // private window; a CTCP reply is shown in the status window.
 void ServerHandlers::OnNotice(const ParsedLine& line) {
+    if (ignoredSender(line)) return;
     const std::string_view target = line.param(0);
     const std::string_view text = messageText(line);
     const FieldText<kNickText> nick(line.Nick);

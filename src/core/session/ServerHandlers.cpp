@@ -8,6 +8,7 @@
 #include "core/channel/Mention.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/irc/ChannelListing.h"
+#include "core/irc/IgnoreList.h"
 #include "core/irc/IrcServer.h"
 #include "core/irc/Numerics.h"
 #include "core/platform/Cp949.h"
@@ -56,7 +57,19 @@ const ServerHandlers::NumericEntry ServerHandlers::kNumerics[] = {
     {numeric::RPL_WELCOME, &ServerHandlers::OnWelcome},
     {numeric::RPL_ISUPPORT, &ServerHandlers::OnIsupport},
     {numeric::RPL_TRYAGAIN, &ServerHandlers::OnChannelListReply},
+    {numeric::RPL_AWAY, &ServerHandlers::OnAwayReply},
     {numeric::RPL_USERHOST, &ServerHandlers::OnUserhostReply},
+    {numeric::RPL_UNAWAY, &ServerHandlers::OnUnaway},
+    {numeric::RPL_NOWAWAY, &ServerHandlers::OnNowAway},
+    {numeric::RPL_WHOISUSER, &ServerHandlers::OnWhoisReply},
+    {numeric::RPL_WHOISSERVER, &ServerHandlers::OnWhoisReply},
+    {numeric::RPL_WHOISOPERATOR, &ServerHandlers::OnWhoisReply},
+    {numeric::RPL_WHOISIDLE, &ServerHandlers::OnWhoisReply},
+    {numeric::RPL_ENDOFWHOIS, &ServerHandlers::OnEndOfWhois},
+    {numeric::RPL_WHOISCHANNELS, &ServerHandlers::OnWhoisReply},
+    {numeric::RPL_WHOISACCOUNT, &ServerHandlers::OnWhoisReply},
+    {numeric::RPL_WHOISACTUALLY, &ServerHandlers::OnWhoisReply},
+    {numeric::RPL_WHOISSECURE, &ServerHandlers::OnWhoisReply},
     {numeric::RPL_LISTSTART, &ServerHandlers::OnChannelListReply},
     {numeric::RPL_LIST, &ServerHandlers::OnChannelListReply},
     {numeric::RPL_LISTEND, &ServerHandlers::OnChannelListReply},
@@ -80,6 +93,8 @@ void ServerHandlers::reset(bool utf8) {
     namesFresh_ = true;
     windowsBoundNoted_ = false;
     hiddenWindowsNoted_ = false;
+    whois_.clear();
+    awayShown_.clear();
     if (context_.channelList) context_.channelList->abandon();
     features_.reset(utf8);
     applyMemberRules();
@@ -89,6 +104,7 @@ void ServerHandlers::applyMemberRules() {
     context_.channels.setMemberRules(features_.memberRules());
     if (context_.privateWindows) context_.privateWindows->setNameRules(features_.names());
     context_.joinedChannels.setNameRules(features_.names());
+    if (context_.ignoreList) context_.ignoreList->setNameRules(features_.names());
 }
 
 bool ServerHandlers::isOwnNick(std::string_view nick) const {

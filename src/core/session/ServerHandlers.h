@@ -23,6 +23,7 @@ struct Channel;
 class ChannelListing;
 class ChannelWindowList;
 class DccOfferHandler;
+class IgnoreList;
 class IrcServer;
 class JoinedChannelModel;
 class LineStore;
@@ -54,6 +55,8 @@ public:
     virtual void featuresChanged() {}
     // A join refused for a wrong or missing key (475): the user is asked for the key.
     virtual void channelKeyRefused(std::string_view /*channel*/) {}
+    // The server confirmed that we are away (306) or back (305).
+    virtual void ownAwayChanged(bool /*away*/) {}
 };
 
 class ServerHandlers {
@@ -71,6 +74,8 @@ public:
         PrivateWindowList* privateWindows = nullptr;
         // The server's channel listing for a LIST of ours; null: listings stay in the log.
         ChannelListing* channelList = nullptr;
+        // Whose talk, CTCP and DCC offers are dropped; null: nobody's.
+        IgnoreList* ignoreList = nullptr;
     };
 
     explicit ServerHandlers(Context context);
@@ -102,6 +107,10 @@ public:
     // ends is put in by this, which the connection calls a moment after the last read.
     bool namesQueued() const { return !namesQueuedFor_.empty(); }
     void commitQueuedNames();
+    // A WHOIS of ours for the nick, asked from the window talking to `origin` (a channel, a
+    // nick, "" the status window): its replies are gathered and shown there as one block when
+    // the end reply comes.
+    void expectWhois(std::string_view nick, std::string_view origin);
     // Where DCC offers go from now on.
     void setDccHandler(DccOfferHandler& dcc) { context_.dcc = &dcc; }
 
@@ -171,6 +180,25 @@ private:
     void OnChgHost(const ParsedLine& line);
     void noteJoined(Channel& channel, const ParsedLine& line);
 
+    // WHOIS replies and away (WhoisHandlers.cpp).
+    void OnWhoisReply(const ParsedLine& line);  // 311 312 313 317 319 330 338 671
+    void OnAwayReply(const ParsedLine& line);   // 301
+    void OnEndOfWhois(const ParsedLine& line);  // 318
+    void OnUnaway(const ParsedLine& line);      // 305
+    void OnNowAway(const ParsedLine& line);     // 306
+    struct Whois {
+        std::string nick;
+        std::string origin;
+        std::vector<std::string> lines;
+    };
+    Whois* pendingWhois(std::string_view nick);
+    // The nick came back: its next away message is shown again.
+    void forgetAwayShown(std::string_view nick);
+    // A display line for the window talking to `origin`; the status window when it is gone.
+    void showForOrigin(std::string_view origin, std::string_view displayLine);
+    // Talk from a sender in the ignore list is dropped, with a note now and then.
+    bool ignoredSender(const ParsedLine& line);
+
     // Channel state replies, registration and listings (ReplyHandlers.cpp).
     void OnMode(const ParsedLine& line);
     void OnTopic(const ParsedLine& line);
@@ -199,6 +227,10 @@ private:
     // The status window has said (this connection) that own joins go on without windows.
     bool windowsBoundNoted_ = false;
     bool hiddenWindowsNoted_ = false;  // the same for windows that open hidden
+    // WHOIS replies being gathered, oldest first (a few at most).
+    std::vector<Whois> whois_;
+    // The away message last shown per nick (folded), so each is shown once.
+    std::vector<std::pair<std::string, std::string>> awayShown_;
     // Channels with names replies waiting (by name: a window may close meanwhile).
     std::vector<std::string> namesQueuedFor_;
     // True while the Ping-Pong box is open; shared with the box's close handler, which may

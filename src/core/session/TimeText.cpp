@@ -70,3 +70,22 @@ std::string banTimeText(int64_t secondsSince1970) {
 }
 
 }  // namespace quib
+
+namespace quib {
+
+std::string durationText(int64_t seconds) {
+    if (seconds < 0) seconds = 0;
+    static const std::string day = cp949::fromUtf8("일"), hour = cp949::fromUtf8("시간"),
+                             minute = cp949::fromUtf8("분"), second = cp949::fromUtf8("초");
+    const int64_t parts[] = {seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+    const std::string* units[] = {&day, &hour, &minute, &second};
+    std::string out;
+    for (size_t i = 0; i < 4; ++i) {
+        if (out.empty() && parts[i] == 0 && i < 3) continue;
+        if (!out.empty()) out += ' ';
+        out += std::to_string(parts[i]) + *units[i];
+    }
+    return out;
+}
+
+}  // namespace quib

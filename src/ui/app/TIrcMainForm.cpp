@@ -143,6 +143,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(mainSock_, &MainSock::serverFeaturesChanged, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_, &MainSock::awayChanged, this, &TIrcMainForm::showConnectionStatus);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
     NickChanger = std::make_unique<TNickChanger>(*mainSock_);
@@ -532,9 +533,9 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
 void TIrcMainForm::showConnectionStatus() {
     if (!mainSock_) return;
     StaticText2->setText(DisplayEncoding::toUnicode(nickStatusText(mainSock_->OwnNick())));
-    QString state = cp949::toUnicode(
-        connectionStatusText(mainSock_->state(), profile_.serverAddress, profile_.serverPort,
-                             mainSock_->reconnectSecondsLeft(), mainSock_->registered()));
+    QString state = cp949::toUnicode(connectionStatusText(
+        mainSock_->state(), profile_.serverAddress, profile_.serverPort,
+        mainSock_->reconnectSecondsLeft(), mainSock_->registered(), mainSock_->away()));
     // The network the server says it belongs to, while connected to it.
     const std::string& network = mainSock_->features()->network();
     const bool showNetwork = !network.empty() && mainSock_->state() != ConnectionState::Idle;

@@ -44,6 +44,15 @@ NickPopupMenu::NickPopupMenu(QTreeView& memberList, const NickListModel& members
     item("DCC1", QStringLiteral("파일보내기(DCC 파일전송)"), [this] { DCC1Click(); });
     item("N111", QStringLiteral("1:1채팅하기(DCC 채팅)"), [this] { N111Click(); });
     item("Query1", QStringLiteral("귓속말하기(Query)"), [this] { Query1Click(); });
+    separator("N7");
+    item("Ignore1", QStringLiteral("무시하기"), [this] { Ignore1Click(); });
+    // Ticked while the top selected member is ignored; choosing it again lifts that.
+    QAction* ignore = findChild<QAction*>(QStringLiteral("Ignore1"));
+    ignore->setCheckable(true);
+    connect(this, &QMenu::aboutToShow, this, [this, ignore] {
+        const auto nicks = selectedNicks();
+        ignore->setChecked(!nicks.empty() && commands_.ignored(nicks.front()));
+    });
 }
 
 void NickPopupMenu::item(const char* name, const QString& caption, std::function<void()> handler) {
@@ -105,6 +114,11 @@ void NickPopupMenu::DCC1Click() {
 
 void NickPopupMenu::N111Click() {
     forTopNick([this](const std::string& nick) { server_.StartDccOffer("SCHT", nick); });
+}
+
+void NickPopupMenu::Ignore1Click() {
+    forTopNick(
+        [this](const std::string& nick) { commands_.setIgnored(nick, !commands_.ignored(nick)); });
 }
 
 void NickPopupMenu::Query1Click() {

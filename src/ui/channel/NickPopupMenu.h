@@ -44,6 +44,7 @@ private:
     void DCC1Click();
     void N111Click();
     void Query1Click();
+    void Ignore1Click();
 
     QTreeView& memberList_;
     const NickListModel& members_;

@@ -23,6 +23,7 @@
 #include "core/channel/LineStore.h"
 #include "core/channel/LinkFinder.h"
 #include "ui/platform/PaneFont.h"
+#include "core/channel/TextFinder.h"
 
 namespace quib {
 
@@ -33,6 +34,9 @@ constexpr int kMargin = 2;
 // default text is light.
 const QColor kHighlight(255, 236, 160);
 const QColor kDarkHighlight(96, 80, 24);
+// Behind every match of a search, and behind the current one.
+const QColor kFindMatch(255, 255, 0);
+const QColor kFindCurrent(255, 150, 40);
 // Layouts kept beyond those in view, so scrolling back and forth does not redo them.
 constexpr size_t kSpareLayouts = 256;
 // During a flood the view takes new lines in at most this often; faster gains nothing on screen
@@ -97,6 +101,10 @@ struct OutputView::Impl {
         QTextLayout* layout;
     };
     std::vector<Placed> placed;
+
+    const TextFinder* finder = nullptr;
+    int64_t findLine = -1;
+    int findNth = -1;
 
     TextPos anchor;
     TextPos cursor;
@@ -360,6 +368,21 @@ struct OutputView::Impl {
         return {QTextLayout::FormatRange{start, std::max(0, end - start), format}};
     }
 
+    // The matches of the search in one line in view, under the selection.
+    QList<QTextLayout::FormatRange> findMarksIn(const Placed& p) const {
+        QList<QTextLayout::FormatRange> marks;
+        if (!finder || finder->empty()) return marks;
+        const std::vector<TextFinder::Span> spans = finder->matchesIn(p.layout->text());
+        for (size_t i = 0; i < spans.size(); ++i) {
+            QTextCharFormat format;
+            const bool current = p.line == findLine && int(i) == findNth;
+            format.setBackground(current ? kFindCurrent : kFindMatch);
+            format.setForeground(Qt::black);
+            marks.append(QTextLayout::FormatRange{spans[i].start, spans[i].length, format});
+        }
+        return marks;
+    }
+
     void copySelection() {
         const QString text = selectedText();
         if (text.isEmpty()) return;
@@ -453,6 +476,37 @@ int64_t OutputView::lastLineInView() const {
     return d->placed.empty() ? -1 : d->placed.back().line;
 }
 
+void OutputView::setFindMarks(const TextFinder* finder, int64_t currentLine, int currentNth) {
+    d->finder = finder;
+    d->findLine = currentLine;
+    d->findNth = currentNth;
+    viewport()->update();
+}
+
+void OutputView::scrollToLine(int64_t line) {
+    if (!isVisible() || line < d->store.firstLine()) return;
+    if (d->knownCount != d->store.lineCount()) d->refresh();
+    if (line >= d->knownCount) return;
+    d->place();
+    if (!d->placed.empty() && line >= d->placed.front().line && line <= d->placed.back().line) {
+        const Impl::Placed* shown = nullptr;
+        for (const Impl::Placed& p : d->placed)
+            if (p.line == line) shown = &p;
+        // Wholly in view: nothing moves.
+        if (shown && shown->y >= 0 && shown->y + shown->height <= d->height()) return;
+    }
+    if (line >= d->lastPageTop) {
+        d->following = true;
+        d->refresh();
+        return;
+    }
+    const int64_t half = std::max<int64_t>(1, int64_t(d->placed.size()) / 2);
+    d->following = false;
+    d->top = std::max<int64_t>(d->store.firstLine(), line - half);
+    verticalScrollBar()->setValue(int(d->clampedToScrollBar(d->top - d->barBase)));
+    viewport()->update();
+}
+
 void OutputView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QColor base = palette().color(QPalette::Base);
@@ -463,7 +517,9 @@ void OutputView::paintEvent(QPaintEvent*) {
         if (d->store.highlighted(p.line))
             painter.fillRect(QRect(0, p.y, viewport()->width(), p.height),
                              isDark(base) ? kDarkHighlight : kHighlight);
-        p.layout->draw(&painter, QPointF(kMargin, p.y), d->selectionIn(p));
+        QList<QTextLayout::FormatRange> marks = d->findMarksIn(p);
+        marks.append(d->selectionIn(p));
+        p.layout->draw(&painter, QPointF(kMargin, p.y), marks);
     }
 }
 

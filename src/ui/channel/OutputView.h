@@ -10,6 +10,7 @@
 namespace quib {
 
 class LineStore;
+class TextFinder;
 
 class OutputView : public QAbstractScrollArea {
     Q_OBJECT
@@ -36,6 +37,11 @@ public:
     // The first and last line shown, wholly or in part (-1 when the store is empty).
     int64_t firstLineInView() const;
     int64_t lastLineInView() const;
+    // Marks every match of the finder in the lines shown, the one at (line, nth) standing out;
+    // null: no marks.  The finder must outlive the marks.
+    void setFindMarks(const TextFinder* finder, int64_t currentLine = -1, int currentNth = -1);
+    // Brings the line into view, in the middle of the pane unless it is on the last page.
+    void scrollToLine(int64_t line);
 
 signals:
     // Left button released over the view, after any selection was copied to the clipboard.

@@ -27,12 +27,12 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/irc/IrcServer.h"
-#include "ui/channel/AwayMemberDelegate.h"
 #include "core/platform/Utf8.h"
+#include "ui/channel/AwayMemberDelegate.h"
 #include "ui/channel/ChannelTopicPanel.h"
 #include "ui/channel/ChannelWindowControls.h"
 #include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/FindBar.h"
 #include "ui/channel/NickPopupMenu.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"
@@ -98,6 +98,7 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
     IRCScreen = new OutputView(channel_.lines(), ChatWindow);
     IRCScreen->setObjectName(QStringLiteral("IRCScreen"));
     IRCScreen->setOutputFont(formFont);
+    FindBar::attach(IRCScreen);
     auto* chatLayout = new QVBoxLayout(ChatWindow);
     chatLayout->setContentsMargins(1, 1, 1, 1);
     chatLayout->addWidget(IRCScreen);

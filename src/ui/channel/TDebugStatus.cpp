@@ -14,6 +14,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/TypedText.h"
 #include "core/platform/Utf8.h"
+#include "ui/channel/FindBar.h"
 #include "ui/channel/OutputView.h"
 
 namespace quib {
@@ -33,6 +34,7 @@ TDebugStatus::TDebugStatus(LineStore& log, IrcServer& server, QWidget* parent)
     RichEdit1->setObjectName("RichEdit1");
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->followPaneFont(font);
+    FindBar::attach(RichEdit1);
     CommandLine = new QLineEdit(this);
     CommandLine->setObjectName("CommandLine");
     CommandLine->installEventFilter(this);

@@ -13,6 +13,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/Utf8.h"
 #include "ui/channel/CommandLineEdit.h"
+#include "ui/channel/FindBar.h"
 #include "ui/channel/OutputView.h"
 #include "ui/platform/WindowPlacement.h"
 
@@ -31,6 +32,7 @@ TPrivateForm::TPrivateForm(const std::string& nick, IrcServer& server,
     IRCScreen = new OutputView(store_, this);
     IRCScreen->setObjectName(QStringLiteral("IRCScreen"));
     IRCScreen->followPaneFont(formFont);
+    FindBar::attach(IRCScreen);
     CommandLine = new CommandLineEdit(this);
     CommandLine->setObjectName(QStringLiteral("CommandLine"));
     QFont commandFont(QStringLiteral("MS Sans Serif"));

@@ -5,6 +5,7 @@
 #include "core/channel/LineStore.h"
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/ReceivePolicy.h"
+#include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "ui/dcc/TDCCSendForm.h"
@@ -19,7 +20,8 @@ DccTransferWindows::DccTransferWindows(IrcServer& server, DccConnectionList& con
       paths_(paths),
       prompter_(prompter),
       statusLog_(statusLog),
-      ignoreList_(paths) {}
+      ownIgnoreList_(server.ignoreList() ? nullptr : std::make_unique<IgnoreList>(paths)),
+      ignoreList_(server.ignoreList() ? *server.ignoreList() : *ownIgnoreList_) {}
 
 DccTransferWindows::~DccTransferWindows() {
     for (const auto& window : windows_) delete window.data();

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dcc/DccIgnoreList.h"
+#include <memory>
+
+#include "core/irc/IgnoreList.h"
 
 namespace quib {
 
@@ -46,8 +48,8 @@ public:
     // DccAutoAccept of settings.ini, read afresh.
     bool autoAccept() const;
 
-    DccIgnoreList& ignoreList() { return ignoreList_; }
-    const DccIgnoreList& ignoreList() const { return ignoreList_; }
+    IgnoreList& ignoreList() { return ignoreList_; }
+    const IgnoreList& ignoreList() const { return ignoreList_; }
 
 private:
     TDCCSendForm* windowOf(const DCCSock& record) const;
@@ -57,7 +59,9 @@ private:
     const AppPaths& paths_;
     Prompter& prompter_;
     LineStore& statusLog_;
-    DccIgnoreList ignoreList_;
+    // The session's list; a list of our own where the server has none.
+    std::unique_ptr<IgnoreList> ownIgnoreList_;
+    IgnoreList& ignoreList_;
     std::vector<QPointer<TDCCSendForm>> windows_;
 };
 

@@ -14,6 +14,7 @@
 #include "core/platform/Prompter.h"
 #include "core/platform/TypedText.h"
 #include "core/platform/Utf8.h"
+#include "ui/channel/FindBar.h"
 #include "ui/channel/OutputView.h"
 
 namespace quib {
@@ -42,6 +43,7 @@ TDCCChatForm::TDCCChatForm(Context context, const DCCSock& record, QWidget* pare
     RichEdit1 = new OutputView(chat_.conversation(), this);
     RichEdit1->setObjectName("RichEdit1");
     RichEdit1->followPaneFont(font);
+    FindBar::attach(RichEdit1);
     CommandLine = new QLineEdit(this);
     CommandLine->setObjectName("CommandLine");
     CommandLine->setMaxLength(kCommandLineLength);

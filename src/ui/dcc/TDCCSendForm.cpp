@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "core/channel/LineStore.h"
-#include "core/dcc/DccIgnoreList.h"
 #include "core/dcc/DownloadOffer.h"
 #include "core/dcc/ReceivePolicy.h"
 #include "core/dcc/TransferTexts.h"
+#include "core/irc/IgnoreList.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"

@@ -24,7 +24,7 @@ class LineStore;
 
 class AppPaths;
 class DccConnectionList;
-class DccIgnoreList;
+class IgnoreList;
 class IrcServer;
 class Prompter;
 
@@ -36,7 +36,7 @@ public:
         DccConnectionList& connections;
         const AppPaths& paths;
         Prompter& prompter;
-        DccIgnoreList& ignoreList;
+        IgnoreList& ignoreList;
         // Where the end of a transfer is told (the status window's log); null: nowhere.
         LineStore* statusLog = nullptr;
     };

@@ -5,6 +5,8 @@
 #include <QTreeView>
 
 #include "chanform_fixture.h"
+#include "core/channel/LineStore.h"
+#include "core/irc/IgnoreList.h"
 #include "support/RecordingDccHandler.h"
 #include "ui/channel/TQuery.h"
 
@@ -111,6 +113,27 @@ TEST_F(ChanFormPopupTest, QueryOpensTheMessageDialogForTheTopmostSelected) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.findChild<TQuery*>() == nullptr; }, 2000));
 }
 
+// "무시하기" puts the top selected member in the ignore list (ticked from then on) and takes
+// them out again; the channel says which; nothing is sent.
+TEST_F(ChanFormPopupTest, IgnoreTogglesTheTopmostSelected) {
+    QMenu* menu = child<QMenu>(form, "NickPopup");
+    QAction* ignore = child<QAction>(form, "Ignore1");
+    IgnoreList& list = *session->mainSock.ignoreList();
+    select({3, 1});
+    emit menu->aboutToShow();
+    EXPECT_FALSE(ignore->isChecked());
+    EXPECT_EQ(trigger("Ignore1"), "");
+    EXPECT_TRUE(list.isIgnored("BOB"));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(ignore->isChecked());
+    const LineStore& lines = form.channel().lines();
+    EXPECT_TRUE(lines.text(lines.lineCount() - 1).startsWith(u"*** bob 님을 무시합니다."_qs));
+    trigger("Ignore1");
+    EXPECT_FALSE(list.isIgnored("bob"));
+    EXPECT_TRUE(
+        lines.text(lines.lineCount() - 1).startsWith(u"*** bob 님을 더 이상 무시하지 않습니다."_qs));
+}
+
 TEST_F(ChanFormPopupTest, NothingSelectedSendsNothing) {
     RecordingDccHandler dcc;
     session->dcc.setOfferHandler(&dcc);
@@ -140,6 +163,8 @@ TEST_F(ChanFormPopupTest, MenuItemsInOrderWithTheirCaptions) {
         {"DCC1", "파일보내기(DCC 파일전송)"},
         {"N111", "1:1채팅하기(DCC 채팅)"},
         {"Query1", "귓속말하기(Query)"},
+        {"N7", ""},
+        {"Ignore1", "무시하기"},
     };
     const QList<QAction*> actions = child<QMenu>(form, "NickPopup")->actions();
     ASSERT_EQ(actions.size(), qsizetype(std::size(items)));

@@ -15,12 +15,12 @@
 #include <QTest>
 
 #include "core/channel/LineStore.h"
-#include "core/dcc/DccIgnoreList.h"
 #include "core/dcc/DccOffers.h"
 #include "core/dcc/transfer_fixture.h"
-#include "support/RecordingPrompter.h"
+#include "core/irc/IgnoreList.h"
 #include "support/LoopbackServer.h"
 #include "support/PosixStream.h"
+#include "support/RecordingPrompter.h"
 #include "ui/dcc/DccTransferWindows.h"
 #include "ui/dcc/DccWindows.h"
 #include "ui/dcc/TDCCChatAskForm.h"
@@ -189,7 +189,7 @@ TEST_F(OfferPrompts, IgnoringForEverIsKeptAndDropsLaterOffers) {
     TDCCChatAskForm* prompt = onlyPrompt();
     ASSERT_NE(prompt, nullptr);
     click(prompt, "CheckBox1");
-    EXPECT_TRUE(DccIgnoreList(place.install.paths()).ignoredForever("PEST"));
+    EXPECT_TRUE(IgnoreList(place.install.paths()).ignoredForever("PEST"));
     click(prompt, "DeclineChat");
     ASSERT_TRUE(recordsGone());
 
@@ -249,7 +249,8 @@ TEST_F(OfferPrompts, AutoAcceptOpensOffersAtOnce) {
     EXPECT_NE(qobject_cast<TDCCSendForm*>(asked->sendWindow)->howToForm(), nullptr);
     EXPECT_FALSE(third.accept(kNoConnectionMs));
 
-    DccIgnoreList(place.install.paths()).setIgnoredForever("eve", true);
+    // The program's one list (read from settings.ini once, when the program starts).
+    windows->transferWindows()->ignoreList().setIgnoredForever("eve", true);
     LoopbackServer fourth;
     chatFrom("eve", fourth.port());
     fileFrom("eve", "x.bin", fourth.port());

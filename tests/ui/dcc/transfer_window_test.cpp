@@ -418,15 +418,15 @@ TEST_F(Windows, IgnoredSendersGetNoWindowAndOneStatusLine) {
     DCCSock& other = offer("c.bin", 100, "spammer");
     ASSERT_TRUE(windows->openTransfer(other));
     windowOf(other)->howToForm()->findChild<QCheckBox*>("CheckBox1")->setChecked(true);
-    EXPECT_TRUE(DccIgnoreList(place.install.paths()).ignoredForever("Spammer"));
+    EXPECT_TRUE(IgnoreList(place.install.paths()).ignoredForever("Spammer"));
     windowOf(other)->howToForm()->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
-    EXPECT_FALSE(DccIgnoreList(place.install.paths()).ignoredForever("spammer"));
+    EXPECT_FALSE(IgnoreList(place.install.paths()).ignoredForever("spammer"));
 }
 
 TEST(IgnoreList, AMinuteEndsAfterAMinute) {
     TransferPlace place;
     int64_t now = 0;
-    DccIgnoreList list(place.install.paths(), [&] { return now; });
+    IgnoreList list(place.install.paths(), [&] { return now; });
     list.ignoreForAMinute("nick");
     EXPECT_TRUE(list.isIgnored("NICK"));
     now = 59999;
