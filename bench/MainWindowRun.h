@@ -2,7 +2,10 @@
 // The program's side of a loopback run: the real main window, shown, connects to a FeedServer
 // and the event loop turns until the server has its PONG (or gave up).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -12,8 +15,34 @@
 
 namespace quib::bench {
 
+// How long the window thread stopped answering: a timer due every 5 ms notes how late each of
+// its turns came.  The longest lateness is the longest the user would have waited for a key or
+// a paint.
+class StallProbe {
+public:
+    StallProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0) longestNs_ = std::max(longestNs_, now - last_ - kPeriodMs * 1000000);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(kPeriodMs);
+    }
+    double longestMs() const { return double(longestNs_) / 1e6; }
+
+private:
+    static constexpr int kPeriodMs = 5;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    qint64 longestNs_ = 0;
+};
+
 // The main window is shown and its profile named before the call; false when the connection
-// could not start or the run failed (the reason is printed).
+// could not start or the run failed (the reason is printed).  Prints the longest stall of the
+// window thread during the run ("STALL <ms>").
 inline bool feedMainWindow(QApplication& app, TIrcMainForm& form, FeedServer& server) {
     form.profile().nickName = server.nick;
     form.profile().userId = "bench";
@@ -30,8 +59,10 @@ inline bool feedMainWindow(QApplication& app, TIrcMainForm& form, FeedServer& se
         serverThread.join();
         return false;
     }
+    StallProbe probe;
     app.exec();
     serverThread.join();
+    std::printf("STALL %.1f ms (longest wait of the window thread)\n", probe.longestMs());
     if (!server.ok) std::fprintf(stderr, "run failed: %s\n", server.failure.c_str());
     return server.ok;
 }

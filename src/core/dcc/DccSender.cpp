@@ -195,32 +195,51 @@ void DccSender::onDataEvent(int event, int error) {
         pump();
 }
 
-// Streams the file while the socket takes it, in large blocks; the part of a block the socket
-// did not take waits for the next turn instead of being read again.
+// Streams the file while the socket takes it, in large blocks.  Where the kernel can, the file
+// goes to the socket without passing through this process (sendfile); otherwise it is read in
+// blocks, and the part of a block the socket did not take waits for the next turn instead of
+// being read again.
 void DccSender::pump() {
     if (!sock_ || ended_) return;
-    char* const buffer = blockBuffer();
     int64_t moved = 0;
     while (position_ < total_) {
-        if (bufferStart_ == bufferEnd_) {
-            const int64_t want =
-                int64_t(std::min<uint64_t>(uint64_t(kBlockSize), total_ - position_));
-            const qint64 got = file_.read(buffer, want);
-            if (got <= 0) {
-                // The file shrank or cannot be read: sending on would never end.
+        const int64_t want = int64_t(std::min<uint64_t>(uint64_t(kBlockSize), total_ - position_));
+        int64_t n = 0;
+        if (sendFromKernel_ && bufferStart_ == bufferEnd_) {
+            n = sock_->sendFile(file_.handle(), position_, want);
+            if (n < 0 && sock_->lastError() == WsaError::OpNotSupp) {
+                sendFromKernel_ = false;
+                if (!file_.seek(qint64(position_))) {
+                    failOnFile("파일을 읽지 못해서 보내기를 멈춥니다.");
+                    return;
+                }
+                continue;
+            }
+            if (n == 0) {
+                // The file shrank: sending on would never end.
                 failOnFile("파일을 읽지 못해서 보내기를 멈춥니다.");
                 return;
             }
-            bufferStart_ = 0;
-            bufferEnd_ = got;
+        } else {
+            char* const buffer = blockBuffer();
+            if (bufferStart_ == bufferEnd_) {
+                const qint64 got = file_.read(buffer, want);
+                if (got <= 0) {
+                    // The file shrank or cannot be read: sending on would never end.
+                    failOnFile("파일을 읽지 못해서 보내기를 멈춥니다.");
+                    return;
+                }
+                bufferStart_ = 0;
+                bufferEnd_ = got;
+            }
+            n = sock_->send(buffer + bufferStart_, bufferEnd_ - bufferStart_);
+            if (n > 0) bufferStart_ += n;
         }
-        const int64_t n = sock_->send(buffer + bufferStart_, bufferEnd_ - bufferStart_);
         if (n < 0) {
             // Would block: WRITE comes when there is room again.
             if (sock_->lastError() != WsaError::WouldBlock) end(TransferEnd::Disconnected);
             return;
         }
-        bufferStart_ += n;
         position_ += uint64_t(n);
         moved += n;
         if (moved >= kEventBudget) {

@@ -56,7 +56,9 @@ private:
     uint16_t listenPort_ = 0;
     bool awaitingAnswer_ = false;  // our passive offer waits for the peer's address
 
-    // The part of the block the socket has not taken.
+    // The kernel copies the file to the socket itself (until it says it cannot for this file).
+    bool sendFromKernel_ = true;
+    // The part of the block the socket has not taken (the read-and-send way).
     int64_t bufferStart_ = 0;
     int64_t bufferEnd_ = 0;
 

@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QSocketNotifier>
@@ -259,6 +262,44 @@ int64_t Socket::send(const char* data, int64_t len) {
     ssize_t n = ::send(fd_, data, size_t(len), MSG_NOSIGNAL);
     if (n >= 0) return n;
     int err = errno;
+    lastError_ = wsaErrorFromErrno(err);
+    if ((err == EAGAIN || err == EWOULDBLOCK) && mode_ == Mode::Connected && !closeDelivered_)
+        setWriteWatch(true);
+    return -1;
+}
+
+int64_t Socket::sendFile(int fileDescriptor, uint64_t offset, int64_t len) {
+    if (fd_ < 0) {
+        lastError_ = WsaError::NotSock;
+        return -1;
+    }
+    if (len <= 0) return 0;
+    off_t from = off_t(offset);
+    // sendfile has no MSG_NOSIGNAL: a peer gone away would raise SIGPIPE and end the program.
+    // The signal is held back for the call and a SIGPIPE it raised is taken off again.
+    sigset_t pipeSignal;
+    sigset_t before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool pipeWasPending = sigismember(&pending, SIGPIPE) == 1;
+    const ssize_t n = ::sendfile(fd_, fileDescriptor, &from, size_t(len));
+    const int err = errno;
+    // The kernel may raise it also when it took part of the bytes before the peer was gone.
+    sigpending(&pending);
+    if (!pipeWasPending && sigismember(&pending, SIGPIPE) == 1) {
+        const timespec noWait{};
+        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (n >= 0) return n;
+    if (err == EINVAL || err == ENOSYS || err == EOVERFLOW || err == EIO) {
+        lastError_ = WsaError::OpNotSupp;
+        return -1;
+    }
     lastError_ = wsaErrorFromErrno(err);
     if ((err == EAGAIN || err == EWOULDBLOCK) && mode_ == Mode::Connected && !closeDelivered_)
         setWriteWatch(true);

@@ -41,6 +41,7 @@ constexpr int WouldBlock = 10035;
 constexpr int InProgress = 10036;
 constexpr int Already = 10037;
 constexpr int NotSock = 10038;
+constexpr int OpNotSupp = 10045;
 constexpr int AfNoSupport = 10047;
 constexpr int AddrInUse = 10048;
 constexpr int AddrNotAvail = 10049;
@@ -99,6 +100,10 @@ public:
     // Returns the bytes taken (possibly fewer than len), or -1 with lastError() set
     // (WsaError::WouldBlock when the socket is full; WRITE follows when space comes back).
     int64_t send(const char* data, int64_t len);
+    // Up to `len` bytes of an open file from `offset` on, straight from the kernel's cache to
+    // the socket (no copy through this process): as send(), and 0 at the end of the file.
+    // -1 with WsaError::OpNotSupp when the kernel cannot do it for this file (read and send).
+    int64_t sendFile(int fileDescriptor, uint64_t offset, int64_t len);
     // Returns bytes read, 0 at end of stream, or -1 with lastError() set.
     int64_t recv(char* buffer, int64_t len);
     int64_t bytesAvailable() const;
