@@ -26,6 +26,9 @@ struct ConnectionProfile {
     // Channel and conversation panes show "[HH:MM] " before each line (the connect dialog's
     // "시간 표시", [MyInfo] ShowTime); the chat log keeps its own stamps either way.
     bool showTime = false;
+    // A mention or a private message in a window that is not the active one shows a desktop
+    // notification (the connect dialog's "알림 표시", [MyInfo] Notify).
+    bool notify = true;
     // The address DCC offers carry, dotted ("" : found out from the server's view of us).
     std::string dccAddress;
     // The ports DCC offers listen on, for a router's forwarding; 0: the program's own ranges.

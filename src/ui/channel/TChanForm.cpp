@@ -26,9 +26,8 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Prompter.h"
-#include "core/irc/IrcServer.h"
-#include "ui/channel/AwayMemberDelegate.h"
 #include "core/platform/Utf8.h"
+#include "ui/channel/AwayMemberDelegate.h"
 #include "ui/channel/ChannelTopicPanel.h"
 #include "ui/channel/ChannelWindowControls.h"
 #include "ui/channel/CommandLineEdit.h"
@@ -37,6 +36,7 @@
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/channel/TQuery.h"
+#include "ui/channel/WindowAttention.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace quib {
@@ -138,6 +138,7 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
 
 TChanForm::~TChanForm() {
     channel_.setObserver(nullptr);
+    if (context_.attention) context_.attention->windowGone(*this);
     // The children go before the members they may still refer to (the dialogs, the commands).
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
@@ -297,15 +298,23 @@ QWidget* TChanForm::buildNickList() {
 
 // ---- ChannelView ----
 
-void TChanForm::lineShown(std::string_view) {
+void TChanForm::lineShown(std::string_view displayLine) {
     // The handlers mark a line that names us as they add it.
     const LineStore& lines = channel_.lines();
-    if (lines.highlighted(lines.lineCount() - 1) && !isActiveWindow()) askForAttention();
+    const bool namesUs = lines.highlighted(lines.lineCount() - 1);
+    const bool active = isActiveWindow();
+    if (namesUs && !active) askForAttention();
+    if (context_.attention)
+        context_.attention->channelLine(*this, channel_.name(), displayLine, namesUs, active,
+                                        [this] { showNormal(); });
 }
 
 void TChanForm::askForAttention() {
     ++attentionRequests_;
-    QApplication::alert(this);
+    if (context_.attention)
+        context_.attention->askForAttention(*this);
+    else
+        QApplication::alert(this);
 }
 
 void TChanForm::topicChanged() {
@@ -400,6 +409,7 @@ const QObject* TChanForm::outputPane() const {
 bool TChanForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::WindowActivate:
+            if (context_.attention) context_.attention->windowSeen(*this, channel_.name());
             TopicWin->divider()->setEnabled(false);
             focusCommandLine();
             break;

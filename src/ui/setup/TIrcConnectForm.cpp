@@ -186,6 +186,10 @@ void TIrcConnectForm::buildControls() {
     ShowTime = new QCheckBox(QStringLiteral("시간 표시"), AutoStart);
     ShowTime->setObjectName(QStringLiteral("ShowTime"));
     ShowTime->setToolTip(QStringLiteral("채널과 개인대화 창의 줄마다 [시:분]을 붙입니다."));
+    Notify = new QCheckBox(QStringLiteral("알림 표시"), AutoStart);
+    Notify->setObjectName(QStringLiteral("Notify"));
+    Notify->setToolTip(QStringLiteral(
+        "보고 있지 않은 창에 내 닉네임이 불리거나 개인 메시지가 오면 바탕화면 알림을 띄웁니다."));
     DccAutoAccept = new QCheckBox(QStringLiteral("DCC 요청 자동 수락"), AutoStart);
     DccAutoAccept->setObjectName(QStringLiteral("DccAutoAccept"));
     DccAutoAccept->setToolTip(
@@ -233,6 +237,7 @@ void TIrcConnectForm::buildControls() {
     options->addWidget(CheckBox1);
     options->addWidget(CheckBox2);
     options->addWidget(ShowTime);
+    options->addWidget(Notify);
     options->addSpacing(6);
     auto* dccRow = new QHBoxLayout;
     dccRow->addWidget(DccAddressLabel);
@@ -291,6 +296,8 @@ void TIrcConnectForm::OnCreateActExecute() {
     CheckBox1->setChecked(Autostart::enabled());
     profile_.showTime = settings.readBool(kMyInfo, "ShowTime", false);
     ShowTime->setChecked(profile_.showTime);
+    profile_.notify = settings.readBool(kMyInfo, "Notify", true);
+    Notify->setChecked(profile_.notify);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     profile_.dccPortFirst = settings.readInteger(kMyInfo, "DccPortFirst", 0);
@@ -437,6 +444,7 @@ void TIrcConnectForm::NoSaveExitClick() {
 void TIrcConnectForm::Save() {
     profile_.keepChatLog = CheckBox2->isChecked();
     profile_.showTime = ShowTime->isChecked();
+    profile_.notify = Notify->isChecked();
     // Only an address a peer can be told: a dotted IPv4 address, or nothing (automatic).
     const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
     profile_.dccAddress = parseDottedAddress(typedAddress) ? typedAddress : std::string();
@@ -456,6 +464,7 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "Resume", FileResume->currentIndex());
     settings.writeBool(kMyInfo, "ChatLog", profile_.keepChatLog);
     settings.writeBool(kMyInfo, "ShowTime", profile_.showTime);
+    settings.writeBool(kMyInfo, "Notify", profile_.notify);
     settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
     settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);

@@ -116,6 +116,7 @@ private:
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* ShowTime = nullptr;  // "[HH:MM]" before each line of the panes
+    QCheckBox* Notify = nullptr;    // desktop notifications of mentions and private messages
     QLabel* DccAddressLabel = nullptr;
     QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
     QLabel* DccPortLabel = nullptr;
