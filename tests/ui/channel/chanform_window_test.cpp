@@ -184,6 +184,8 @@ TEST_F(ChanFormWindowTest, UnseenTalkIsMarkedInTheJoinedListAndMentionsAskForAtt
         session->mainSock.ShowLine("#c", "%s<%s>%s %s\r\n", "\x02", "bob", "\x02", text);
     };
 
+    // The user closed the window: it stays, hidden, while the channel is joined.
+    form.close();
     ASSERT_FALSE(form.isVisible());
     say("hello");
     session->mainSock.ShowLine("#c", "%s*** bob joins\r\n",
