@@ -75,29 +75,41 @@ TEST_F(MainFormNotifications, MentionsAndPrivateMessagesReachTheDesktopAndAClick
     startConnected("[MyInfo]\r\nNickName=me\r\nFirstTimeChannelRun=0\r\n");
     TrayIcon& tray = *form->trayIcon();
     EXPECT_FALSE(tray.unreadMark());
+    // The conversation window opens on the first private message.  (The test platform puts
+    // every window it shows in front; the main window is brought back.)
+    ASSERT_TRUE(server.connection().send(":bob!u@h PRIVMSG me :psst\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.calls().size() == 1; }, 5000));
+    auto* conversation =
+        static_cast<TPrivateForm*>(form->mainSock()->privateWindows()->find("bob"));
+    ASSERT_NE(conversation, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const int asked = conversation->attentionRequests();
+
     ASSERT_TRUE(
         server.connection().send(":bob!u@h PRIVMSG #one :hi all\r\n"
                                  ":bob!u@h PRIVMSG #one :\x02me\x02: look\r\n"
                                  ":bob!u@h PRIVMSG #one :me again\r\n"
-                                 ":bob!u@h PRIVMSG me :psst\r\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.calls().size() == 2; }, 5000));
-    // One per window within ten seconds: the second mention stays in its window.
-    EXPECT_EQ(service.calls()[0].summary, "#one");
-    EXPECT_EQ(service.calls()[0].body, "<bob> me: look");
-    EXPECT_EQ(service.calls()[1].summary, "bob");
-    EXPECT_EQ(service.calls()[1].body, "<bob> psst");
+                                 ":bob!u@h PRIVMSG me :are you there?\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conversation->attentionRequests() > asked; }, 5000));
     EXPECT_EQ(listed(), "#one (3)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.calls().size() == 2; }, 5000));
+    QTest::qWait(200);  // a third Notify call would be on its way by now
+    // One per window within ten seconds: the second mention and the second private message stay
+    // in their windows.
+    ASSERT_EQ(service.calls().size(), 2u);
+    EXPECT_EQ(service.calls()[0].summary, "bob");
+    EXPECT_EQ(service.calls()[0].body, "<bob> psst");
+    EXPECT_EQ(service.calls()[1].summary, "#one");
+    EXPECT_EQ(service.calls()[1].body, "<bob> me: look");
     EXPECT_TRUE(tray.unreadMark());
 
-    service.click(service.calls()[0].id);
+    service.click(service.calls()[1].id);
     ASSERT_TRUE(QTest::qWaitForWindowActive(channelWindow()));
     EXPECT_EQ(listed(), "#one");
     EXPECT_TRUE(tray.unreadMark());  // the private message is still unread
 
-    service.click(service.calls()[1].id);
-    auto* conversation =
-        static_cast<TPrivateForm*>(form->mainSock()->privateWindows()->find("bob"));
-    ASSERT_NE(conversation, nullptr);
+    service.click(service.calls()[0].id);
     ASSERT_TRUE(QTest::qWaitForWindowActive(conversation));
     EXPECT_FALSE(tray.unreadMark());
 }
