@@ -2,6 +2,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace quib::test {
 
@@ -30,6 +32,8 @@ PrivateSessionBus::PrivateSessionBus() {
     daemon_.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                           QStringLiteral("--print-address=1")});
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test that crashes or is killed on its time-out takes its bus with it.
+    daemon_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start();
     if (!daemon_.waitForStarted(5000)) return;
     // The address is the first line the daemon prints.
