@@ -37,6 +37,20 @@ void JoinedChannelModel::setDetails(int row, int members, std::string_view topic
     emit dataChanged(index(row, 1), index(row, 2));
 }
 
+void JoinedChannelModel::addUnread(std::string_view channel) {
+    const int row = findExact(channel);
+    if (row < 0) return;
+    ++items_[size_t(row)].unread;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void JoinedChannelModel::clearUnread(std::string_view channel) {
+    const int row = findExact(channel);
+    if (row < 0 || items_[size_t(row)].unread == 0) return;
+    items_[size_t(row)].unread = 0;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 void JoinedChannelModel::removeAt(int row) {
     if (row < 0 || row >= count()) return;
     beginRemoveRows({}, row, row);
@@ -60,10 +74,16 @@ int JoinedChannelModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant JoinedChannelModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole) return {};
+    if (!index.isValid() || index.row() >= count()) return {};
     const Item& item = items_[size_t(index.row())];
+    if (role == UnreadRole) return item.unread;
+    if (role == Qt::ToolTipRole && item.unread > 0)
+        return QStringLiteral("읽지 않은 줄 %1").arg(item.unread);
+    if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case 0:
+            if (item.unread > 0)
+                return QStringLiteral("%1 (%2)").arg(cp949::toUnicode(item.name)).arg(item.unread);
             return cp949::toUnicode(item.name);
         case 1:
             return item.members > 0 ? QString::number(item.members) : QString();

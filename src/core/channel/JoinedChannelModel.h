@@ -1,6 +1,8 @@
 #pragma once
 // The main window's list of joined channels, in order of insertion.  Three columns
-// ("채널이름", "인원수", "토픽"): the name, the member count and the topic as last told.
+// ("채널이름", "인원수", "토픽"): the name, the member count and the topic as last told.  A
+// channel with lines the user has not seen shows their count after its name ("#a (3)") and
+// tells it in UnreadRole, which the view draws in bold.
 #include <QAbstractTableModel>
 #include <string>
 #include <string_view>
@@ -13,6 +15,9 @@ namespace quib {
 class JoinedChannelModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The number of unseen lines (int) of a row, in every column.
+    static constexpr int UnreadRole = Qt::UserRole + 1;
+
     explicit JoinedChannelModel(QObject* parent = nullptr);
 
     void append(const std::string& channel);
@@ -27,6 +32,11 @@ public:
     const std::string& at(int row) const { return items_[row].name; }
     // The row's member count and topic (CP949 or UTF-8 bytes); views hear only of a change.
     void setDetails(int row, int members, std::string_view topic);
+
+    // A line arrived in the channel while its window was not looked at / the window has been.
+    void addUnread(std::string_view channel);
+    void clearUnread(std::string_view channel);
+    int unread(int row) const { return items_[size_t(row)].unread; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,6 +53,7 @@ private:
         std::string name;
         int members = 0;
         std::string topic;
+        int unread = 0;
     };
     std::vector<Item> items_;
     NameRules rules_;

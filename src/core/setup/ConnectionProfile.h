@@ -35,6 +35,9 @@ struct ConnectionProfile {
     static constexpr int kMaxScrollbackLines = 10000000;
     int scrollbackLines = kDefaultScrollbackLines;
     int statusScrollbackLines = kDefaultStatusScrollbackLines;
+    // A mention or a private message in a window that is not the active one shows a desktop
+    // notification (the connect dialog's "알림 표시", [MyInfo] Notify).
+    bool notify = true;
     // The address DCC offers carry, dotted ("" : found out from the server's view of us).
     std::string dccAddress;
     // The ports DCC offers listen on, for a router's forwarding; 0: the program's own ranges.

@@ -37,14 +37,18 @@
 #include "ui/app/TrayIcon.h"
 #include "ui/platform/Colours.h"
 #include "ui/platform/WindowPlacement.h"
+#include "ui/app/UnreadChannelDelegate.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TPrivateForm.h"
+#include "ui/channel/WindowAttention.h"
 #include "ui/dcc/DccWindows.h"
 #include "ui/dialogs/TAboutForm.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
 #include "ui/lists/TChannelListForm.h"
+#include "ui/platform/DBusNotificationSender.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/setup/TIrcConnectForm.h"
 
 namespace quib {
@@ -147,6 +151,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
     NickChanger = std::make_unique<TNickChanger>(*mainSock_);
+    buildAttention();
     buildDcc();
 
     buildPanes();
@@ -212,6 +217,7 @@ void TIrcMainForm::buildPanes() {
     ChannelList = new QTreeView(ChannelPanel);
     ChannelList->setObjectName("ChannelList");
     ChannelList->setModel(&joinedChannels_);
+    ChannelList->setItemDelegate(new UnreadChannelDelegate(ChannelList));
     ChannelList->setRootIsDecorated(false);
     ChannelList->setItemsExpandable(false);
     ChannelList->setUniformRowHeights(true);
@@ -344,8 +350,28 @@ void TIrcMainForm::buildMenus() {
                            "크기는뭐더라..;)"));
 }
 
+void TIrcMainForm::buildAttention() {
+    // Where the desktop has no notification service, the tray icon's balloon tells it.
+    auto balloon = [this](const QString& title, const QString& body,
+                          std::function<void()> clicked) {
+        if (!TrayIcon1) return;
+        balloonClicked_ = std::move(clicked);
+        TrayIcon1->showMessage(title, body);
+    };
+    notificationSender_ =
+        new DBusNotificationSender(QDBusConnection::sessionBus(), std::move(balloon), this);
+    attention_ = new WindowAttention(*notificationSender_, &joinedChannels_, this);
+    attention_->setEnabled([this] { return profile_.notify; });
+    attention_->setMainWindow(this);
+}
+
 void TIrcMainForm::buildTray() {
     TrayIcon1 = new TrayIcon(this);
+    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (balloonClicked_) balloonClicked_();
+    });
+    connect(attention_, &WindowAttention::unreadMentionChanged, TrayIcon1,
+            &TrayIcon::setUnreadMark);
     connect(TrayIcon1, &TrayIcon::reconnectRequested, this, &TIrcMainForm::N8Click);
     connect(TrayIcon1, &TrayIcon::disconnectRequested, this, [this] {
         if (mainSock_ && mainSock_->state() != ConnectionState::Idle)
@@ -506,11 +532,14 @@ std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(ChannelState& cha
                                if (NickChanger) NickChanger->showChanger();
                            }};
     context.privateWindows = mainSock_->privateWindows();
+    context.attention = attention_;
     return std::make_unique<TChanForm>(channel, context);
 }
 
 std::unique_ptr<PrivateView> TIrcMainForm::createPrivateWindow(const std::string& nick) {
-    return std::make_unique<TPrivateForm>(nick, *mainSock_, *mainSock_->privateWindows());
+    auto window = std::make_unique<TPrivateForm>(nick, *mainSock_, *mainSock_->privateWindows());
+    window->setAttention(attention_);
+    return window;
 }
 
 void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {

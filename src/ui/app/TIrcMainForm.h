@@ -4,6 +4,7 @@
 // sends it to the tray; the exit commands end the program.
 #include <QMainWindow>
 #include <QPersistentModelIndex>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ class QTreeView;
 namespace quib {
 
 class CertificateWindowPrompter;
+class DBusNotificationSender;
+class WindowAttention;
 
 class AppPaths;
 class ChatLog;
@@ -70,6 +73,9 @@ public:
     FavoritesModel& favorites() { return favorites_; }
     // The channel list window once it has been opened (null before).
     TChannelListForm* channelListForm() const { return ChannelListForm.get(); }
+    // Notifications, the joined list's unread marks and the tray icon's mark.
+    WindowAttention& attention() { return *attention_; }
+    TrayIcon* trayIcon() const { return TrayIcon1; }
 
     // The exit commands: the window closes and the program ends.
     void Action1Execute();
@@ -96,6 +102,7 @@ private:
     void buildActions();
     void buildMenus();
     void buildTray();
+    void buildAttention();
     void InitSockExecute();
     void restoreLayout();
     void FormDestroy();
@@ -147,6 +154,10 @@ private:
     // Questions about server certificates: one window at a time.
     std::unique_ptr<CertificateWindowPrompter> certificatePrompter_;
     std::unique_ptr<DccWindows> dccWindows_;
+    // Children of this window: they outlive the conversation windows that report to them.
+    DBusNotificationSender* notificationSender_ = nullptr;
+    WindowAttention* attention_ = nullptr;
+    std::function<void()> balloonClicked_;  // the tray balloon last shown
     QPersistentModelIndex selectedChannelItem_;
     bool exitRequested_ = false;
     bool destroyed_ = false;

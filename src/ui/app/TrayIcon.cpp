@@ -2,11 +2,45 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 namespace quib {
 
-TrayIcon::TrayIcon(QWidget* window) : QSystemTrayIcon(window->windowIcon(), window) {
+namespace {
+
+QIcon withUnreadMark(const QIcon& plain) {
+    QIcon marked;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = plain.pixmap(size, size);
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(size, size);
+            pixmap.fill(Qt::transparent);
+        }
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal dot = size * 0.45;
+        painter.setPen(QPen(Qt::white, qMax(1.0, size / 16.0)));
+        painter.setBrush(QColor(220, 30, 30));
+        painter.drawEllipse(QRectF(size - dot - 1, 1, dot, dot));
+        painter.end();
+        marked.addPixmap(pixmap);
+    }
+    return marked;
+}
+
+}  // namespace
+
+void TrayIcon::setUnreadMark(bool marked) {
+    if (marked == marked_) return;
+    marked_ = marked;
+    setIcon(marked ? withUnreadMark(plainIcon_) : plainIcon_);
+    setToolTip(marked ? QStringLiteral("Quib - 읽지 않은 메시지") : QStringLiteral("Quib"));
+}
+
+TrayIcon::TrayIcon(QWidget* window)
+    : QSystemTrayIcon(window->windowIcon(), window), plainIcon_(window->windowIcon()) {
     setObjectName("TrayIcon1");
     setToolTip("Quib");
 

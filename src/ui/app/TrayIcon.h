@@ -11,6 +11,10 @@ public:
     // Shows the window's icon; the menu belongs to the window.
     explicit TrayIcon(QWidget* window);
 
+    // The icon carries a red mark while a mention or a private message waits unread.
+    void setUnreadMark(bool marked);
+    bool unreadMark() const { return marked_; }
+
 signals:
     void reconnectRequested();    // "다시 접속하기"
     void disconnectRequested();   // "접속끊기"
@@ -18,6 +22,10 @@ signals:
     void channelListRequested();  // "채널리스트 보기"
     void openRequested();         // "열기(O)" and a double click on the icon
     void exitRequested();         // "프로그램 끝내기(X)"
+
+private:
+    QIcon plainIcon_;
+    bool marked_ = false;
 };
 
 }  // namespace quib

@@ -9,6 +9,7 @@ class AppPaths;
 class IrcServer;
 class Prompter;
 class PrivateWindowList;
+class WindowAttention;
 
 struct ChannelContext {
     IrcServer& server;
@@ -18,6 +19,8 @@ struct ChannelContext {
     // Where "/query" opens a window and where "/msg" and the message dialog echo; none in
     // tests that do not need it.
     PrivateWindowList* privateWindows = nullptr;
+    // Notifications, unread marks and the tray icon's mark; none in tests that do not need it.
+    WindowAttention* attention = nullptr;
 };
 
 }  // namespace quib

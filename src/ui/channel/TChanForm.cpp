@@ -38,6 +38,7 @@
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/channel/TQuery.h"
+#include "ui/channel/WindowAttention.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace quib {
@@ -147,6 +148,7 @@ TChanForm::TChanForm(ChannelState& channel, ChannelContext context, QWidget* par
 
 TChanForm::~TChanForm() {
     channel_.setObserver(nullptr);
+    if (context_.attention) context_.attention->windowGone(*this);
     // The children go before the members they may still refer to (the dialogs, the commands).
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     qDeleteAll(children);
@@ -306,15 +308,23 @@ QWidget* TChanForm::buildNickList() {
 
 // ---- ChannelView ----
 
-void TChanForm::lineShown(std::string_view) {
+void TChanForm::lineShown(std::string_view displayLine) {
     // The handlers mark a line that names us as they add it.
     const LineStore& lines = channel_.lines();
-    if (lines.highlighted(lines.lineCount() - 1) && !isActiveWindow()) askForAttention();
+    const bool namesUs = lines.highlighted(lines.lineCount() - 1);
+    const bool active = isActiveWindow();
+    if (namesUs && !active) askForAttention();
+    if (context_.attention)
+        context_.attention->channelLine(*this, channel_.name(), displayLine, namesUs, active,
+                                        [this] { showNormal(); });
 }
 
 void TChanForm::askForAttention() {
     ++attentionRequests_;
-    QApplication::alert(this);
+    if (context_.attention)
+        context_.attention->askForAttention(*this);
+    else
+        QApplication::alert(this);
 }
 
 void TChanForm::topicChanged() {
@@ -419,6 +429,7 @@ const QObject* TChanForm::outputPane() const {
 bool TChanForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::WindowActivate:
+            if (context_.attention) context_.attention->windowSeen(*this, channel_.name());
             TopicWin->divider()->setEnabled(false);
             focusCommandLine();
             break;

@@ -15,6 +15,7 @@
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/FindBar.h"
 #include "ui/channel/OutputView.h"
+#include "ui/channel/WindowAttention.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace quib {
@@ -67,6 +68,7 @@ TPrivateForm::TPrivateForm(const std::string& nick, IrcServer& server,
 }
 
 TPrivateForm::~TPrivateForm() {
+    if (attention_) attention_->windowGone(*this);
     // The pane refers to the line store, which goes before QWidget's destructor would delete
     // the children.
     delete IRCScreen;
@@ -79,10 +81,13 @@ void TPrivateForm::setPeerNick(const std::string& nick) {
 
 void TPrivateForm::appendLine(std::string_view displayLine) {
     store_.appendDisplayLine(displayLine);
-    if (!isActiveWindow()) {
+    const bool active = isActiveWindow();
+    if (!active) {
         ++attentionRequests_;
         QApplication::alert(this);
     }
+    if (attention_)
+        attention_->privateLine(*this, nick_, displayLine, active, [this] { showNormal(); });
 }
 
 void TPrivateForm::appendOwnLine(std::string_view displayLine) {
@@ -142,7 +147,10 @@ bool TPrivateForm::showInQuery(const std::string& nick, std::string_view display
 }
 
 bool TPrivateForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) CommandLine->setFocus(Qt::OtherFocusReason);
+    if (event->type() == QEvent::WindowActivate) {
+        CommandLine->setFocus(Qt::OtherFocusReason);
+        if (attention_) attention_->windowSeen(*this, {});
+    }
     return QWidget::event(event);
 }
 

@@ -18,6 +18,7 @@ class CommandLineEdit;
 class IrcServer;
 class OutputView;
 class PrivateWindowList;
+class WindowAttention;
 
 class TPrivateForm : public QWidget, public PrivateView, public CommandLineWindow {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
 
     LineStore& lineStore() override { return store_; }
     int attentionRequests() const { return attentionRequests_; }
+    // Where received lines are told while the window is not the active one (none: nowhere).
+    void setAttention(WindowAttention* attention) { attention_ = attention; }
 
 protected:
     bool event(QEvent* event) override;
@@ -57,6 +60,7 @@ private:
     PrivateWindowList& privateWindows_;
     LineStore store_;
     int attentionRequests_ = 0;
+    WindowAttention* attention_ = nullptr;
     bool placed_ = false;
     OutputView* IRCScreen = nullptr;
     CommandLineEdit* CommandLine = nullptr;

@@ -202,6 +202,10 @@ void TIrcConnectForm::buildControls() {
     ShowTime = new QCheckBox(QStringLiteral("시간 표시"), AutoStart);
     ShowTime->setObjectName(QStringLiteral("ShowTime"));
     ShowTime->setToolTip(QStringLiteral("채널과 개인대화 창의 줄마다 [시:분]을 붙입니다."));
+    Notify = new QCheckBox(QStringLiteral("알림 표시"), AutoStart);
+    Notify->setObjectName(QStringLiteral("Notify"));
+    Notify->setToolTip(QStringLiteral(
+        "보고 있지 않은 창에 내 닉네임이 불리거나 개인 메시지가 오면 바탕화면 알림을 띄웁니다."));
     DccAutoAccept = new QCheckBox(QStringLiteral("DCC 요청 자동 수락"), AutoStart);
     DccAutoAccept->setObjectName(QStringLiteral("DccAutoAccept"));
     DccAutoAccept->setToolTip(
@@ -270,6 +274,7 @@ void TIrcConnectForm::buildControls() {
     scrollbackRows->addWidget(StatusScrollbackLabel, 1, 0);
     scrollbackRows->addWidget(StatusScrollbackLines, 1, 1);
     options->addLayout(scrollbackRows);
+    options->addWidget(Notify);
     options->addSpacing(6);
     auto* dccRow = new QHBoxLayout;
     dccRow->addWidget(DccAddressLabel);
@@ -338,6 +343,8 @@ void TIrcConnectForm::OnCreateActExecute() {
         settings, "StatusScrollbackLines", ConnectionProfile::kDefaultStatusScrollbackLines);
     ScrollbackLines->setValue(profile_.scrollbackLines);
     StatusScrollbackLines->setValue(profile_.statusScrollbackLines);
+    profile_.notify = settings.readBool(kMyInfo, "Notify", true);
+    Notify->setChecked(profile_.notify);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     profile_.dccPortFirst = settings.readInteger(kMyInfo, "DccPortFirst", 0);
@@ -486,6 +493,7 @@ void TIrcConnectForm::Save() {
     profile_.showTime = ShowTime->isChecked();
     profile_.scrollbackLines = ScrollbackLines->value();
     profile_.statusScrollbackLines = StatusScrollbackLines->value();
+    profile_.notify = Notify->isChecked();
     // Only an address a peer can be told: a dotted IPv4 address, or nothing (automatic).
     const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
     profile_.dccAddress = parseDottedAddress(typedAddress) ? typedAddress : std::string();
@@ -507,6 +515,7 @@ void TIrcConnectForm::Save() {
     settings.writeBool(kMyInfo, "ShowTime", profile_.showTime);
     settings.writeInteger(kMyInfo, "ScrollbackLines", profile_.scrollbackLines);
     settings.writeInteger(kMyInfo, "StatusScrollbackLines", profile_.statusScrollbackLines);
+    settings.writeBool(kMyInfo, "Notify", profile_.notify);
     settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
     settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);

@@ -122,6 +122,7 @@ private:
     QSpinBox* ScrollbackLines = nullptr;
     QLabel* StatusScrollbackLabel = nullptr;
     QSpinBox* StatusScrollbackLines = nullptr;
+    QCheckBox* Notify = nullptr;    // desktop notifications of mentions and private messages
     QLabel* DccAddressLabel = nullptr;
     QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
     QLabel* DccPortLabel = nullptr;

@@ -13,14 +13,15 @@
 
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "core/platform/IniFile.h"
 #include "core/dcc/DccService.h"
+#include "core/platform/IniFile.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/RecordingPrompter.h"
 #include "support/TestApp.h"
 #include "support/Widgets.h"
 #include "ui/channel/TChanForm.h"
+#include "ui/channel/WindowAttention.h"
 
 namespace quib::test {
 
@@ -31,10 +32,13 @@ public:
     void setServer(IrcServer& server) { server_ = &server; }
     // For the windows created from now on.
     void setPrompter(Prompter& prompter) { prompter_ = &prompter; }
+    // For the windows created from now on.
+    void setAttention(WindowAttention& attention) { attention_ = &attention; }
     int nickChangerShown = 0;
 
     std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override {
         ChannelContext context{*server_, paths_, *prompter_, [this] { ++nickChangerShown; }};
+        context.attention = attention_;
         return std::make_unique<TChanForm>(channel, context);
     }
 
@@ -42,6 +46,7 @@ private:
     const AppPaths& paths_;
     Prompter* prompter_;
     IrcServer* server_ = nullptr;
+    WindowAttention* attention_ = nullptr;
 };
 
 class ChanFormSession {

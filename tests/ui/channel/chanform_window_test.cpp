@@ -7,6 +7,7 @@
 
 #include "chanform_fixture.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/NotificationSender.h"
 #include "support/RecordingPrompter.h"
 #include "ui/channel/OutputView.h"
 #include "ui/channel/TChanOption.h"
@@ -139,6 +140,90 @@ TEST_F(ChanFormWindowTest, MentionsAreHighlightedAndAskForAttention) {
     const int asked = form.attentionRequests();
     EXPECT_TRUE(show("bob", "me?"));
     EXPECT_EQ(form.attentionRequests(), asked);
+}
+
+class RecordingNotifications : public NotificationSender {
+public:
+    void show(const QString& title, const QString& body, std::function<void()> clicked) override {
+        shown.push_back({title, body});
+        lastClicked = std::move(clicked);
+    }
+    std::vector<std::pair<QString, QString>> shown;
+    std::function<void()> lastClicked;
+};
+
+// What people say in a channel whose window is not in front is counted (in bold) in the joined
+// list until the window is looked at; a mention also goes to the desktop, and in a closed
+// window, which has no taskbar entry, the main window asks for attention in its stead.
+TEST_F(ChanFormWindowTest, UnseenTalkIsMarkedInTheJoinedListAndMentionsAskForAttention) {
+    RecordingNotifications desktop;
+    WindowAttention attention(desktop, &session->joined);
+    QWidget mainWindow;
+    attention.setMainWindow(&mainWindow);
+    std::vector<QWidget*> asking;
+    QObject::connect(&attention, &WindowAttention::attentionAsked,
+                     [&](QWidget* window) { asking.push_back(window); });
+    session->factory.setAttention(attention);
+    // The windows go before what they report to.
+    struct WindowsFirst {
+        std::unique_ptr<ChanFormSession>& session;
+        ~WindowsFirst() { session.reset(); }
+    } windowsFirst{session};
+    TChanForm& form = session->open("#c");
+    session->joined.append("#other");
+    if (session->joined.findExact("#c") < 0) session->joined.append("#c");
+    const int row = session->joined.findExact("#c");
+    auto listed = [&] {
+        return session->joined.data(session->joined.index(row, 0), Qt::DisplayRole).toString();
+    };
+    auto unread = [&] {
+        return session->joined.data(session->joined.index(row, 0), JoinedChannelModel::UnreadRole)
+            .toInt();
+    };
+    auto say = [&](const char* text) {
+        session->mainSock.ShowLine("#c", "%s<%s>%s %s\r\n", "\x02", "bob", "\x02", text);
+    };
+
+    // The user closed the window: it stays, hidden, while the channel is joined.
+    form.close();
+    ASSERT_FALSE(form.isVisible());
+    say("hello");
+    session->mainSock.ShowLine("#c", "%s*** bob joins\r\n",
+                               "\x03"
+                               "3");  // not talk
+    EXPECT_EQ(unread(), 1);
+    EXPECT_EQ(listed(), "#c (1)");
+    EXPECT_TRUE(asking.empty());
+    EXPECT_TRUE(desktop.shown.empty());
+
+    say("hey me, look");
+    EXPECT_EQ(unread(), 2);
+    EXPECT_EQ(asking, std::vector<QWidget*>{&mainWindow});
+    ASSERT_EQ(desktop.shown.size(), 1u);
+    EXPECT_EQ(desktop.shown[0].first, "#c");
+    EXPECT_EQ(desktop.shown[0].second, "<bob> hey me, look");
+    EXPECT_TRUE(attention.hasUnreadMention());
+    EXPECT_EQ(session->joined.data(session->joined.index(0, 0), JoinedChannelModel::UnreadRole),
+              0);  // #other
+
+    // The notification's click brings the window to the front; looking at it clears the marks.
+    desktop.lastClicked();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(unread(), 0);
+    EXPECT_EQ(listed(), "#c");
+    EXPECT_FALSE(attention.hasUnreadMention());
+    say("me again, while you look");
+    EXPECT_EQ(unread(), 0);
+    EXPECT_EQ(desktop.shown.size(), 1u);
+
+    // Shown but behind another window: the channel's own taskbar entry asks.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    say("me?");
+    EXPECT_EQ(asking.back(), &form);
+    EXPECT_EQ(unread(), 1);
 }
 
 TEST_F(ChanFormWindowTest, ServerOperationsReachTheirControls) {

@@ -1,6 +1,7 @@
 // The connect dialog: loading the profile, connecting, saving, cancelling, and the hand-over
 // with the advanced dialog.
 #include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -453,8 +455,8 @@ TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack)
 namespace quib {
 namespace {
 
-// The on/off choices: the chat log, time stamps in the panes, and DCC offers accepted without
-// asking (off unless the user turns them on).
+// The on/off choices: the chat log, time stamps in the panes and DCC offers accepted without
+// asking (off unless the user turns them on), and desktop notifications (on unless turned off).
 TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
     install.writeFile("servers.ini", twelveServers());
     struct Choice {
@@ -462,41 +464,45 @@ TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
         const char* box;
         const char* caption;
         bool ConnectionProfile::*field;
+        bool byDefault;  // with no key, or one that is no number
     };
     struct Case {
         const char* stored;  // after the key
-        bool loaded;
+        std::optional<bool> loaded;  // none: the default
     };
     for (const Choice& choice :
          {Choice{"ChatLog", "CheckBox2", "채팅 내용을 텍스트 파일로 남기기(모든채널)",
-                 &ConnectionProfile::keepChatLog},
-          Choice{"ShowTime", "ShowTime", "시간 표시", &ConnectionProfile::showTime},
+                 &ConnectionProfile::keepChatLog, false},
+          Choice{"ShowTime", "ShowTime", "시간 표시", &ConnectionProfile::showTime, false},
           Choice{"DccAutoAccept", "DccAutoAccept", "DCC 요청 자동 수락",
-                 &ConnectionProfile::dccAutoAccept},
+                 &ConnectionProfile::dccAutoAccept, false},
           Choice{"DccPassive", "DccPassive", "방화벽 뒤에 있음 (수동 DCC)",
-                 &ConnectionProfile::dccPassive}}) {
+                 &ConnectionProfile::dccPassive, false},
+          Choice{"Notify", "Notify", "알림 표시", &ConnectionProfile::notify, true}}) {
         SCOPED_TRACE(choice.key);
-        for (const Case& c :
-             {Case{nullptr, false}, Case{"=1", true}, Case{"=0", false}, Case{"=yes", false}}) {
+        for (const Case& c : {Case{nullptr, std::nullopt}, Case{"=1", true}, Case{"=0", false},
+                              Case{"=yes", std::nullopt}}) {
             SCOPED_TRACE(c.stored ? c.stored : "(none)");
             install.writeFile("settings.ini",
                               std::string("[MyInfo]\r\n") +
                                   (c.stored ? std::string(choice.key) + c.stored + "\r\n" : ""));
             makeForm();
+            const bool loaded = c.loaded.value_or(choice.byDefault);
             EXPECT_EQ(child<QCheckBox>(choice.box)->text(), QString::fromUtf8(choice.caption));
-            EXPECT_EQ(child<QCheckBox>(choice.box)->isChecked(), c.loaded);
-            EXPECT_EQ(profile.*choice.field, c.loaded);
+            EXPECT_EQ(child<QCheckBox>(choice.box)->isChecked(), loaded);
+            EXPECT_EQ(profile.*choice.field, loaded);
         }
 
-        // Cancelled: neither the file nor the profile changes.
-        child<QCheckBox>(choice.box)->setChecked(true);
+        // Cancelled: neither the file nor the profile changes ("yes" reads as the default).
+        const bool changed = !choice.byDefault;
+        child<QCheckBox>(choice.box)->setChecked(changed);
         child<QPushButton>("NoSaveExit")->click();
-        EXPECT_FALSE(profile.*choice.field);
+        EXPECT_EQ(profile.*choice.field, choice.byDefault);
         EXPECT_EQ(setting(choice.key), "yes");
 
         child<QPushButton>("SaveAndExit")->click();
-        EXPECT_TRUE(profile.*choice.field);
-        EXPECT_EQ(setting(choice.key), "1");
+        EXPECT_EQ(profile.*choice.field, changed);
+        EXPECT_EQ(setting(choice.key), changed ? "1" : "0");
         // In the same section as the dialog's other options.
         EXPECT_EQ(setting("Resume"), "0");
     }

@@ -1,0 +1,76 @@
+#include "core/channel/NotificationPolicy.h"
+
+#include <string>
+#include <vector>
+
+#include "core/channel/DisplayEncoding.h"
+#include "core/irc/AttributeWalk.h"
+#include "core/irc/TextAttributes.h"
+
+namespace quib {
+
+namespace {
+
+bool startsWith(std::string_view line, std::string_view prefix) {
+    return line.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+bool NotificationPolicy::isTalk(std::string_view displayLine) {
+    const std::string_view bold(kBold);
+    const std::string_view action(kActionColour);
+    if (startsWith(displayLine, bold)) {
+        const std::string_view rest = displayLine.substr(bold.size());
+        return startsWith(rest, "<") || startsWith(rest, "-");
+    }
+    return startsWith(displayLine, action) && startsWith(displayLine.substr(action.size()), "* ");
+}
+
+QString NotificationPolicy::plainText(std::string_view displayLine) {
+    std::string visible;
+    std::vector<StyleRun> runs;
+    walkAttributes(displayLine, visible, runs);
+    QString text = DisplayEncoding::toUnicode(visible);
+    // Line ends and the codes the walk leaves in (italic, strike-through) are no text.
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    text = text.trimmed();
+
+    // Cut by characters: a surrogate pair is one character and is never split.
+    qsizetype characters = 0;
+    for (qsizetype at = 0; at < text.size(); ++characters) {
+        const qsizetype width = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        if (characters == kBodyLimit - 1) {
+            // This is the last character that fits: it stays only when nothing follows it.
+            if (at + width < text.size()) {
+                text.truncate(at);
+                text += QChar(0x2026);
+            }
+            break;
+        }
+        at += width;
+    }
+    return text;
+}
+
+std::optional<NotificationPolicy::Notice> NotificationPolicy::lineArrived(const Arrival& arrival,
+                                                                          Clock::time_point now) {
+    if (arrival.windowActive) return std::nullopt;
+    const bool wanted =
+        arrival.source == Source::Channel ? arrival.namesUs : isTalk(arrival.displayLine);
+    if (!wanted) return std::nullopt;
+    unreadMentions_.insert(arrival.window);
+    if (!enabled_) return std::nullopt;
+
+    const auto last = lastNotice_.find(arrival.window);
+    if (last != lastNotice_.end() && now - last->second < kQuietTime) return std::nullopt;
+    lastNotice_[arrival.window] = now;
+    return Notice{DisplayEncoding::toUnicode(arrival.name), plainText(arrival.displayLine)};
+}
+
+void NotificationPolicy::windowGone(const void* window) {
+    lastNotice_.erase(window);
+    unreadMentions_.erase(window);
+}
+
+}  // namespace quib
