@@ -218,6 +218,8 @@ void TIrcMainForm::buildPanes() {
     ChannelList->setObjectName("ChannelList");
     ChannelList->setModel(&joinedChannels_);
     ChannelList->setItemDelegate(new UnreadChannelDelegate(ChannelList));
+    // A long name gives way in its middle: the unread count at its end stays in view.
+    ChannelList->setTextElideMode(Qt::ElideMiddle);
     ChannelList->setRootIsDecorated(false);
     ChannelList->setItemsExpandable(false);
     ChannelList->setUniformRowHeights(true);

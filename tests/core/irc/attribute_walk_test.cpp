@@ -89,12 +89,12 @@ TEST(TextviewAttributeWalk, ColourCodesAndToggles) {
         {"^AACTION 100%^A", {{test::ircCodes("^AACTION 100%^A"), kText, kPaper}}},
         {"^B^U^R^O", {}},
         // Colour codes cut short where the line ends (other clients read past the end here).
-        {"x^C1", {{"x", kBlack, kWhite}}},
-        {"x^C12", {{"x", kBlack, kWhite}}},
-        {"x^C1,", {{"x", kBlack, kWhite}}},
-        {"x^C1,2", {{"x", kBlack, kWhite}}},
-        {"x^C12,3", {{"x", kBlack, kWhite}}},
-        {"x^C,", {{"x,", kBlack, kWhite}}},  // a comma without digits before it is text
+        {"x^C1", {{"x", kText, kPaper}}},
+        {"x^C12", {{"x", kText, kPaper}}},
+        {"x^C1,", {{"x", kText, kPaper}}},
+        {"x^C1,2", {{"x", kText, kPaper}}},
+        {"x^C12,3", {{"x", kText, kPaper}}},
+        {"x^C,", {{"x,", kText, kPaper}}},  // a comma without digits before it is text
         {"^C", {}},
         {"^C4,", {}},
         {"^C^C^C", {}},

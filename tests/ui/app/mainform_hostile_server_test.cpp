@@ -280,7 +280,9 @@ TEST(HostileServer, ThousandsOfForcedJoinsOpenBoundedWindows) {
     EXPECT_EQ(sock.Windows().findByName("#forced0")->state.lines().lineLimit(),
               form->profile().scrollbackLines);
     if (kMeasuredBuild) {
-        EXPECT_LT(pongMs, 5000);
+        // The budget is 5 s on a quiet machine (bench_hostile measures it); here other tests
+        // run beside this one, so only a time far beyond it fails.
+        EXPECT_LT(pongMs, 10000);
         EXPECT_LT(residentMiB(), 1024);
     }
     form.reset();
