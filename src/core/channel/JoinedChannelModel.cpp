@@ -23,6 +23,10 @@ int JoinedChannelModel::findPrefix(std::string_view text) const {
 }
 
 int JoinedChannelModel::findExact(std::string_view text) const {
+    // Asked for each unseen line of a channel: its own name, as the list holds it, is found
+    // without folding; only another spelling of it is compared by the server's rules.
+    for (int i = 0; i < count(); ++i)
+        if (items_[i].name == text) return i;
     for (int i = 0; i < count(); ++i)
         if (rules_.equal(items_[i].name, text)) return i;
     return -1;
