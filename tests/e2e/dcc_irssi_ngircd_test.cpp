@@ -41,7 +41,7 @@ std::vector<TDCCSendForm*> transferWindows() {
 // Waits for the download prompt of an offer and presses one of its buttons.
 bool answerDownloadPrompt(const char* button) {
     TDCCHowToForm* prompt = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (TDCCSendForm* form : transferWindows())
                 if (form->howToForm() && form->howToForm()->isVisible()) prompt = form->howToForm();

@@ -610,8 +610,9 @@ void TIrcMainForm::ToServerExecute() {
 void TIrcMainForm::ToTrayExecute() {
     // Without a notification area a hidden window could never be brought back; with one, the
     // icon is there before the window goes (it may have appeared after the start).
-    if (QSystemTrayIcon::isSystemTrayAvailable()) TrayIcon1->show();
-    if (QSystemTrayIcon::isSystemTrayAvailable() && TrayIcon1->isVisible())
+    const bool area = TrayIcon::areaAvailable();
+    if (area) TrayIcon1->show();
+    if (area && TrayIcon1->isVisible())
         hide();
     else
         showMinimized();

@@ -10,6 +10,9 @@ namespace quib {
 
 namespace {
 
+// A test's answer to whether the desktop has a notification area.
+std::optional<bool> areaAnswer;
+
 QIcon withUnreadMark(const QIcon& plain) {
     QIcon marked;
     for (int size : {16, 22, 24, 32, 48, 64}) {
@@ -38,6 +41,12 @@ void TrayIcon::setUnreadMark(bool marked) {
     setIcon(marked ? withUnreadMark(plainIcon_) : plainIcon_);
     setToolTip(marked ? QStringLiteral("Quib - 읽지 않은 메시지") : QStringLiteral("Quib"));
 }
+
+bool TrayIcon::areaAvailable() {
+    return areaAnswer ? *areaAnswer : isSystemTrayAvailable();
+}
+
+void TrayIcon::answerAreaAvailable(std::optional<bool> answer) { areaAnswer = answer; }
 
 TrayIcon::TrayIcon(QWidget* window)
     : QSystemTrayIcon(window->windowIcon(), window), plainIcon_(window->windowIcon()) {
@@ -75,7 +84,7 @@ TrayIcon::TrayIcon(QWidget* window)
     connect(this, &QSystemTrayIcon::activated, this, [this](ActivationReason reason) {
         if (reason == DoubleClick) emit openRequested();
     });
-    if (isSystemTrayAvailable()) show();
+    if (areaAvailable()) show();
 }
 
 }  // namespace quib

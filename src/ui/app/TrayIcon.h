@@ -2,6 +2,7 @@
 // The main window's icon in the notification area and its menu.  The commands are the main
 // window's; the icon only says which one the user picked.
 #include <QSystemTrayIcon>
+#include <optional>
 
 namespace quib {
 
@@ -14,6 +15,11 @@ public:
     // The icon carries a red mark while a mention or a private message waits unread.
     void setUnreadMark(bool marked);
     bool unreadMark() const { return marked_; }
+
+    // Whether the desktop has a notification area to put the icon in.  A test may answer in
+    // the desktop's place (nullopt gives the question back to the desktop).
+    static bool areaAvailable();
+    static void answerAreaAvailable(std::optional<bool> answer);
 
 signals:
     void reconnectRequested();    // "다시 접속하기"

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ui/app/TrayIcon.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/dialogs/TNickChanger.h"
 #include "mainform_fixture.h"
@@ -91,21 +92,30 @@ TEST_F(MainFormTest, CloseBoxAndSendToTrayKeepTheProgramRunningUntilBroughtBack)
     const std::function<void()> bringBack[] = {
         [&] { trigger(*form, "N14"); },
         [&] { emit tray->activated(QSystemTrayIcon::DoubleClick); }};
-    for (const auto& away : sendAway) {
-        for (const auto& back : bringBack) {
-            away();
-            ASSERT_NE(form->mainSock(), nullptr);
-            EXPECT_FALSE(form->exitRequested());
-            // Where no notification area exists the window is minimised, never hidden for good.
-            if (QSystemTrayIcon::isSystemTrayAvailable())
-                EXPECT_FALSE(form->isVisible());
-            else
-                EXPECT_TRUE(form->isMinimized() && form->isVisible());
-            back();
-            EXPECT_TRUE(form->isVisible());
-            EXPECT_FALSE(form->isMinimized());
+    // Where no notification area exists the window is minimised, never hidden for good; where
+    // one exists, the icon is shown before the window hides.
+    for (const bool area : {false, true}) {
+        SCOPED_TRACE(area ? "with a notification area" : "without one");
+        TrayIcon::answerAreaAvailable(area);
+        for (const auto& away : sendAway) {
+            for (const auto& back : bringBack) {
+                tray->hide();
+                away();
+                ASSERT_NE(form->mainSock(), nullptr);
+                EXPECT_FALSE(form->exitRequested());
+                if (area) {
+                    EXPECT_TRUE(tray->isVisible());
+                    EXPECT_FALSE(form->isVisible());
+                } else {
+                    EXPECT_TRUE(form->isMinimized() && form->isVisible());
+                }
+                back();
+                EXPECT_TRUE(form->isVisible());
+                EXPECT_FALSE(form->isMinimized());
+            }
         }
     }
+    TrayIcon::answerAreaAvailable(std::nullopt);
     EXPECT_FALSE(QFile::exists(install.paths().settingsIni()));
 }
 
