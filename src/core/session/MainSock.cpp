@@ -140,6 +140,15 @@ void MainSock::readDone() {
 }
 
 void MainSock::connectionEnded(bool lost) {
+    if (lost) {
+        // A failed attempt of the reconnection finds the list empty and keeps what it holds.
+        for (int row = 0; row < context_.joinedChannels.count(); ++row) {
+            const std::string& name = context_.joinedChannels.at(row);
+            if (windows_.findByName(name) == nullptr) windowlessToRejoin_.push_back(name);
+        }
+    } else {
+        windowlessToRejoin_.clear();
+    }
     context_.joinedChannels.clear();
     ownAwayChanged(false);
     if (lost)
@@ -201,19 +210,38 @@ void MainSock::welcomeReceived() {
     const bool rejoining = connection_.welcomed();
     // The nick the server accepted is the one kept for the next start.
     saveOwnNick();
-    if (rejoining) {
-        windows_.forEach([this](Channel& channel) {
-            if (!channel.state.offline()) return;
-            const std::string& name = channel.state.name();
-            if (channel.state.key().empty())
-                Send("JOIN %s\r\n", name.c_str());
-            else
-                Send("JOIN %s %s\r\n", name.c_str(), channel.state.key().c_str());
-        });
-    }
+    if (rejoining) rejoinAfterDrop();
     // How the server sees us: the address a peer behind the internet can reach for DCC.
     Send("USERHOST %s\r\n", ownNick_.c_str());
     emit welcomed();
+}
+
+void MainSock::rejoinAfterDrop() {
+    windows_.forEach([this](Channel& channel) {
+        if (!channel.state.offline()) return;
+        const std::string& name = channel.state.name();
+        if (channel.state.key().empty())
+            Send("JOIN %s\r\n", name.c_str());
+        else
+            Send("JOIN %s %s\r\n", name.c_str(), channel.state.key().c_str());
+    });
+    // Hundreds of them behind a bouncer: several to a line, as the server takes them, so
+    // that the rejoin is a few lines rather than one per channel.
+    constexpr size_t kJoinListBytes = 400;
+    std::string list;
+    const auto flush = [&] {
+        if (!list.empty()) Send("JOIN %s\r\n", list.c_str());
+        list.clear();
+    };
+    for (const std::string& name : windowlessToRejoin_) {
+        // One that has a window by now was joined above (or by the user).
+        if (windows_.findByName(name) != nullptr) continue;
+        if (!list.empty() && list.size() + 1 + name.size() > kJoinListBytes) flush();
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    flush();
+    windowlessToRejoin_.clear();
 }
 
 uint32_t MainSock::dccAddress() const {
@@ -378,15 +406,21 @@ void MainSock::channelKeyRefused(std::string_view channel) {
     });
 }
 
+namespace {
+int64_t boundedScrollback(int lines) {
+    return std::clamp(lines, ConnectionProfile::kMinScrollbackLines,
+                      ConnectionProfile::kMaxScrollbackLines);
+}
+}  // namespace
+
+int64_t MainSock::paneLineLimit() const {
+    return boundedScrollback(context_.profile.scrollbackLines);
+}
+
 void MainSock::applyScrollback() {
-    const ConnectionProfile& p = context_.profile;
-    auto bounded = [](int lines) {
-        return std::clamp(lines, ConnectionProfile::kMinScrollbackLines,
-                          ConnectionProfile::kMaxScrollbackLines);
-    };
-    windows_.setLineLimit(bounded(p.scrollbackLines));
-    if (privateWindows_) privateWindows_->setLineLimit(bounded(p.scrollbackLines));
-    context_.statusLog.setLineLimit(bounded(p.statusScrollbackLines));
+    windows_.setLineLimit(paneLineLimit());
+    if (privateWindows_) privateWindows_->setLineLimit(paneLineLimit());
+    context_.statusLog.setLineLimit(boundedScrollback(context_.profile.statusScrollbackLines));
 }
 
 void MainSock::statusNote(std::string_view displayLine) {

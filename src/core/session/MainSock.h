@@ -143,6 +143,9 @@ public:
     // The profile's scrollback to every pane and the status log (done at construction; again
     // after the profile may have changed).
     void applyScrollback();
+    // The lines each channel and conversation pane keeps, as the profile sets them within
+    // the allowed range.
+    int64_t paneLineLimit() const;
 
     // ---- display and member operations over the joined channels (see ServerHandlers) ----
     void ShowLine(std::string_view channel, const char* format, ...)
@@ -195,6 +198,9 @@ private:
     void channelKeyRefused(std::string_view channel) override;
 
     void keepWindowsAfterDrop();
+    // After a lost connection: the channels of our windows that the drop left offline, then
+    // the joined channels that never had a window (past the window bound), are joined again.
+    void rejoinAfterDrop();
     // What the server sees of us decides the address of DCC offers when it is public.
     void adoptServerView(std::string_view host, std::optional<uint32_t> seen);
     // The server sees us over IPv6 (an address, or a name with IPv6 addresses only).
@@ -217,6 +223,10 @@ private:
     std::string ownNick_;
     NickRetry nickRetry_;
     ChannelWindowList windows_;
+    // Joined channels without a window when the connection was lost, joined again with the
+    // windows' channels once the server welcomes us back; a disconnect of the user's forgets
+    // them as it closes the windows.
+    std::vector<std::string> windowlessToRejoin_;
     DccOfferHandler noDcc_;
     DccOfferHandler* dccHandler_ = &noDcc_;
     std::unique_ptr<PrivateWindowList> privateWindows_;

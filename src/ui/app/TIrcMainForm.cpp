@@ -402,10 +402,10 @@ void TIrcMainForm::InitSockExecute() {
         this);
     // Loaded now, and again whenever the dialog may have saved another choice.
     chatLog_.setEnabled(profile_.keepChatLog);
-    mainSock_->applyScrollback();
+    applyScrollback();
     connect(IrcConnectForm, &QDialog::finished, this, [this] {
         chatLog_.setEnabled(profile_.keepChatLog);
-        mainSock_->applyScrollback();
+        applyScrollback();
     });
     JoinForm = new TJoinForm(*mainSock_, this,
                              [this](std::string_view line) { statusLog_.appendDisplayLine(line); });
@@ -666,6 +666,11 @@ void TIrcMainForm::buildDcc() {
     dccWindows_ = std::make_unique<DccWindows>(*mainSock_, dcc.records(), prompter_);
     dccWindows_->enableTransfers(paths_, statusLog_);
     dcc.setWindowOpener(dccWindows_.get());
+}
+
+void TIrcMainForm::applyScrollback() {
+    mainSock_->applyScrollback();
+    if (dccWindows_) dccWindows_->setLineLimit(mainSock_->paneLineLimit());
 }
 
 void TIrcMainForm::releaseDcc() {

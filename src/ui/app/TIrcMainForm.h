@@ -127,6 +127,8 @@ private:
     // DCC: offers received through the connection open their windows here.
     void buildDcc();
     void releaseDcc();
+    // The profile's scrollback to every pane, DCC chats included.
+    void applyScrollback();
     void openDccChooser(TDCCNickList::Mode mode);
     // The joined channels with the members their windows list, for the partner chooser.
     std::vector<TDCCNickList::Channel> dccChooserChannels() const;

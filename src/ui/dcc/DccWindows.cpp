@@ -25,6 +25,7 @@ DccWindows::~DccWindows() {
 
 bool DccWindows::openChat(DCCSock& record) {
     auto* form = new TDCCChatForm({server_, records_, prompter_}, record);
+    if (lineLimit_ > 0) form->chat().conversation().setLineLimit(lineLimit_);
     form->show();
     if (!form->start()) {
         delete form;  // the record stays for the caller to remove
@@ -34,6 +35,12 @@ bool DccWindows::openChat(DCCSock& record) {
     std::erase_if(chats_, [](const QPointer<TDCCChatForm>& chat) { return chat.isNull(); });
     chats_.emplace_back(form);
     return true;
+}
+
+void DccWindows::setLineLimit(int64_t maxLines) {
+    lineLimit_ = maxLines;
+    for (const QPointer<TDCCChatForm>& chat : chats_)
+        if (chat) chat->chat().conversation().setLineLimit(maxLines);
 }
 
 bool DccWindows::askChat(DCCSock& record) {

@@ -51,6 +51,9 @@ public:
     std::vector<TDCCChatForm*> chatWindows() const;
     // The chat prompts open now, oldest first.
     std::vector<TDCCChatAskForm*> chatPrompts() const;
+    // The lines each chat window keeps (older ones leave memory), for the open ones and the
+    // next.
+    void setLineLimit(int64_t maxLines);
     // Where the chat prompts' time-out ticks come from (tests tick by hand); null: real timers.
     void setPromptClocks(std::function<std::unique_ptr<TransferClock>()> make);
 
@@ -64,6 +67,7 @@ private:
     std::vector<QPointer<TDCCChatAskForm>> prompts_;
     std::function<std::unique_ptr<TransferClock>()> promptClocks_;
     std::unique_ptr<DccTransferWindows> transfers_;
+    int64_t lineLimit_ = 0;  // 0: unbounded
 };
 
 }  // namespace quib

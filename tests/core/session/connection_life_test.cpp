@@ -264,6 +264,43 @@ TEST_F(ConnectionLife, ALostConnectionKeepsTheWindowsReconnectsAndRejoins) {
     }
 }
 
+TEST_F(ConnectionLife, ChannelsPastTheWindowBoundAreJoinedAgainAfterADrop) {
+    connect();
+    say(":irc.test 001 quibtest :Welcome");
+    say(":irc.test 005 quibtest CHANLIMIT=#:2 :are supported by this server");
+    const std::vector<std::string> names = {"#a", "#b", "#c", "#d", "#e"};
+    for (const std::string& name : names) say(":quibtest!u@h JOIN :" + name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.joinedChannels.rowCount() == 5; }));
+    ASSERT_EQ(h.windows.created(), 2);  // #c, #d and #e are listed without a window
+
+    peer().readAvailable();
+    peer().close();
+    ASSERT_TRUE(h.waitForState(ConnectionState::ReconnectWait));
+    // One attempt fails before the welcome: what is to be joined again stays.
+    for (int second = 0; second < 2; ++second) ASSERT_TRUE(h.ticker.tick());
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(peer().waitForLine("USER "));
+    peer().close();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return h.sock.state() == ConnectionState::ReconnectWait && h.sock.reconnectSecondsLeft() == 4;
+    }));
+    for (int second = 0; second < 4; ++second) ASSERT_TRUE(h.ticker.tick());
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(peer().waitForLine("USER "));
+    say(":irc.test 001 quibtest :Welcome back");
+    std::vector<std::string> joins;
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<std::string> join = peer().waitForLine("JOIN ");
+        ASSERT_TRUE(join) << peer().received();
+        joins.push_back(*join);
+    }
+    EXPECT_EQ(joins, (std::vector<std::string>{"JOIN #a\r\n", "JOIN #b\r\n",
+                                               "JOIN #c,#d,#e\r\n"}));
+    say("PING :done");
+    ASSERT_TRUE(peer().waitForLine("PONG :done"));
+    EXPECT_EQ(peer().received().find("JOIN #c\r\n"), std::string::npos);
+}
+
 TEST_F(ConnectionLife, FailedAttemptsWaitLongerWithoutABox) {
     connectAndJoin();
     server.stopListening();

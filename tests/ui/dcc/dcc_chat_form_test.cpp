@@ -75,6 +75,34 @@ TEST(DccChatForm, TalksWithThePeerAndStaysOpenAfterItLeaves) {
     EXPECT_TRUE(windows.chatWindows().empty());
 }
 
+TEST(DccChatForm, KeepsTheScrollbackOfThePanesAndTakesAChangeAtOnce) {
+    MainSockHarness h;
+    h.sock.setOwnNick("me");
+    LoopbackServer peer;
+    DccWindows windows(h.sock, h.dccService.records(), h.prompter);
+    windows.setLineLimit(1200);
+    DCCSock& record = h.dccService.records().add(h.dccService.nextId());
+    record.kind = "CHAT";
+    record.argument = "chat";
+    record.peerAddress = "2130706433";
+    record.peerPort = std::to_string(peer.port());
+    record.peerNick = "bob";
+    ASSERT_TRUE(windows.openChat(record));
+    ASSERT_TRUE(peer.accept());
+    std::string burst;
+    for (int i = 0; i < 1500; ++i) burst += "line " + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(peer.connection().send(burst));
+    LineStore& store = windows.chatWindows().front()->chat().conversation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.lineCount() == 1500; }, 5000));
+    EXPECT_EQ(store.firstLine(), 300);
+    EXPECT_EQ(store.text(300), "<bob> line 300");
+    EXPECT_EQ(store.text(1499), "<bob> line 1499");
+    // A smaller number from the settings reaches the open window.
+    windows.setLineLimit(1000);
+    EXPECT_EQ(store.firstLine(), 500);
+    EXPECT_EQ(store.text(500), "<bob> line 500");
+}
+
 TEST(DccChatForm, OurOfferListensAndClosingBeforeAnAnswerRemovesTheRecord) {
     MainSockHarness h;
     DccWindows windows(h.sock, h.dccService.records(), h.prompter);
