@@ -37,7 +37,10 @@ std::vector<std::string_view> words(std::string_view text) {
     return out;
 }
 
-void checkFeatures(const quib::ServerFeatures& features, const std::vector<std::string>& joined) {
+// `changed`: a 005 was just applied; the kind of every mode letter is looked at only then (it
+// is what most of the time of a run would otherwise go to).
+void checkFeatures(const quib::ServerFeatures& features, const std::vector<std::string>& joined,
+                   bool changed) {
     const quib::MemberPrefixes& prefixes = features.prefixes();
     FUZZ_CHECK(prefixes.modes.size() == prefixes.symbols.size());
     FUZZ_CHECK(prefixes.modes.size() <= 16);
@@ -47,9 +50,11 @@ void checkFeatures(const quib::ServerFeatures& features, const std::vector<std::
     }
     FUZZ_CHECK(features.chanTypes().size() <= 16);
     for (char c : features.chanTypes()) FUZZ_CHECK(c > ' ' && c < 0x7F && c != ',' && c != ':');
-    for (int letter = 0; letter < 256; ++letter) {
-        const char kind = features.modeKind(char(letter));
-        FUZZ_CHECK(kind == 0 || (kind >= 'A' && kind <= 'D'));
+    if (changed) {
+        for (int letter = 0; letter < 256; ++letter) {
+            const char kind = features.modeKind(char(letter));
+            FUZZ_CHECK(kind == 0 || (kind >= 'A' && kind <= 'D'));
+        }
     }
     for (const std::string& channel : joined) {
         if (const std::optional<int> limit = features.channelLimit(channel)) FUZZ_CHECK(*limit > 0);
@@ -85,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string_view line(text.data() + start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        bool changed = false;
         if (line.substr(0, 2) == "N ") {
             std::vector<NickListModel::Entry> entries;
             for (std::string_view word : words(line.substr(2)))
@@ -96,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             const std::string wire = ":irc.test 005 me " + std::string(line) + " :are supported\r\n";
             ParsedLine parsed;
-            if (parseLine(wire, work.data(), parsed) && features.apply(parsed))
-                members.setRules(features.memberRules());
+            changed = parseLine(wire, work.data(), parsed) && features.apply(parsed);
+            if (changed) members.setRules(features.memberRules());
         }
-        checkFeatures(features, joined);
+        checkFeatures(features, joined, changed);
         for (int row = 0; row < members.size(); ++row) {
             FUZZ_CHECK(members.find(members.nickAt(row)) >= 0 || members.nickAt(row).empty());
             for (char status : members.statusesAt(row)) (void)status;

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <mutex>
 
 #include "core/platform/Cp949.h"
 
@@ -43,24 +44,13 @@ std::string sortKey(UCollator* collator, const char16_t* text, size_t length) {
     }
 }
 
-}  // namespace
-
-CollationKeys::CollationKeys() {
+// The primary order of the printable characters, from the collation itself.  A character
+// without a primary weight, or a letter pair that differs beyond case, leaves the table empty:
+// every key is then the collation's.
+std::array<uint8_t, 128> primaryRanks(const UCollator* collator) {
     UErrorCode status = U_ZERO_ERROR;
-    collator_ = ucol_open(collationLocale().constData(), &status);
-    if (U_FAILURE(status)) {
-        if (collator_) ucol_close(collator_);
-        collator_ = nullptr;
-        return;
-    }
-    // As QCollator sets them up: canonical equivalents compare equal; case counts.
-    ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-
-    // The primary order of the printable characters, from the collation itself.  A character
-    // without a primary weight, or a letter pair that differs beyond case, leaves the table
-    // empty: every key is then the collation's.
-    UCollator* primary = ucol_safeClone(collator_, nullptr, nullptr, &status);
-    if (U_FAILURE(status) || !primary) return;
+    UCollator* primary = ucol_safeClone(collator, nullptr, nullptr, &status);
+    if (U_FAILURE(status) || !primary) return {};
     ucol_setStrength(primary, UCOL_PRIMARY);
     std::vector<std::pair<std::string, char16_t>> weights;
     for (char16_t c = kFirstPrintable; c <= kLastPrintable; ++c)
@@ -70,13 +60,40 @@ CollationKeys::CollationKeys() {
     std::array<uint8_t, 128> ranks{};
     uint8_t rank = 0;
     for (size_t i = 0; i < weights.size(); ++i) {
-        if (weights[i].first.empty()) return;
+        if (weights[i].first.empty()) return {};
         if (i == 0 || weights[i].first != weights[i - 1].first) ++rank;
         ranks[weights[i].second] = rank;
     }
     for (char16_t c = 'A'; c <= 'Z'; ++c)
-        if (ranks[c] != ranks[c + ('a' - 'A')]) return;
-    primary_ = ranks;
+        if (ranks[c] != ranks[c + ('a' - 'A')]) return {};
+    return ranks;
+}
+
+}  // namespace
+
+CollationKeys::CollationKeys() {
+    const QByteArray locale = collationLocale();
+    UErrorCode status = U_ZERO_ERROR;
+    collator_ = ucol_open(locale.constData(), &status);
+    if (U_FAILURE(status)) {
+        if (collator_) ucol_close(collator_);
+        collator_ = nullptr;
+        return;
+    }
+    // As QCollator sets them up: canonical equivalents compare equal; case counts.
+    ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+
+    // Every member list has keys of its own; the table is the same for all of them as long as
+    // the locale is, and taking it costs more than the rest of a small list.
+    static std::mutex lock;
+    static QByteArray tableLocale;
+    static std::array<uint8_t, 128> table{};
+    const std::lock_guard<std::mutex> guard(lock);
+    if (tableLocale != locale || tableLocale.isEmpty()) {
+        table = primaryRanks(collator_);
+        tableLocale = locale;
+    }
+    primary_ = table;
 }
 
 CollationKeys::~CollationKeys() {
