@@ -22,6 +22,17 @@ inline int64_t statusKiB(const char* key) {
     return -1;
 }
 
+// A field of /proc/self/smaps_rollup in KiB ("Private_Dirty:": the memory the process wrote
+// itself, heap and own data, without the libraries and fonts it shares); -1 when unreadable.
+inline int64_t rollupKiB(const char* key) {
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly)) return -1;
+    for (QByteArray line = rollup.readLine(); !line.isEmpty(); line = rollup.readLine())
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
 inline int64_t residentKiB() {
     return statusKiB("VmRSS:");
 }

@@ -312,7 +312,7 @@ inline Spread spreadOf(std::vector<double> values) {
 // read.  False when the run failed.
 inline bool runOnce(const char* argv0, const std::string& payloadPath, const std::string& extra,
                     bool echo, double& seconds,
-                    double& peakKiB, double& cpuSeconds) {
+                    double& peakKiB, double& cpuSeconds, double* stallMs = nullptr) {
     const std::string command =
         std::string("'") + argv0 + "' --once '" + payloadPath + "' " + extra;
     FILE* child = ::popen(command.c_str(), "r");
@@ -320,12 +320,24 @@ inline bool runOnce(const char* argv0, const std::string& payloadPath, const std
     char line[512];
     bool found = false;
     while (std::fgets(line, sizeof line, child)) {
+        double stall = 0;
         if (std::sscanf(line, "RESULT %lf %lf %lf", &seconds, &peakKiB, &cpuSeconds) == 3)
             found = true;
+        else if (stallMs && std::sscanf(line, "STALL %lf", &stall) == 1)
+            *stallMs = stall;
         else if (echo)
             std::fputs(line, stdout);
     }
     return ::pclose(child) == 0 && found;
+}
+
+// The longest waits of the window thread over the runs, beside their budget: a frame.
+constexpr double kStallBudgetMs = 17;
+inline void printStalls(const std::vector<double>& stalls) {
+    const Spread s = spreadOf(stalls);
+    std::printf("  longest stall of the window thread: median %.1f ms (min %.1f, max %.1f)   "
+                "budget %.0f ms: %s\n",
+                s.median, s.min, s.max, kStallBudgetMs, s.max <= kStallBudgetMs ? "met" : "MISSED");
 }
 
 // `runs` fresh-process runs of the program interleaved with as many floor runs; prints both
@@ -333,20 +345,23 @@ inline bool runOnce(const char* argv0, const std::string& payloadPath, const std
 inline bool compareWithFloor(const char* argv0, const std::string& extra,
                              const PayloadFile& payload, const std::string& channel, int runs,
                              double budgetSeconds) {
-    std::vector<double> program, peaks, cpu, floor;
+    std::vector<double> program, peaks, cpu, floor, stalls;
     for (int run = 0; run < runs; ++run) {
-        double seconds = 0, peakKiB = 0, cpuSeconds = 0;
-        if (!runOnce(argv0, payload.path(), extra, run == 0, seconds, peakKiB, cpuSeconds)) {
+        double seconds = 0, peakKiB = 0, cpuSeconds = 0, stallMs = 0;
+        if (!runOnce(argv0, payload.path(), extra, run == 0, seconds, peakKiB, cpuSeconds,
+                     &stallMs)) {
             std::printf("run %d of the program FAILED\n", run + 1);
             return false;
         }
         program.push_back(seconds);
         peaks.push_back(peakKiB / 1024.0);
         cpu.push_back(cpuSeconds);
+        stalls.push_back(stallMs);
         floor.push_back(floorSeconds(payload.path(), channel));
     }
     const Spread p = spreadOf(program), m = spreadOf(peaks), c = spreadOf(cpu),
                  f = spreadOf(floor);
+    printStalls(stalls);
     std::printf("  program  median %.4f s  (min %.4f, max %.4f; %d runs)   budget %.3f s: %s\n",
                 p.median, p.min, p.max, runs, budgetSeconds,
                 p.median <= budgetSeconds ? "met" : "MISSED");

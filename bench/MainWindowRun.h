@@ -40,6 +40,13 @@ private:
     qint64 longestNs_ = 0;
 };
 
+// The start's own layout and first paints are over before a run and its probe begin.
+inline void settle(QApplication& app) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 100) app.processEvents(QEventLoop::AllEvents, 10);
+}
+
 // The main window is shown and its profile named before the call; false when the connection
 // could not start or the run failed (the reason is printed).  Prints the longest stall of the
 // window thread during the run ("STALL <ms>").
@@ -53,6 +60,7 @@ inline bool feedMainWindow(QApplication& app, TIrcMainForm& form, FeedServer& se
         // only sends it to the tray.
         QMetaObject::invokeMethod(&app, [&app] { app.exit(0); }, Qt::QueuedConnection);
     });
+    settle(app);
     if (!form.mainSock()->StartConnect("127.0.0.1", std::to_string(server.listener.port))) {
         std::fprintf(stderr, "connect could not start\n");
         server.listener.shutdown();

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@
 
 #include "BenchSupport.h"
 #include "LoopbackFeed.h"
+#include "MainWindowRun.h"
 
 namespace {
 
@@ -85,6 +87,7 @@ struct Result {
     int joinedRows = 0;
     int64_t settingsBytes = 0;
     int64_t residentKiB = 0;
+    double stallMs = 0;
 };
 
 bool runOnce(QApplication& app, int joins, Result& result) {
@@ -108,13 +111,17 @@ bool runOnce(QApplication& app, int joins, Result& result) {
         QMetaObject::invokeMethod(
             &app, [&app] { app.exit(0); }, Qt::QueuedConnection);
     });
+    bench::settle(app);
     if (!form->mainSock()->StartConnect("127.0.0.1", std::to_string(server.listener.port))) {
         std::fprintf(stderr, "connect could not start\n");
         server.listener.shutdown();
         serverThread.join();
         return false;
     }
+    std::optional<bench::StallProbe> probe(std::in_place);
     app.exec();
+    result.stallMs = probe->longestMs();
+    probe.reset();
     serverThread.join();
     if (!server.ok) {
         std::fprintf(stderr, "run failed: %s\n", server.failure.c_str());
@@ -146,9 +153,10 @@ int main(int argc, char** argv) {
         if (!runOnce(app, joins, r)) return 1;
         std::printf(
             "  %6d joins  %8.3f s  (%6.3f ms a window)  windows %zu  joined rows %d  "
-            "settings.ini %lld bytes  resident %.0f MiB\n",
+            "settings.ini %lld bytes  resident %.0f MiB  longest stall %.1f ms (budget %.0f)\n",
             joins, r.seconds, r.seconds * 1000.0 / joins, r.windows, r.joinedRows,
-            static_cast<long long>(r.settingsBytes), double(r.residentKiB) / 1024.0);
+            static_cast<long long>(r.settingsBytes), double(r.residentKiB) / 1024.0, r.stallMs,
+            bench::kStallBudgetMs);
         std::fflush(stdout);
         const size_t windows = std::min(size_t(joins), ServerHandlers::kMaxChannelWindows);
         if (r.windows != windows || r.joinedRows != joins) {

@@ -182,12 +182,17 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
                 double(hwmKiB) / 1024.0, double(hwmBeforeKiB) / 1024.0,
                 double(bench::statusKiB("RssAnon:")) / 1024.0,
                 double(bench::statusKiB("RssFile:")) / 1024.0);
+    std::printf("  private written memory now: %.1f MiB (Private_Dirty)\n",
+                double(bench::rollupKiB("Private_Dirty:")) / 1024.0);
     std::printf("  channel pane %lld lines, status log %lld lines, both windows shown: %s\n",
                 static_cast<long long>(channelLines), static_cast<long long>(statusLines),
                 shown ? "yes" : "no");
-    std::printf("  stored %.1f MB in the channel pane, %.1f MB in the status log\n",
+    std::printf("  stored %.1f MB in the channel pane, %.1f MB in the status log (%lld lines "
+                "kept of %lld)\n",
                 window ? double(window->channel().lines().storageBytes()) / 1e6 : 0.0,
-                double(form->statusLog().storageBytes()) / 1e6);
+                double(form->statusLog().storageBytes()) / 1e6,
+                static_cast<long long>(statusLines - form->statusLog().firstLine()),
+                static_cast<long long>(statusLines));
     std::printf("  paints: %d of the channel pane, %d of the status log during the run\n",
                 channelPaints.paints, statusPaints.paints);
     form->chatLog().flush();
@@ -238,16 +243,18 @@ int main(int argc, char** argv) {
     }
     const std::string extra = std::to_string(lines) + (logging ? " --log" : "");
     constexpr int kRuns = 5;
-    std::vector<double> plain, tls, plainCpu, tlsCpu, plainPeak, tlsPeak, floor;
+    std::vector<double> plain, tls, plainCpu, tlsCpu, plainPeak, tlsPeak, floor, stalls;
     for (int run = 0; run < kRuns; ++run) {
-        double seconds = 0, peakKiB = 0, cpu = 0;
-        if (!bench::runOnce(argv[0], flood.path(), extra, run == 0, seconds, peakKiB, cpu)) {
+        double seconds = 0, peakKiB = 0, cpu = 0, stallMs = 0;
+        if (!bench::runOnce(argv[0], flood.path(), extra, run == 0, seconds, peakKiB, cpu,
+                            &stallMs)) {
             std::printf("plain run %d FAILED\n", run + 1);
             return 1;
         }
         plain.push_back(seconds);
         plainCpu.push_back(cpu);
         plainPeak.push_back(peakKiB / 1024.0);
+        stalls.push_back(stallMs);
         if (!bench::runOnce(argv[0], flood.path(), extra + " --tls '" + tlsFolder + "'", false,
                             seconds, peakKiB, cpu)) {
             std::printf("TLS run %d FAILED\n", run + 1);
@@ -275,5 +282,6 @@ int main(int argc, char** argv) {
                 f.min, f.max, f.median > 0 ? p.median / f.median : 0.0);
     std::printf("  peak memory median: plain %.1f MiB, TLS %.1f MiB; budget %.0f MiB\n",
                 pm.median, tm.median, kMemoryBudgetMiB);
+    bench::printStalls(stalls);
     return 0;
 }

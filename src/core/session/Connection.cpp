@@ -25,11 +25,12 @@ namespace quib {
 
 namespace {
 
-// A clock read after every received line: the coarse one costs a few nanoseconds and ticks
-// often enough for a slice of milliseconds.
-int64_t coarseNowNs() {
+// The clock the read slices are measured on, read after every line (some tens of nanoseconds
+// beside a line's microsecond).  The coarse clock would be cheaper, but it ticks every 4 ms on
+// common kernels, which would let a slice of 5 ms run for 9.
+int64_t nowNs() {
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
     return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
@@ -51,7 +52,9 @@ Connection::Connection(ConnectionEvents& events, Prompter& prompter, LineStore& 
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
                 {[this](std::string_view line) {
                      handleLine(line);
-                     if (sliceEndNs_ != 0 && coarseNowNs() >= sliceEndNs_) splitter_.stop();
+                     // After every line: one may have opened a window (milliseconds).
+                     if (sliceEndNs_ != 0 && (yieldPause_.count() > 0 || nowNs() >= sliceEndNs_))
+                         splitter_.stop();
                  },
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {
     setTicker(nullptr);
@@ -668,11 +671,14 @@ void Connection::OnReadable() {
         readDeferred_ = true;
         return;
     }
+    // The socket holds what came meanwhile (it tells again once it is read).
+    if (yielding_ && heldLinesTimer_.isActive()) return;
+    yielding_ = false;
     // What the kernel holds is taken chunk after chunk, for up to a slice of time: a burst (a
     // names listing, a flood) costs one turn of the event loop instead of one per chunk, and a
     // longer one still lets the windows paint between slices.  A slice spent in the middle of
     // a chunk leaves its remaining lines in the splitter for the next turn.
-    sliceEndNs_ = coarseNowNs() + std::chrono::nanoseconds(readSlice_).count();
+    sliceEndNs_ = nowNs() + std::chrono::nanoseconds(readSlice_).count();
     struct SliceDone {
         int64_t& end;
         ~SliceDone() { end = 0; }
@@ -686,9 +692,13 @@ void Connection::OnReadable() {
         // An error is dropped silently; an orderly close (0) is handled by the close event.
         if (received <= 0) break;
         SplitLines(recvChunk_.data(), size_t(received));
-        more = received == kChunkSize && coarseNowNs() < sliceEndNs_;
+        more = received == kChunkSize && nowNs() < sliceEndNs_;
     }
-    if (splitter_.stopped()) heldLinesTimer_.start();
+    if (splitter_.stopped()) {
+        yielding_ = yieldPause_.count() > 0;
+        heldLinesTimer_.start(yieldPause_);
+    }
+    yieldPause_ = std::chrono::milliseconds(0);
 }
 
 void Connection::SplitLines(const char* data, size_t length) {

@@ -63,7 +63,7 @@ public:
     static constexpr int kChunkSize = 8192;
     // Longest stretch of reading before the event loop gets a turn: below a frame of the
     // screen, so the windows stay lively under a flood.  Our choice.
-    static constexpr std::chrono::milliseconds kReadSlice{10};
+    static constexpr std::chrono::milliseconds kReadSlice{5};
     static constexpr int kLineCapacity = 8192;
     static constexpr int kRecvBufferSize = 65535;
 
@@ -120,6 +120,10 @@ public:
     int reconnectSecondsLeft() const { return waitLeft_; }
     void setTicker(SecondTicker* ticker);
     void setReadSlice(std::chrono::milliseconds slice) { readSlice_ = slice; }
+    // The line being handled opened a window: the reading stops after it and goes on after
+    // `pause`, so that the window is laid out and painted in turns of its own instead of
+    // together with the next ones (outside a read slice it changes nothing).
+    void yieldAfterLine(std::chrono::milliseconds pause) { yieldPause_ = pause; }
     // How long a connected server may take to welcome us before the attempt ends (60 s unless
     // a test wants another).
     static constexpr std::chrono::seconds kRegistrationTimeout{60};
@@ -248,7 +252,9 @@ private:
     // stops the splitter when the slice is spent; the loop paints and handles its events, and
     // this timer (or the next read) goes on with the waiting lines.
     std::chrono::milliseconds readSlice_ = kReadSlice;
-    int64_t sliceEndNs_ = 0;  // on the coarse monotonic clock; 0 while no slice runs
+    int64_t sliceEndNs_ = 0;  // on the monotonic clock; 0 while no slice runs
+    std::chrono::milliseconds yieldPause_{0};  // asked for by the line being handled
+    bool yielding_ = false;  // the held lines wait out a pause; reads wait with them
     QTimer heldLinesTimer_;
     QTimer registrationTimer_;  // from the connect to the welcome
 

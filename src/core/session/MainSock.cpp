@@ -123,6 +123,7 @@ void MainSock::connected() {
 
 void MainSock::lineReceived(std::string_view line) {
     if (!handlers_.isOwnListingLine(line)) context_.statusLog.appendRaw(line);
+    const size_t channelWindows = windows_.size();
     try {
         DispatchLine(line.data(), line.size());
     } catch (const std::exception& e) {
@@ -130,6 +131,11 @@ void MainSock::lineReceived(std::string_view line) {
         // someone reads about it.
         context_.prompter.notify(nullptr, e.what(), "Quib", {});
     }
+    // A channel window the line opened and showed gets turns of the event loop to itself
+    // before the next line (see kNewWindowPause).
+    if (windows_.size() > channelWindows &&
+        windows_.size() <= ServerHandlers::kMaxShownChannelWindows)
+        connection_.yieldAfterLine(kNewWindowPause);
 }
 
 void MainSock::readDone() {

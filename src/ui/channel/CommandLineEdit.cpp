@@ -77,7 +77,10 @@ void CommandLineEdit::widenMarks(int position, int length) {
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
     QTextCursor cursor(document());
-    for (int at = position; at < position + length; ++at) {
+    // A change may be reported with the document's closing paragraph mark, which no cursor
+    // can select past.
+    const int end = std::min(position + length, document()->characterCount() - 1);
+    for (int at = position; at < end; ++at) {
         const QChar c = document()->characterAt(at);
         const char letter = markLetter(c);
         cursor.setPosition(at);

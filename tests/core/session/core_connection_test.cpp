@@ -2,6 +2,7 @@
 // queue, disconnect, cancel and the ways a connect or a connection can fail.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -96,6 +97,37 @@ TEST(MainSockConnection, ReceivedLinesReachTheStatusLogInOrder) {
     EXPECT_EQ(lines.front(), "PING :tok");
     for (int i = 0; i < 5000; ++i)
         ASSERT_EQ(lines[size_t(i) + 1], ":irc.test 372 quibtest :- line " + std::to_string(i));
+}
+
+// A line that opens a channel window is followed by a wait before the next line, so that
+// the window paints on its own; what arrives meanwhile waits in the socket and nothing is
+// lost or reordered.
+TEST(MainSockConnection, ReadingWaitsAfterEachNewChannelWindow) {
+    MainSockHarness h;
+    LoopbackServer server;
+    ASSERT_TRUE(h.sock.CreateSocket());
+    connect(h, server);
+    auto& peer = server.connection();
+    ASSERT_TRUE(peer.waitForLine("USER").has_value());
+    ASSERT_TRUE(peer.send(":irc.test 001 quibtest :Welcome\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.sock.registered(); }));
+
+    constexpr int kJoins = 5;
+    std::string burst;
+    for (int i = 0; i < kJoins; ++i) burst += ":quibtest!u@h JOIN :#w" + std::to_string(i) + "\r\n";
+    burst += "PING :first\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(peer.send(burst));
+    // More comes while the reading waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.windows.created() >= 1; }));
+    ASSERT_TRUE(peer.send(":quibtest!u@h JOIN :#late\r\nPING :second\r\n"));
+    ASSERT_TRUE(peer.waitForLine("PONG :first").has_value());
+    EXPECT_GE(clock.elapsed(), kJoins * MainSock::kNewWindowPause.count());
+    ASSERT_TRUE(peer.waitForLine("PONG :second").has_value());
+    EXPECT_EQ(h.windows.created(), kJoins + 1);
+    EXPECT_EQ(h.joinedChannels.rowCount(), kJoins + 1);
+    EXPECT_NE(h.channel("#late"), nullptr);
 }
 
 // A read with more lines than one turn of the event loop may handle (here: one line a turn)
