@@ -143,9 +143,9 @@ public:
     // After a line that opened and showed a channel window, the reading waits this long: the
     // window's first layout and paint, and the display server's answers to its showing, then
     // take turns of the event loop of their own instead of piling up with the next windows'
-    // (a hundred auto-joined channels otherwise held the window thread for 50-90 ms at a time
-    // under X; with the wait, about a frame, and the joins take no longer in all, since each
-    // window costs about as much anyway).  Measured; our choice.
+    // (a hundred auto-joined channels otherwise held the window thread for 45-90 ms at a time
+    // under X; with the wait, 15-25 ms, while the hundred windows take 2.7 s instead of 2.0).
+    // Measured; our choice.
     static constexpr std::chrono::milliseconds kNewWindowPause{20};
     // The profile's scrollback to every pane and the status log (done at construction; again
     // after the profile may have changed).
