@@ -110,6 +110,7 @@ struct LineStore::Impl {
     int64_t limit = 0;      // lines kept at most (0: all)
     int64_t firstId = 0;    // the id of line number 0 (ids are never reused after clear())
     int64_t bytesHeld = 0;
+    int64_t bytesAppended = 0;  // header and text of every line since the last clear()
     bool signalPending = false;
     bool lastHighlighted = false;
     std::unique_ptr<LineRecorder> recorder;
@@ -139,9 +140,14 @@ struct LineStore::Impl {
         const uint64_t header = (uint64_t(bytes.size()) << kHeaderFlagBits) | flags;
         const size_t needed = varintSize(header) + bytes.size();
         if (chunks.empty() || chunks.back().used + needed > chunks.back().capacity) {
-            const size_t grown = chunks.empty()
-                                     ? kFirstChunkBytes
-                                     : std::min(kMaxChunkBytes, chunks.back().capacity * 2);
+            size_t grown = chunks.empty() ? kFirstChunkBytes
+                                          : std::min(kMaxChunkBytes, chunks.back().capacity * 2);
+            // Under a line limit a chunk holds at most about a quarter of the lines kept (by
+            // their size so far): the chunks of lines that left, which wait for the chunk after
+            // them to fill, then cost a quarter more instead of a megabyte a pane.
+            if (limit > 0 && count > 0)
+                grown = std::clamp(size_t(bytesAppended / count * limit / 4), kFirstChunkBytes,
+                                   grown);
             freeTrimmedChunks();
             Chunk chunk;
             chunk.firstLine = count;
@@ -156,6 +162,7 @@ struct LineStore::Impl {
         char* out = putVarint(chunk.bytes.get() + chunk.used, header);
         std::memcpy(out, bytes.data(), bytes.size());
         chunk.used += needed;
+        bytesAppended += int64_t(needed);
         ++count;
         lastHighlighted = flags & kHighlightBit;
         if (limit > 0 && count - firstLine > limit) firstLine = count - limit;
@@ -325,6 +332,7 @@ void LineStore::clear() {
     d->chunksFreed = 0;
     d->indexFirstGroup = 0;
     d->count = 0;
+    d->bytesAppended = 0;
     d->firstLine = 0;
     d->bytesHeld = 0;
     emit cleared();

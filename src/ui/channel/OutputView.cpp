@@ -231,6 +231,9 @@ struct OutputView::Impl {
         ++generation;
         knownCount = store.lineCount();
         lastPageTop = computeLastPageTop();
+        // A pane that is not painted (its window minimised or covered) lays out its last page
+        // at every refresh and never places lines: its layouts are let go of here as well.
+        trimLayouts();
         const int64_t first = barBase = store.firstLine();
         QScrollBar* bar = view.verticalScrollBar();
         settingScrollBar = true;

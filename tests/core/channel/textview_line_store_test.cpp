@@ -101,8 +101,7 @@ TEST(TextviewLineStore, ArbitraryBytesGiveConsistentRuns) {
 }
 
 // Under a line limit the store keeps the newest lines, each read back by the number it was
-// given, and holds no more memory than those lines and a chunk or two need, however many went
-// through it.
+// given, and holds little more memory than those lines need, however many went through it.
 TEST(TextviewLineStore, ALineLimitKeepsTheNewestLinesByTheirNumbers) {
     test::ensureApplication();
     struct Case {
@@ -139,8 +138,11 @@ TEST(TextviewLineStore, ALineLimitKeepsTheNewestLinesByTheirNumbers) {
             ASSERT_EQ(store.text(i).toStdString(), kept ? lineText(i, c.lineBytes) : "") << i;
             ASSERT_EQ(store.highlighted(i), kept && i % 2 == 0 && i % 3 == 0) << i;
         }
+        // The chunks of lines that left wait for the chunk after them: about a quarter more
+        // than the lines kept, and never whole megabytes for a few lines.
         const int64_t keptBytes = (c.limit + 64) * int64_t(c.lineBytes + 3);
-        EXPECT_LE(store.storageBytes(), keptBytes + 2 * 1024 * 1024 + 64 * 1024);
+        EXPECT_LE(store.storageBytes(),
+                  keptBytes * 3 / 2 + 3 * int64_t(std::max<size_t>(4096, c.lineBytes + 8)));
     }
 }
 
