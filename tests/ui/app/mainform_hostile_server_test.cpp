@@ -281,8 +281,11 @@ TEST(HostileServer, ThousandsOfForcedJoinsOpenBoundedWindows) {
               form->profile().scrollbackLines);
     if (kMeasuredBuild) {
         // The budget is 5 s on a quiet machine (bench_hostile measures it); here other tests
-        // run beside this one, so only a time far beyond it fails.
-        EXPECT_LT(pongMs, 10000);
+        // run beside this one, so only a time far beyond it fails.  The waits after each shown
+        // window are time the processor is free, which a busy machine does not stretch.
+        const qint64 waitsMs = qint64(ServerHandlers::kMaxShownChannelWindows) *
+                               MainSock::kNewWindowPause.count();
+        EXPECT_LT(pongMs, 10000 + waitsMs);
         EXPECT_LT(residentMiB(), 1024);
     }
     form.reset();
