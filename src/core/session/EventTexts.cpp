@@ -224,6 +224,14 @@ std::string windowsBounded(size_t windows, std::string_view channel) {
     return line({kEventColour, before, count, middle, channel, after, kLineEnd});
 }
 
+std::string privateWindowsBounded(size_t windows, std::string_view nick) {
+    static const Words before("*** 대화 창이 "),
+        middle("개에 이르러 "),
+        after(" 님부터 새로 오는 메시지는 새 창 없이 상태창에 보입니다. ***");
+    const std::string count = std::to_string(windows);
+    return line({kEventColour, before, count, middle, nick, after, kLineEnd});
+}
+
 std::string windowsHidden(size_t windows, std::string_view channel) {
     static const Words before("*** 채널 창이 "),
         middle("개를 넘어 "),

@@ -102,5 +102,8 @@ std::string refusal(int numeric, std::string_view subject);
 std::string windowsBounded(size_t windows, std::string_view channel);
 // New channel windows open hidden from `channel` on: they wait in the joined-channel list.
 std::string windowsHidden(size_t windows, std::string_view channel);
+// Conversation windows stop at `windows`: the messages of `nick` and later new nicks are shown
+// in the status window.
+std::string privateWindowsBounded(size_t windows, std::string_view nick);
 
 }  // namespace quib::eventText

@@ -142,7 +142,14 @@ void ServerHandlers::OnServerNotice(const ParsedLine& line) {
 
 void ServerHandlers::showPrivate(std::string_view nick, std::string_view displayLine) {
     if (!context_.privateWindows || nick.empty()) return;
-    PrivateView& window = context_.privateWindows->open(std::string(nick));
+    PrivateWindowList& windows = *context_.privateWindows;
+    if (windows.size() >= kMaxPrivateWindows && windows.find(nick) == nullptr) {
+        if (!privateBoundNoted_) noteInStatus(eventText::privateWindowsBounded(windows.size(), nick));
+        privateBoundNoted_ = true;
+        noteInStatus(displayLine);
+        return;
+    }
+    PrivateView& window = windows.open(std::string(nick));
     window.showWindow();
     window.appendLine(displayLine);
 }

@@ -92,6 +92,7 @@ ServerHandlers::ServerHandlers(Context context) : context_(std::move(context)) {
 void ServerHandlers::reset(bool utf8) {
     namesFresh_ = true;
     windowsBoundNoted_ = false;
+    privateBoundNoted_ = false;
     hiddenWindowsNoted_ = false;
     whois_.clear();
     awayShown_.clear();

@@ -89,6 +89,10 @@ public:
     // The most of them that open shown; the rest open hidden (no backing store, no layout)
     // until the user opens them from the joined-channel list.
     static constexpr size_t kMaxShownChannelWindows = 100;
+    // The most conversation windows messages from others open: each is a shown window, and a
+    // server can send messages from a new nick without end.  Messages from further nicks are
+    // shown in the status window.  Our choice: far more people than anyone talks to at once.
+    static constexpr size_t kMaxPrivateWindows = 100;
 
     // A parsed line to its handler; lines no handler takes are left to the status log.
     void dispatch(const ParsedLine& line);
@@ -226,6 +230,7 @@ private:
     bool namesFresh_ = true;
     // The status window has said (this connection) that own joins go on without windows.
     bool windowsBoundNoted_ = false;
+    bool privateBoundNoted_ = false;
     bool hiddenWindowsNoted_ = false;  // the same for windows that open hidden
     // WHOIS replies being gathered, oldest first (a few at most).
     std::vector<Whois> whois_;

@@ -3,6 +3,8 @@
 // for, and boxes that hold up the reading.
 #include <algorithm>
 #include "core/channel/ChannelCommands.h"
+#include "core/platform/Cp949.h"
+#include "core/session/ServerHandlers.h"
 
 #include "support/MainSockHarness.h"
 
@@ -37,6 +39,25 @@ TEST_F(Hostile, OnlyChannelNamesGetAWindowAndARejoinReusesIt) {
                                          "\r\nMODE " + c.name + "\r\n"
                                    : "");
     }
+}
+
+TEST_F(Hostile, MessagesFromEndlessNewNicksStopOpeningWindows) {
+    joinAsMe({"#c"});
+    const size_t bound = ServerHandlers::kMaxPrivateWindows;
+    for (size_t i = 0; i < bound + 50; ++i)
+        feed(":n" + std::to_string(i) + "!u@h PRIVMSG me :hello " + std::to_string(i));
+    EXPECT_EQ(sock.privateWindows()->size(), bound);
+    EXPECT_EQ(privateForms.made.size(), bound);
+    // The others are read in the status window, with one note saying why.
+    const std::string status = statusText();
+    EXPECT_NE(status.find("hello " + std::to_string(bound + 49)), std::string::npos);
+    const std::string note = cp949::fromUtf8("*** 대화 창이 100개에 이르러 n100 님부터");
+    EXPECT_NE(status.find(note), std::string::npos) << status;
+    EXPECT_EQ(status.find(note), status.rfind(cp949::fromUtf8("*** 대화 창이")));
+    // A nick with a window keeps talking in it.
+    feed(":n7!u@h PRIVMSG me :still here");
+    ASSERT_NE(privateWindow("n7"), nullptr);
+    EXPECT_NE(privateWindow("n7")->lines.back().find("still here"), std::string::npos);
 }
 
 TEST_F(Hostile, AMemberIsListedOnceWhateverTheServerRepeats) {
