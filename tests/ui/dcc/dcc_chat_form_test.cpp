@@ -26,17 +26,23 @@ QStringList shown(TDCCChatForm& form) {
     return out;
 }
 
+// bob's offer of a chat at the loopback peer, as a record of the harness's DCC service.
+DCCSock& chatOfferFromBob(MainSockHarness& h, const LoopbackServer& peer) {
+    DCCSock& record = h.dccService.records().add(h.dccService.nextId());
+    record.kind = "CHAT";
+    record.argument = "chat";
+    record.peerAddress = "2130706433";  // 127.0.0.1
+    record.peerPort = std::to_string(peer.port());
+    record.peerNick = "bob";
+    return record;
+}
+
 TEST(DccChatForm, TalksWithThePeerAndStaysOpenAfterItLeaves) {
     MainSockHarness h;
     h.sock.setOwnNick("me");
     LoopbackServer peer;
     DccWindows windows(h.sock, h.dccService.records(), h.prompter);
-    DCCSock& record = h.dccService.records().add(h.dccService.nextId());
-    record.kind = "CHAT";
-    record.argument = "chat";
-    record.peerAddress = "2130706433";
-    record.peerPort = std::to_string(peer.port());
-    record.peerNick = "bob";
+    DCCSock& record = chatOfferFromBob(h, peer);
     ASSERT_TRUE(windows.openChat(record));
     ASSERT_EQ(windows.chatWindows().size(), 1u);
     QPointer<TDCCChatForm> form = windows.chatWindows().front();
@@ -81,12 +87,7 @@ TEST(DccChatForm, KeepsTheScrollbackOfThePanesAndTakesAChangeAtOnce) {
     LoopbackServer peer;
     DccWindows windows(h.sock, h.dccService.records(), h.prompter);
     windows.setLineLimit(1200);
-    DCCSock& record = h.dccService.records().add(h.dccService.nextId());
-    record.kind = "CHAT";
-    record.argument = "chat";
-    record.peerAddress = "2130706433";
-    record.peerPort = std::to_string(peer.port());
-    record.peerNick = "bob";
+    DCCSock& record = chatOfferFromBob(h, peer);
     ASSERT_TRUE(windows.openChat(record));
     ASSERT_TRUE(peer.accept());
     std::string burst;
