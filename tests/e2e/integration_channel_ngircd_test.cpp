@@ -85,7 +85,7 @@ TEST(WholeProgramWithNgircd, RawJoinShowsColouredTalkAndPingsAreAnswered) {
     TChanForm& window = *app.window("#x");
     const LineStore& pane = window.channel().lines();
     EXPECT_GE(waitForLine(pane, "*** #x 채널에서 대화를시작합니다. ***"), 0);
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 5000));
     EXPECT_EQ(app.form().joinedChannels().findExact("#x"), 0);
 
     ASSERT_TRUE(

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -407,7 +408,10 @@ void TChanForm::restoreSettings(bool show) {
     // What the file holds (or the defaults it stands for): storing writes only what differs,
     // so a window nobody moved or changed costs no write of the file.
     stored_ = stored;
-    if (!autoShow_ && show) this->show();
+    // Shown on a turn of the event loop of its own: making the window, then mapping, laying
+    // out and painting it in the same turn would hold the loop for longer than a frame.  A
+    // timer, not a posted call: the loop's other timers that are due go first.
+    if (!autoShow_ && show) QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { this->show(); });
 }
 
 void TChanForm::showNormal() {

@@ -47,7 +47,8 @@ protected:
         ASSERT_TRUE(server.connection().send(
             ":irc.test 001 me :Welcome\r\n:me!u@h JOIN :#one\r\n"
             ":irc.test 353 me = #one :@me bob\r\n:irc.test 366 me #one :End\r\n"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return channelWindow() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return channelWindow() != nullptr && channelWindow()->isVisible(); }, 5000));
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }

@@ -59,11 +59,13 @@ public:
         mainSock.setOwnNick("me");
     }
 
-    // A registered window for the channel, set up as the own JOIN of a new window does.
+    // A registered window for the channel, set up as the own JOIN of a new window does, and
+    // shown (which it is on a later turn of the event loop).
     TChanForm& open(const std::string& channel) {
         auto* form = static_cast<TChanForm*>(mainSock.Windows().add(channel)->view.get());
         form->restoreSettings();
         form->joined();
+        QTest::qWaitFor([form] { return form->isVisible(); }, 5000);
         return *form;
     }
 
