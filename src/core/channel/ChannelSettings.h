@@ -12,7 +12,7 @@ namespace quib {
 class IniFile;
 
 struct ChannelSettings {
-    // The description's two defaults for a channel with no stored font size: the pane opens at
+    // The two defaults for a channel with no stored font size: the pane opens at
     // 9 points, the settings dialog reads 10.
     static constexpr int kDefaultFontSizeOnJoin = 9;
     static constexpr int kDefaultFontSizeInDialog = 10;

@@ -1,6 +1,7 @@
 #include "core/channel/Mention.h"
 
 #include <array>
+#include <cstring>
 
 #include "core/channel/DisplayEncoding.h"
 
@@ -38,10 +39,43 @@ size_t charWidth(std::string_view text, size_t at, bool utf8) {
     return at + width <= text.size() ? width : 1;
 }
 
+// Whether the nick's bytes stand anywhere in the text, letters folded, wherever the character
+// boundaries fall.  Most lines name nobody; this finds them out with a memchr for each way the
+// nick's first letter can be written, instead of a walk through every character.
+bool appearsAnywhere(std::string_view text, std::string_view nick, const NameRules& rules) {
+    const char first = rules.foldChar(nick[0]);
+    // The other case of a letter (and the other of an rfc1459 pair such as [ and {) lies
+    // 0x20 away from it.
+    char spellings[3] = {first, first, first};
+    int count = 1;
+    for (int offset : {-0x20, 0x20}) {
+        const char other = char(static_cast<unsigned char>(first) + offset);
+        if (static_cast<unsigned char>(first) < 0x80 && static_cast<unsigned char>(other) < 0x80 &&
+            other != first && rules.foldChar(other) == first)
+            spellings[count++] = other;
+    }
+    const size_t last = text.size() - nick.size();  // the last place the nick can start
+    for (int i = 0; i < count; ++i) {
+        for (const char* at = text.data();;) {
+            const size_t from = size_t(at - text.data());
+            if (from > last) break;
+            at = static_cast<const char*>(std::memchr(at, spellings[i], last - from + 1));
+            if (!at) break;
+            size_t matched = 1;
+            while (matched < nick.size() && rules.foldChar(at[matched]) == rules.foldChar(nick[matched]))
+                ++matched;
+            if (matched == nick.size()) return true;
+            ++at;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Mention::namesNick(std::string_view text, std::string_view nick, const NameRules& rules) {
-    if (nick.empty()) return false;
+    if (nick.empty() || nick.size() > text.size()) return false;
+    if (!appearsAnywhere(text, nick, rules)) return false;
     bool afterNickByte = false;  // the character before `at` could end a nick
     const char first = rules.foldChar(nick[0]);
     const bool utf8 = DisplayEncoding::showAsUtf8(text);

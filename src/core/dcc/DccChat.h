@@ -28,8 +28,8 @@ public:
 
     // A received line waits this long for its LF before it is shown as it is.
     static constexpr size_t kLineCapacity = 8192;
-    // Text the socket has not yet taken.  The description's 65,535 bytes; raised to 1 MiB so that
-    // a slow peer does not lose text, and past it the chat ends with a note instead of dropping.
+    // Text the socket has not yet taken: up to 1 MiB, so that a slow peer does not lose text;
+    // past it the chat ends with a note instead of dropping.
     static constexpr size_t kPendingLimit = size_t(1) << 20;
     // A typed line: what fits in the 8192-byte send line with its CR LF and NUL.
     static constexpr size_t kTypedLineBytes = 8189;

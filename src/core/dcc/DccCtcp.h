@@ -13,7 +13,7 @@
 namespace quib {
 
 // Widths of a record's text fields, NUL included: a received field keeps at most width - 1
-// bytes.  The description's widths, except the size: its ten digits would cut the size of a file
+// bytes.  The record's old widths, except the size: ten digits would cut the size of a file
 // over 9.3 GB, and transfers count in 64 bits, so the size keeps up to 20 digits.
 namespace DccFieldWidth {
 constexpr size_t Nick = 64;

@@ -49,7 +49,7 @@ struct ParsedLine {
 };
 
 // Field capacities in bytes, terminating NUL included (a field holds at most capacity - 1).
-// The widths of the description's parsed-line record; a longer field is cut on a character
+// The widths of the parsed-line record's fields; a longer field is cut on a character
 // boundary, never overflowed.
 namespace FieldCapacity {
 constexpr int NoPrefixCommand = 1024;

@@ -25,9 +25,9 @@ namespace quib {
 
 namespace {
 
-// The clock the read slices are measured on, read after every line (some tens of nanoseconds
-// beside a line's microsecond).  The coarse clock would be cheaper, but it ticks every 4 ms on
-// common kernels, which would let a slice of 5 ms run for 9.
+// The clock the read slices are measured on, read after every eighth line (a read costs some
+// tens of nanoseconds, a line a microsecond).  The coarse clock would be cheaper, but it ticks
+// every 4 ms on common kernels, which would let a slice of 5 ms run for 9.
 int64_t nowNs() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -52,8 +52,10 @@ Connection::Connection(ConnectionEvents& events, Prompter& prompter, LineStore& 
       splitter_(LineSplitter::LineEnd::CrLf, LineSplitter::Overlong::Drop, kLineCapacity,
                 {[this](std::string_view line) {
                      handleLine(line);
-                     // After every line: one may have opened a window (milliseconds).
-                     if (sliceEndNs_ != 0 && (yieldPause_.count() > 0 || nowNs() >= sliceEndNs_))
+                     // A line that opened a window (milliseconds) ends the slice at once.
+                     if (sliceEndNs_ != 0 &&
+                         (yieldPause_.count() > 0 ||
+                          (++linesSinceClock_ % kLinesPerClockRead == 0 && nowNs() >= sliceEndNs_)))
                          splitter_.stop();
                  },
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {

@@ -57,13 +57,15 @@ public:
 class Connection : public QObject {
     Q_OBJECT
 public:
-    // The description's buffers: one read of at most 8192 bytes; a line of at most 8191 bytes
+    // The buffers: one read of at most 8192 bytes; a line of at most 8191 bytes
     // (received or formatted to send).  The output queue starts at 65,535 bytes and may grow
     // (see kPendingOutputLimit).
     static constexpr int kChunkSize = 8192;
     // Longest stretch of reading before the event loop gets a turn: below a frame of the
     // screen, so the windows stay lively under a flood.  Our choice.
     static constexpr std::chrono::milliseconds kReadSlice{5};
+    // A slice's clock is looked at after every this many lines.
+    static constexpr unsigned kLinesPerClockRead = 8;
     static constexpr int kLineCapacity = 8192;
     static constexpr int kRecvBufferSize = 65535;
 
@@ -221,8 +223,8 @@ private:
     std::array<char, kLineCapacity> lineBuffer_{};  // a line cut short at a NUL
     std::string pendingOutput_;                     // what the socket refused, in order
     bool canSend_ = true;
-    // Our choice, above the description's 65,535 bytes so that a burst of typed or pasted lines
-    // is never lost: a server that never reads what we send ends the connection instead of
+    // Our choice, well above the 65,535 bytes the queue starts at, so that a burst of typed or
+    // pasted lines is never lost: a server that never reads what we send ends the connection instead of
     // growing memory.
     static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
 
@@ -253,6 +255,7 @@ private:
     // this timer (or the next read) goes on with the waiting lines.
     std::chrono::milliseconds readSlice_ = kReadSlice;
     int64_t sliceEndNs_ = 0;  // on the monotonic clock; 0 while no slice runs
+    unsigned linesSinceClock_ = 0;  // lines handled since the clock was last read
     std::chrono::milliseconds yieldPause_{0};  // asked for by the line being handled
     bool yielding_ = false;  // the held lines wait out a pause; reads wait with them
     QTimer heldLinesTimer_;

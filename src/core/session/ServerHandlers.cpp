@@ -24,7 +24,7 @@ bool isNumericCommand(std::string_view command) {
            std::all_of(command.begin(), command.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A line formatted printf-style for the description's ShowLine and ApplyToNick, fitted to a
+// A line formatted printf-style for ShowLine and ApplyToNick, fitted to a
 // display line.
 std::string formatDisplayLine(const char* format, va_list args) {
     eventText::LineBuffer buffer;

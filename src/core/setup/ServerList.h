@@ -36,8 +36,8 @@ public:
     static constexpr std::string_view kPlainPort = "6667";
     static constexpr std::string_view kTlsPort = "6697";
 
-    // Stored values are cut to this many bytes (on a character boundary): the description's
-    // width of a server value.
+    // Stored values are cut to this many bytes (on a character boundary): the width of a
+    // server value.
     static constexpr std::size_t kMaxValueBytes = 255;
     // An ADDR that no real section holds: reading it back as the default means "no such server".
     static constexpr std::string_view kFreeMarker = "okKooKKKKOooosoodoasodkkoasnds";

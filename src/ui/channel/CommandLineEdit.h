@@ -18,7 +18,7 @@ namespace quib {
 class CommandLineEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
-    // Characters, the description's limit: a protocol line is 512 bytes with its CR LF.
+    // Characters: a protocol line is 512 bytes with its CR LF.
     static constexpr int kMaxLength = 510;
     // What the user sees where a 0x0F (plain) sits in the text.
     static constexpr char16_t kPlainMark = u'\u240F';

@@ -18,7 +18,7 @@ class OutputView;
 class TDebugStatus : public QWidget, public CommandLineWindow {
     Q_OBJECT
 public:
-    // Typed text beyond this many bytes is dropped: the description's limit, what fits the
+    // Typed text beyond this many bytes is dropped: what fits the
     // 8192-byte send line with the slash gone and CR LF and NUL added.
     static constexpr size_t kMaxCommandBytes = 8188;
 

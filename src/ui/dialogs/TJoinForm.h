@@ -16,7 +16,7 @@ class IrcServer;
 class TJoinForm : public QDialog {
     Q_OBJECT
 public:
-    // The description's limits of the name box (characters) and of the name sent (bytes).
+    // The limits of the name box (characters) and of the name sent (bytes).
     static constexpr int kMaxChannelChars = 65;
     static constexpr size_t kMaxChannelBytes = 69;
 

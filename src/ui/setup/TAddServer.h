@@ -23,7 +23,7 @@ class TAddServer : public QDialog {
     Q_OBJECT
 public:
     enum class Purpose { Add, Update };
-    // Lengths of the four boxes, as the description gives them.
+    // Lengths of the four boxes.
     static constexpr int kMaxAddressLength = 255;
     static constexpr int kMaxPortLength = 5;
     static constexpr int kMaxPassLength = 588;

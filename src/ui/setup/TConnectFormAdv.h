@@ -23,7 +23,7 @@ class ServerList;
 class TConnectFormAdv : public QDialog {
     Q_OBJECT
 public:
-    // The description's limit of the user ID box, in characters.
+    // The limit of the user ID box, in characters.
     static constexpr int kMaxUserIdLength = 10;
 
     TConnectFormAdv(const AppPaths& paths, Prompter& prompter, QWidget* parent = nullptr);

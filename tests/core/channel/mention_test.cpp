@@ -52,6 +52,32 @@ TEST(Mention, OwnNickAsAWord) {
         EXPECT_EQ(Mention::namesNick(c.text, c.nick), c.named) << c.text << " / " << c.nick;
 }
 
+// Letters compare as the server folds nicks, whichever way the line writes them.
+TEST(Mention, LettersFoldAsTheServerFoldsNicks) {
+    const NameRules rfc1459{CaseMapping::Rfc1459, false};
+    const NameRules strict{CaseMapping::StrictRfc1459, false};
+    const NameRules ascii{CaseMapping::Ascii, false};
+    struct Case {
+        const char* text;
+        const char* nick;
+        NameRules rules;
+        bool named;
+    };
+    const Case cases[] = {
+        {"hi [Bot]!", "{bot}", rfc1459, true},
+        {"hi {BOT}!", "[bot]", rfc1459, true},
+        {"hi [Bot]!", "{bot}", ascii, false},
+        {"ask ~me", "^me", rfc1459, true},
+        {"ask ~me", "^me", strict, false},
+        {"ask |x| now", "\\x\\", rfc1459, true},
+        {"AbCdE", "abcde", ascii, true},
+        {"abcd", "abcde", ascii, false},  // the line ends before the nick does
+        {"xx abcdx abcde", "abcde", ascii, true},  // a near miss before the mention
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Mention::namesNick(c.text, c.nick, c.rules), c.named) << c.text << " / " << c.nick;
+}
+
 TEST(Mention, OnlyMessagesAndActionsOfOthersCount) {
     struct Case {
         const char* line;

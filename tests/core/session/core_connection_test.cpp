@@ -130,8 +130,8 @@ TEST(MainSockConnection, ReadingWaitsAfterEachNewChannelWindow) {
     EXPECT_NE(h.channel("#late"), nullptr);
 }
 
-// A read with more lines than one turn of the event loop may handle (here: one line a turn)
-// leaves the rest for the next turns, so the windows paint in between; none is lost or
+// A read with more lines than one turn of the event loop may handle (here: the fewest, those
+// before the first look at the clock) leaves the rest for the next turns, so the windows paint in between; none is lost or
 // reordered, not even when the server closes the connection while lines still wait.
 TEST(MainSockConnection, LinesBeyondTheReadSliceWaitForTheNextTurns) {
     for (bool closeAfter : {false, true}) {
@@ -169,12 +169,13 @@ TEST(MainSockConnection, LinesBeyondTheReadSliceWaitForTheNextTurns) {
             EXPECT_EQ(lines[kLines], "ERROR :Closing link (bye)");
             EXPECT_TRUE(h.waitForState(ConnectionState::Idle));
         } else {
-            // One line a turn: the event loop ran between any two of them (the read and the
-            // first held line may share the turn the read came in).  The store tells of new
-            // lines a little later than it takes them.
+            // A few lines a turn: the event loop ran between any line and the one a clock
+            // reading later (the read and the first held lines may share the turn the read
+            // came in).  The store tells of new lines a little later than it takes them.
             ASSERT_TRUE(QTest::qWaitFor([&] { return turnOfLine.size() >= size_t(kLines); }));
-            for (int i = 2; i < kLines; ++i)
-                EXPECT_LT(turnOfLine.at(size_t(i) - 1), turnOfLine.at(size_t(i)))
+            const int step = int(Connection::kLinesPerClockRead);
+            for (int i = 2 * step; i < kLines; ++i)
+                EXPECT_LT(turnOfLine.at(size_t(i - step)), turnOfLine.at(size_t(i)))
                     << "line " << i << " " << ::testing::PrintToString(turnOfLine);
         }
     }
