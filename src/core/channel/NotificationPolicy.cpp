@@ -53,8 +53,8 @@ QString NotificationPolicy::plainText(std::string_view displayLine) {
     return text;
 }
 
-std::optional<NotificationPolicy::Notice> NotificationPolicy::lineArrived(const Arrival& arrival,
-                                                                          Clock::time_point now) {
+std::optional<NotificationPolicy::Notice> NotificationPolicy::lineArrived(
+    const Arrival& arrival, std::optional<Clock::time_point> arrivedAt) {
     if (arrival.windowActive) return std::nullopt;
     const bool wanted =
         arrival.source == Source::Channel ? arrival.namesUs : isTalk(arrival.displayLine);
@@ -62,6 +62,7 @@ std::optional<NotificationPolicy::Notice> NotificationPolicy::lineArrived(const 
     unreadMentions_.insert(arrival.window);
     if (!enabled_) return std::nullopt;
 
+    const Clock::time_point now = arrivedAt ? *arrivedAt : Clock::now();
     const auto last = lastNotice_.find(arrival.window);
     if (last != lastNotice_.end() && now - last->second < kQuietTime) return std::nullopt;
     lastNotice_[arrival.window] = now;

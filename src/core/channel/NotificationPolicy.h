@@ -38,8 +38,10 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool enabled() const { return enabled_; }
 
-    // A line has arrived in a window: what to show on the desktop, if anything.
-    std::optional<Notice> lineArrived(const Arrival& arrival, Clock::time_point now);
+    // A line has arrived in a window: what to show on the desktop, if anything.  `now`: the
+    // time it came; without it the clock is read, and only for a line that may be shown.
+    std::optional<Notice> lineArrived(const Arrival& arrival,
+                                      std::optional<Clock::time_point> now = std::nullopt);
     // The user looked at the window (it became the active one).
     void windowSeen(const void* window) { unreadMentions_.erase(window); }
     // The window is gone: nothing of it is kept.

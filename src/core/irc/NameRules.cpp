@@ -40,8 +40,23 @@ char NameRules::foldChar(char c) const {
     return static_cast<unsigned char>(c) < 0x80 ? foldByte(c, mapping) : c;
 }
 
+// fold(a) == fold(b), compared as they are walked (every line's sender is compared with our
+// nick).
 bool NameRules::equal(std::string_view a, std::string_view b) const {
-    return a.size() == b.size() && fold(a) == fold(b);
+    if (a.size() != b.size()) return false;
+    for (size_t at = 0; at < a.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(a[at]);
+        if (byte < 0x80) {
+            if (foldByte(a[at], mapping) != foldByte(b[at], mapping)) return false;
+            continue;
+        }
+        if (a[at] != b[at]) return false;
+        if (!utf8 && byte > 0x80 && byte < 0xFF && at + 1 < a.size()) {
+            ++at;  // the second byte of a CP949 character, as it is
+            if (a[at] != b[at]) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace quib

@@ -65,6 +65,7 @@ char asciiLower(char c) {
 }  // namespace
 
 size_t prefixLength(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text.size();  // nothing to cut, no character to split
     size_t at = 0;
     while (at < text.size()) {
         const size_t width = charWidth(text, at);
