@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
     std::printf("median quib %.1f MB/s (budget >= 1000)", m);
     if (!reference.empty()) {
         const double ref = median(reference);
-        std::printf(", dccref %.1f MB/s, ratio %.2f (budget >= 0.6)", ref, ref > 0 ? m / ref : 0);
+        std::printf(", dccref %.1f MB/s, ratio %.2f (budget >= 0.9)", ref, ref > 0 ? m / ref : 0);
     }
     std::printf("\n");
     QFile::remove(kSource);

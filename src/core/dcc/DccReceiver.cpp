@@ -1,7 +1,9 @@
 #include "core/dcc/DccReceiver.h"
 
+#include <unistd.h>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/DccAddress.h"
@@ -272,16 +274,11 @@ void DccReceiver::onConnected() {
 }
 
 void DccReceiver::drainReceived() {
-    char* const buffer = blockBuffer();
     int64_t moved = 0;
     while (!ended_ && !finishing_ && moved < kEventBudget) {
-        const int64_t n = sock_->recv(buffer, kBlockSize);
-        if (n <= 0) break;  // would block, or the end (CLOSE follows)
-        moved += n;
-        // Bytes beyond the announced size are not ours to write.
-        const int64_t wanted = int64_t(std::min<uint64_t>(uint64_t(n), total_ - position_));
-        if (!writeReceived(buffer, wanted)) return;
-        position_ += uint64_t(wanted);
+        const int64_t taken = spliceToFile_ ? takeIntoFile() : takeThroughBuffer();
+        if (taken <= 0) break;  // would block, the end (CLOSE follows), or the file failed
+        moved += taken;
         ackDue_ = true;
         if (!flushAcknowledgements()) {
             end(TransferEnd::Disconnected);
@@ -295,14 +292,55 @@ void DccReceiver::drainReceived() {
     if (!ended_) view_.progressChanged(position_, total_);
 }
 
+// Straight from the socket into the file, no copy through our memory: the bytes taken, 0 when
+// none has come, -1 when the file failed.  Where the kernel cannot, the buffer takes over.
+int64_t DccReceiver::takeIntoFile() {
+    // Bytes beyond the announced size are not ours to write: they are not even taken.
+    const auto wanted = int64_t(std::min<uint64_t>(total_ - position_, uint64_t(kBlockSize)));
+    const Socket::FileReceipt receipt = sock_->recvIntoFile(file_.handle(), wanted);
+    if (receipt.taken < 0 && sock_->lastError() == WsaError::OpNotSupp) {
+        spliceToFile_ = false;
+        return takeThroughBuffer();
+    }
+    if (receipt.fileTakesNoSplice) spliceToFile_ = false;
+    if (receipt.taken <= 0) return 0;
+    position_ += uint64_t(receipt.written);
+    if (receipt.written < receipt.taken) {
+        // What did reach the file stays there for a later resume.
+        failOnFile("파일을 저장하지 못해서 받기를 멈춥니다. 받은 부분은 남겨둡니다.", receipt.fileError);
+        return -1;
+    }
+    return receipt.taken;
+}
+
+int64_t DccReceiver::takeThroughBuffer() {
+    char* const buffer = blockBuffer();
+    const int64_t n = sock_->recv(buffer, kBlockSize);
+    if (n <= 0) return 0;
+    // Bytes beyond the announced size are not ours to write.
+    const int64_t wanted = int64_t(std::min<uint64_t>(uint64_t(n), total_ - position_));
+    if (!writeReceived(buffer, wanted)) return -1;
+    position_ += uint64_t(wanted);
+    return n;
+}
+
 // Written first, acknowledged after: the peer only ever hears of bytes that are on disk.
+// Through the descriptor, as the kernel writes when it moves the bytes itself: the file's own
+// idea of its position would put the next write back over theirs.
 bool DccReceiver::writeReceived(const char* data, int64_t length) {
-    if (length <= 0) return true;
-    const qint64 written = file_.write(data, length);
-    if (written == length) return true;
-    // What did reach the file stays there for a later resume.
-    failOnFile("파일을 저장하지 못해서 받기를 멈춥니다. 받은 부분은 남겨둡니다.");
-    return false;
+    const int descriptor = file_.handle();
+    for (int64_t done = 0; done < length;) {
+        const ssize_t written = ::write(descriptor, data + done, size_t(length - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            // What did reach the file stays there for a later resume.
+            failOnFile("파일을 저장하지 못해서 받기를 멈춥니다. 받은 부분은 남겨둡니다.",
+                       written < 0 ? errno : EIO);
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }
 
 // Sends what is owed: first the rest of an acknowledgement the socket took only in part (the

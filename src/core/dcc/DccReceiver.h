@@ -57,6 +57,8 @@ private:
     void onDataEvent(int event, int error);
     void onConnected();
     void drainReceived();
+    int64_t takeIntoFile();
+    int64_t takeThroughBuffer();
     bool writeReceived(const char* data, int64_t length);
     bool flushAcknowledgements();
     void completeReceive();
@@ -71,6 +73,7 @@ private:
     QString targetPath_;
     bool resumeRequested_ = false;
     bool finishing_ = false;  // complete, the last acknowledgement still queued
+    bool spliceToFile_ = true;  // the kernel moves the bytes into the file (until it cannot)
 
     // Acknowledgements not yet taken by the socket (never more than two).
     unsigned char ackRest_[4] = {};

@@ -111,9 +111,10 @@ void DccTransfer::fail(const std::string& text) {
     view_.transferEnded(TransferEnd::Failed);
 }
 
-void DccTransfer::failOnFile(const char* utf8Text) {
+void DccTransfer::failOnFile(const char* utf8Text, int systemError) {
+    const QString reason = systemError != 0 ? qt_error_string(systemError) : file_.errorString();
     fail(cp949::fromUtf8(utf8Text) + "\n" + cp949::fromUnicode(file_.fileName()) + "\n(" +
-         cp949::fromUnicode(file_.errorString()) + ")");
+         cp949::fromUnicode(reason) + ")");
 }
 
 void DccTransfer::cancel() {

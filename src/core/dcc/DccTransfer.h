@@ -65,7 +65,8 @@ protected:
     // Ends with a box, captioned as a transfer error.
     void fail(const std::string& text);
     // fail() naming the file and what went wrong with it.
-    void failOnFile(const char* utf8Text);
+    // `systemError`: the errno of a write made past the file object, 0 for the file's own.
+    void failOnFile(const char* utf8Text, int systemError = 0);
     // Gives up the file, the sockets and anything else the direction holds; end() calls it
     // before it tells the view.
     virtual void release();

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -322,6 +323,102 @@ int64_t Socket::recv(char* buffer, int64_t len) {
     return -1;
 }
 
+Socket::FileReceipt Socket::recvIntoFile(int fileDescriptor, int64_t len) {
+    FileReceipt receipt;
+    if (fd_ < 0) {
+        lastError_ = WsaError::NotSock;
+        receipt.taken = -1;
+        return receipt;
+    }
+    if (splicePipe_[0] < 0 && !openSplicePipe()) {
+        lastError_ = WsaError::OpNotSupp;
+        receipt.taken = -1;
+        return receipt;
+    }
+    readTaken_ = true;
+    rearmRead();
+    // The pipe is empty here (every call empties it), so the socket's side never waits on it.
+    const ssize_t n = ::splice(fd_, nullptr, splicePipe_[1], nullptr,
+                               size_t(std::clamp<int64_t>(len, 0, splicePipeSize_)),
+                               SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (n < 0) {
+        const int err = errno;
+        lastError_ = err == EINVAL || err == ENOSYS ? WsaError::OpNotSupp : wsaErrorFromErrno(err);
+        if (err == ECONNRESET) pendingCloseError_ = WsaError::ConnReset;
+        receipt.taken = -1;
+        return receipt;
+    }
+    receipt.taken = n;
+    receipt.written = drainPipeInto(fileDescriptor, n, receipt);
+    // What could not be written must not reach the file later, after bytes that came after it.
+    if (receipt.written < n) closeSplicePipe();
+    return receipt;
+}
+
+// Moves `length` bytes from the pipe into the file; returns how many reached it.
+int64_t Socket::drainPipeInto(int fileDescriptor, int64_t length, FileReceipt& receipt) {
+    int64_t written = 0;
+    while (written < length && !receipt.fileTakesNoSplice) {
+        const ssize_t k = ::splice(splicePipe_[0], nullptr, fileDescriptor, nullptr,
+                                   size_t(length - written), SPLICE_F_MOVE);
+        if (k > 0) {
+            written += k;
+        } else if (k < 0 && errno == EINTR) {
+            continue;
+        } else if (k < 0 && (errno == EINVAL || errno == ENOSYS)) {
+            receipt.fileTakesNoSplice = true;  // a file opened to append, or a file system without
+        } else {
+            receipt.fileError = k < 0 ? errno : EIO;
+            return written;
+        }
+    }
+    // The file takes no splice: the bytes already in the pipe go the plain way.
+    char block[64 * 1024];
+    while (written < length) {
+        const ssize_t got = ::read(splicePipe_[0], block, size_t(std::min<int64_t>(
+                                                              length - written, sizeof block)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            receipt.fileError = got < 0 ? errno : EIO;
+            return written;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t k = ::write(fileDescriptor, block + done, size_t(got - done));
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) {
+                receipt.fileError = k < 0 ? errno : EIO;
+                return written + done;
+            }
+            done += k;
+        }
+        written += got;
+    }
+    return written;
+}
+
+bool Socket::openSplicePipe() {
+    if (::pipe2(splicePipe_, O_CLOEXEC) != 0) {
+        splicePipe_[0] = splicePipe_[1] = -1;
+        return false;
+    }
+    // Room for a whole block where the system allows it; the kernel's default (64 KiB) else.
+    ::fcntl(splicePipe_[1], F_SETPIPE_SZ, 512 * 1024);
+    splicePipeSize_ = ::fcntl(splicePipe_[1], F_GETPIPE_SZ);
+    if (splicePipeSize_ <= 0) {
+        closeSplicePipe();
+        return false;
+    }
+    return true;
+}
+
+void Socket::closeSplicePipe() {
+    for (int& end : splicePipe_) {
+        if (end >= 0) ::close(end);
+        end = -1;
+    }
+    splicePipeSize_ = 0;
+}
+
 int64_t Socket::bytesAvailable() const {
     if (fd_ < 0) return 0;
     int n = 0;
@@ -381,6 +478,7 @@ void Socket::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     mode_ = Mode::Closed;
+    closeSplicePipe();
 }
 
 void Socket::finishGracefully(std::string_view pending, std::chrono::milliseconds wait) {

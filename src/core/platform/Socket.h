@@ -1,7 +1,7 @@
 #pragma once
 // A non-blocking TCP socket whose events reach its owner on the UI thread, in the order and
-// with the meaning of the Windows asynchronous-select model, so that the connection and DCC
-// code reads like its description.
+// with the meaning of the Windows asynchronous-select model, which the connection and DCC
+// code is written against.
 //
 //   READ     data is waiting; delivered again after the handler returns while unread data remains
 //            and the handler called recv() (as with Windows, a READ the handler ignores is not
@@ -106,6 +106,19 @@ public:
     int64_t sendFile(int fileDescriptor, uint64_t offset, int64_t len);
     // Returns bytes read, 0 at end of stream, or -1 with lastError() set.
     int64_t recv(char* buffer, int64_t len);
+    // What recvIntoFile did: the bytes taken from the socket (as recv() returns them) and how
+    // many of them are in the file; fewer only when writing failed, `fileError` then the errno.
+    struct FileReceipt {
+        int64_t taken = 0;
+        int64_t written = 0;
+        int fileError = 0;
+        bool fileTakesNoSplice = false;  // written the plain way: recv() and write from now on
+    };
+    // Up to `len` bytes that have arrived, straight into an open file at its offset through a
+    // pipe in the kernel (no copy through this process).  `taken` -1 with lastError() as
+    // recv() sets it, and WsaError::OpNotSupp when the kernel cannot do it for this socket
+    // (recv() and write instead).
+    FileReceipt recvIntoFile(int fileDescriptor, int64_t len);
     int64_t bytesAvailable() const;
     // Asks for a WRITE as soon as a connected socket takes data again, even though no send
     // failed: a writer that stopped on a budget of its own (to let the windows paint) resumes
@@ -140,6 +153,9 @@ private:
     void onWritable();
     void deliver(int event, int error);
     void setWriteWatch(bool on);
+    bool openSplicePipe();
+    void closeSplicePipe();
+    int64_t drainPipeInto(int fileDescriptor, int64_t length, FileReceipt& receipt);
     void adopt(int fd, Mode mode);
     bool takeFamily(Family family);
 
@@ -152,6 +168,8 @@ private:
     bool readTaken_ = false;     // recv()/accept() called since the last READ/ACCEPT
     bool readPaused_ = false;    // read notifier off until the next recv()/accept()
     int pendingCloseError_ = 0;  // a reset seen by recv(), reported with CLOSE
+    int splicePipe_[2] = {-1, -1};  // recvIntoFile's way to the file: read end, write end
+    int64_t splicePipeSize_ = 0;
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     EventHandler handler_;

@@ -90,6 +90,28 @@ TEST_F(Receive, ExistingPartResumesThroughResumeAndAccept) {
     EXPECT_EQ(readBytes(place.downloaded("part.bin")), data);
 }
 
+// Megabytes, more than the kernel's pipe and our block take at once, arrive whole whichever
+// way they go into the file: moved by the kernel (a new file), or read and written by us (a
+// file resumed at its end, which the kernel does not write into).
+TEST_F(Receive, ManyBlocksArriveWholeWhicheverWayTheyAreWritten) {
+    policy.existingFile = ExistingFile::Resume;
+    for (const bool resumed : {false, true}) {
+        SCOPED_TRACE(resumed ? "resumed" : "new file");
+        const std::string data = patternBytes(3 * 1024 * 1024 + 123, resumed ? 5 : 7);
+        const QString name = resumed ? "big-resumed.bin" : "big-new.bin";
+        const size_t from = resumed ? 1000 : 0;
+        if (resumed) writeBytes(place.downloaded(name), data.substr(0, from));
+        offer(name.toStdString(), data.size());
+        if (resumed) rig->engine->resumeAccepted();
+        ASSERT_TRUE(peer.accept());
+        ASSERT_TRUE(peer.connection().send(data.substr(from)));
+        ASSERT_TRUE(rig->waitEnded());
+        EXPECT_EQ(*rig->view.ended, TransferEnd::Completed);
+        EXPECT_TRUE(readBytes(place.downloaded(name)) == data) << "the file differs";
+        ASSERT_TRUE(waitForAck(uint32_t(data.size())));
+    }
+}
+
 TEST_F(Receive, OverwriteEmptiesTheFileAndStartsFromZero) {
     policy.existingFile = ExistingFile::Overwrite;
     writeBytes(place.downloaded("old.bin"), patternBytes(9000, 3));
