@@ -366,7 +366,7 @@ int64_t Socket::drainPipeInto(int fileDescriptor, int64_t length, FileReceipt& r
         } else if (k < 0 && errno == EINTR) {
             continue;
         } else if (k < 0 && (errno == EINVAL || errno == ENOSYS)) {
-            receipt.fileTakesNoSplice = true;  // a file opened to append, or a file system without
+            receipt.fileTakesNoSplice = true;  // opened to append, or on a file system that cannot
         } else {
             receipt.fileError = k < 0 ? errno : EIO;
             return written;
