@@ -16,7 +16,6 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QThread>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -496,10 +495,6 @@ void TIrcMainForm::closeEvent(QCloseEvent* event) {
 
 void TIrcMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!channelDrawingPrepared_) {
-        channelDrawingPrepared_ = true;
-        QTimer::singleShot(0, this, &TIrcMainForm::prepareChannelWindowDrawing);
-    }
     if (alignToRightEdge_) {
         alignToRightEdge_ = false;
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -521,9 +516,12 @@ void TIrcMainForm::endSession() {
 }
 
 // The first channel window draws with fonts, glyphs and style pieces nothing has drawn yet.  A
-// throwaway one drawn off screen, while the program waits for the user or the server, lets
-// the first real one appear as fast as any later one.
+// throwaway one drawn off screen as the first connection starts, while the server has yet to
+// answer, lets the first real one appear as fast as any later one; a program that only waits
+// for the user never loads them (some megabytes of fonts and collation data).
 void TIrcMainForm::prepareChannelWindowDrawing() {
+    if (channelDrawingPrepared_) return;
+    channelDrawingPrepared_ = true;
     ChannelState scratch("#");
     TChanForm window(scratch, ChannelContext{*mainSock_, paths_, prompter_, {}});
     window.grab();
@@ -553,6 +551,7 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
         case ConnectionState::Connecting:
         case ConnectionState::ReconnectWait:  // "접속취소" ends the waiting too
             carryConnectAction(CancelConnect);
+            prepareChannelWindowDrawing();
             break;
         case ConnectionState::Connected:
             carryConnectAction(Disconnect);
