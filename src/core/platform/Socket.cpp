@@ -343,7 +343,12 @@ Socket::FileReceipt Socket::recvIntoFile(int fileDescriptor, int64_t len) {
                                SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
     if (n < 0) {
         const int err = errno;
-        lastError_ = err == EINVAL || err == ENOSYS ? WsaError::OpNotSupp : wsaErrorFromErrno(err);
+        // The socket's own states read as recv() reports them; any other failure is the
+        // kernel declining the move (no splice here, a filter that forbids it), and recv()
+        // takes over, to tell of whatever else is wrong.
+        const bool socketState = err == EAGAIN || err == EWOULDBLOCK || err == EINTR ||
+                                 err == ECONNRESET || err == ENOTCONN || err == ETIMEDOUT;
+        lastError_ = socketState ? wsaErrorFromErrno(err) : WsaError::OpNotSupp;
         if (err == ECONNRESET) pendingCloseError_ = WsaError::ConnReset;
         receipt.taken = -1;
         return receipt;
@@ -365,8 +370,10 @@ int64_t Socket::drainPipeInto(int fileDescriptor, int64_t length, FileReceipt& r
             written += k;
         } else if (k < 0 && errno == EINTR) {
             continue;
-        } else if (k < 0 && (errno == EINVAL || errno == ENOSYS)) {
-            receipt.fileTakesNoSplice = true;  // opened to append, or on a file system that cannot
+        } else if (k < 0 && (errno == EINVAL || errno == ENOSYS || errno == EPERM ||
+                             errno == ESPIPE || errno == EOPNOTSUPP)) {
+            // Opened to append, on a file system that cannot, or a filter that forbids it.
+            receipt.fileTakesNoSplice = true;
         } else {
             receipt.fileError = k < 0 ? errno : EIO;
             return written;
