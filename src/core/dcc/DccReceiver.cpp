@@ -1,9 +1,7 @@
 #include "core/dcc/DccReceiver.h"
 
-#include <unistd.h>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/DccAddress.h"
@@ -13,6 +11,7 @@
 #include "core/irc/IrcServer.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
+#include "core/platform/DescriptorWrite.h"
 #include "core/platform/HostLookup.h"
 #include "core/platform/Socket.h"
 
@@ -328,19 +327,11 @@ int64_t DccReceiver::takeThroughBuffer() {
 // Through the descriptor, as the kernel writes when it moves the bytes itself: the file's own
 // idea of its position would put the next write back over theirs.
 bool DccReceiver::writeReceived(const char* data, int64_t length) {
-    const int descriptor = file_.handle();
-    for (int64_t done = 0; done < length;) {
-        const ssize_t written = ::write(descriptor, data + done, size_t(length - done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            // What did reach the file stays there for a later resume.
-            failOnFile("파일을 저장하지 못해서 받기를 멈춥니다. 받은 부분은 남겨둡니다.",
-                       written < 0 ? errno : EIO);
-            return false;
-        }
-        done += written;
-    }
-    return true;
+    const int error = writeAll(file_.handle(), data, length);
+    if (error == 0) return true;
+    // What did reach the file stays there for a later resume.
+    failOnFile("파일을 저장하지 못해서 받기를 멈춥니다. 받은 부분은 남겨둡니다.", error);
+    return false;
 }
 
 // Sends what is owed: first the rest of an acknowledgement the socket took only in part (the

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/platform/DescriptorWrite.h"
+
 namespace quib {
 
 int wsaErrorFromErrno(int err) {
@@ -389,16 +391,10 @@ int64_t Socket::drainPipeInto(int fileDescriptor, int64_t length, FileReceipt& r
             receipt.fileError = got < 0 ? errno : EIO;
             return written;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t k = ::write(fileDescriptor, block + done, size_t(got - done));
-            if (k < 0 && errno == EINTR) continue;
-            if (k <= 0) {
-                receipt.fileError = k < 0 ? errno : EIO;
-                return written + done;
-            }
-            done += k;
-        }
-        written += got;
+        int64_t done = 0;
+        receipt.fileError = writeAll(fileDescriptor, block, got, &done);
+        written += done;
+        if (receipt.fileError != 0) return written;
     }
     return written;
 }
