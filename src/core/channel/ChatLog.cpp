@@ -32,8 +32,10 @@ public:
         }
     }
 
+    bool listening() const override { return log_ && log_->enabled_ && !failed_; }
+
     void record(std::string_view shownText) override {
-        if (!log_ || !log_->enabled_ || failed_) return;
+        if (!listening()) return;
         if (!stampFor(log_->lineTime_ ? *log_->lineTime_ : log_->clock_())) return;
         buffer_.append(stamp_, sizeof stamp_ - 1);
         const size_t start = buffer_.size();

@@ -9,6 +9,9 @@ class LineRecorder {
 public:
     virtual ~LineRecorder() = default;
     virtual void record(std::string_view shownText) = 0;
+    // False while nothing would be kept (the log is off): the store then spares itself walking
+    // the line's attributes for it.
+    virtual bool listening() const { return true; }
 };
 
 }  // namespace quib

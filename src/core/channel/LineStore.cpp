@@ -302,7 +302,7 @@ void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
         shown = stamped;
     }
     d->append(shown, kDisplayBit | (highlighted ? kHighlightBit : 0));
-    if (d->recorder) {
+    if (d->recorder && d->recorder->listening()) {
         // The log takes the text as shown, without the attribute bytes.
         walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
         d->recorder->record(d->visible);
