@@ -61,4 +61,11 @@ std::string DisplayEncoding::asUtf8(std::string_view bytes) {
     return std::string(utf8.constData(), size_t(utf8.size()));
 }
 
+std::string DisplayEncoding::toShownBytes(const QString& text) {
+    std::string bytes = cp949::fromUnicode(text);
+    if (cp949::toUnicode(bytes) == text) return bytes;
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
 }  // namespace quib

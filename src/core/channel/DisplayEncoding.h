@@ -21,6 +21,9 @@ public:
     // A received piece that is shown as UTF-8 keeps its bytes; any other non-ASCII piece is read
     // as CP949 and re-written as UTF-8, so a line built of both reads right as a whole.
     static std::string asUtf8(std::string_view bytes);
+    // A line made here (text of ours around a peer's name) as bytes that read back as `text`:
+    // CP949 when it has every character, else UTF-8, which the rule above shows as UTF-8.
+    static std::string toShownBytes(const QString& text);
 };
 
 }  // namespace quib

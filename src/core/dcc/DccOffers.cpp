@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccAddress.h"
 #include "core/dcc/DccConnectionList.h"
@@ -211,9 +212,13 @@ void DccOffers::refuse(const DCCSock& offer, const std::string& why) {
     std::string note = cp949::fromUtf8("DCC ");
     note += offer.kind;
     if (offer.kind == "SEND") note += " " + offer.argument;
-    note += cp949::fromUtf8(" 요청을 받지 않았습니다: ");
-    note += offer.peerNick;
-    note += why;
+    std::string rest = cp949::fromUtf8(" 요청을 받지 않았습니다: ");
+    rest += offer.peerNick;
+    rest += why;
+    // A file name from a UTF-8 network: the rest of the line goes in UTF-8 too, so that the
+    // status window reads the line as one.
+    const bool utf8Name = offer.kind == "SEND" && DisplayEncoding::showAsUtf8(offer.argument);
+    note += utf8Name ? DisplayEncoding::asUtf8(rest) : rest;
     note += "\r\n";
     context_.statusLog.appendRaw(note);
 }

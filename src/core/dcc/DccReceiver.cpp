@@ -9,7 +9,6 @@
 #include "core/dcc/DccFileName.h"
 #include "core/dcc/DownloadOffer.h"
 #include "core/irc/IrcServer.h"
-#include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/DescriptorWrite.h"
 #include "core/platform/HostLookup.h"
@@ -65,7 +64,7 @@ bool DccReceiver::startReceive(const ReceivePolicy& policy) {
 
     const std::string& downloadDir = policy.downloadDir;
     const std::string name = confinedFileName(offeredName_);
-    targetPath_ = cp949::toUnicode(joinPath(downloadDir, name));
+    targetPath_ = receivedFilePath(downloadDir, name);
     if (!QFileInfo(cp949::toUnicode(downloadDir)).isDir()) {
         fail(cp949::fromUtf8("다운로드 폴더가 없어서 파일을 받을 수 없습니다.\n") + downloadDir);
         return false;

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/dcc/DccFileName.h"
 #include "core/dcc/TransferTexts.h"
-#include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "ui/dcc/DccIgnoreBox.h"
 #include "ui/platform/Colours.h"
@@ -46,10 +46,10 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
     : QDialog(transferWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("DCCHowToForm"));
     setWindowTitle(QStringLiteral("파일 받기 - %1: %2")
-                       .arg(cp949::toUnicode(offer.peerNick), cp949::toUnicode(offer.fileName)));
+                       .arg(cp949::toUnicode(offer.peerNick), receivedNameText(offer.fileName)));
     setFont(QFont(QStringLiteral("굴림체"), 9));
     setFixedSize(380, 359);
-    suggestedPath_ = cp949::toUnicode(joinPath(offer.downloadDir, offer.fileName));
+    suggestedPath_ = receivedFilePath(offer.downloadDir, offer.fileName);
 
     GroupBox2 = new QGroupBox(QStringLiteral("DCC파일전송"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -72,7 +72,7 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
         makeLabel(Panel3, "Label4",
                   QStringLiteral("보내는사람의 IP주소: ") + cp949::toUnicode(offer.peerAddress));
     NewName = makeLabel(Panel3, "NewName",
-                        QStringLiteral("파일이름: ") + cp949::toUnicode(offer.fileName));
+                        QStringLiteral("파일이름: ") + receivedNameText(offer.fileName));
     NewSizeMade =
         makeLabel(Panel3, "NewSizeMade",
                   QStringLiteral("용량: ") + cp949::toUnicode(transferSizeText(offer.size)));
@@ -93,7 +93,7 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
     OriginalName = makeLabel(Already, "OriginalName", QStringLiteral("파일이름"));
     OriginalSizeMade = makeLabel(Already, "OriginalSizeMade", QStringLiteral("용량과 생성일시"));
     if (offer.exists) {
-        OriginalName->setText(cp949::toUnicode(offer.fileName));
+        OriginalName->setText(receivedNameText(offer.fileName));
         OriginalSizeMade->setText(
             cp949::toUnicode(transferSizeText(offer.existingSize)) + QStringLiteral(", ") +
             offer.existingTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));

@@ -12,12 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/channel/DisplayEncoding.h"
 #include "core/channel/LineStore.h"
+#include "core/dcc/DccFileName.h"
 #include "core/dcc/DownloadOffer.h"
 #include "core/dcc/ReceivePolicy.h"
 #include "core/dcc/TransferTexts.h"
 #include "core/irc/IgnoreList.h"
-#include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 
@@ -157,13 +158,13 @@ void TDCCSendForm::showReceiving(const std::string& fileName, uint64_t size,
                                  const std::string& peerNick) {
     SRFlag->setText(QStringLiteral("DCC 파일 다운로드"));
     setWindowTitle(QStringLiteral("Quib DCC파일 받기 - %1: %2")
-                       .arg(cp949::toUnicode(peerNick), cp949::toUnicode(fileName)));
-    LabelFileName->setText(cp949::toUnicode(fileName));
+                       .arg(cp949::toUnicode(peerNick), receivedNameText(fileName)));
+    LabelFileName->setText(receivedNameText(fileName));
     LabelFileSize->setText(cp949::toUnicode(transferSizeText(size)));
     Label4->setText(QStringLiteral("보낸사람"));
     LabelNickName->setText(cp949::toUnicode(peerNick));
     Label5->setText(QStringLiteral("받은용량"));
-    shownName_ = cp949::toUnicode(fileName);
+    shownName_ = receivedNameText(fileName);
     shownNick_ = cp949::toUnicode(peerNick);
     shownSize_ = size;
     if (receiver_ && !receiver_->targetPath().isEmpty()) {
@@ -288,7 +289,9 @@ void TDCCSendForm::transferEnded(TransferEnd end) {
 }
 
 void TDCCSendForm::noteInStatus(const QString& text) {
-    if (context_.statusLog) context_.statusLog->appendDisplayLine(cp949::fromUnicode(text) + "\r\n");
+    // A file name from a UTF-8 network may hold characters CP949 lacks; the line keeps them.
+    if (context_.statusLog)
+        context_.statusLog->appendDisplayLine(DisplayEncoding::toShownBytes(text) + "\r\n");
 }
 
 void TDCCSendForm::noteEnd(TransferEnd end) {

@@ -146,6 +146,26 @@ TEST(DccFileNames, OverlongNameIsCutOnACharacterKeepingItsExtension) {
 
     const std::string plain(600, 'a');
     EXPECT_EQ(confinedFileName(plain), std::string(kMaxStoredNameBytes, 'a'));
+
+    // The same name from a UTF-8 network: 600 bytes as they are.  It is cut between UTF-8
+    // characters and stays UTF-8, instead of being measured and cut as CP949.
+    std::string utf8Stem;
+    for (int i = 0; i < 200; ++i) utf8Stem += "가";
+    const std::string utf8Stored = confinedFileName(utf8Stem + ".tar.gz");
+    EXPECT_LE(utf8Stored.size(), kMaxStoredNameBytes);
+    EXPECT_GT(utf8Stored.size(), kMaxStoredNameBytes - 3);
+    EXPECT_TRUE(utf8Stored.ends_with("가가.gz")) << utf8Stored;
+    EXPECT_EQ(receivedNameText(utf8Stored), QString::fromUtf8(utf8Stored));
+}
+
+TEST(DccFileNames, AReceivedNameReadsAsUtf8OnlyWhenItIsUtf8) {
+    quib::test::ensureApplication();
+    EXPECT_EQ(receivedNameText("받을파일.bin"), QStringLiteral("받을파일.bin"));
+    EXPECT_EQ(receivedNameText(k("받을파일.bin")), QStringLiteral("받을파일.bin"));
+    EXPECT_EQ(receivedNameText("plain.bin"), QStringLiteral("plain.bin"));
+    // The folder keeps its own code page whatever the name's.
+    EXPECT_EQ(receivedFilePath(k("/내려받기"), "받을파일.bin"), QStringLiteral("/내려받기/받을파일.bin"));
+    EXPECT_EQ(receivedFilePath(k("/내려받기/"), k("한글.zip")), QStringLiteral("/내려받기/한글.zip"));
 }
 
 TEST(DccFileNames, OfferedNameHasNoSpacesOrPath) {

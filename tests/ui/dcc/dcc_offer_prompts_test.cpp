@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,6 +221,38 @@ TEST_F(OfferPrompts, AFileOfferAsksBeforeConnectingOrCreating) {
     ASSERT_TRUE(peer.connection().send(patternBytes(100)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recordsGone(); }, kWaitMs));
     EXPECT_EQ(readBytes(place.downloaded("new.bin")), patternBytes(100));
+}
+
+// A peer on a UTF-8 network names its file in UTF-8: the prompt, the transfer window, the
+// status lines and the file on disk all carry the name as it reads, not its bytes taken for
+// CP949, also with a character CP949 lacks.
+TEST_F(OfferPrompts, AFileNamedInUtf8IsShownAndSavedUnderThatName) {
+    const QString name = QStringLiteral("받을파일🙂.bin");
+    offers->OnDccSendOffer("eve", "DCC SEND " + name.toStdString() + " 2130706433 80 100");
+    ASSERT_GT(statusLog.lineCount(), 0);
+    const QString refused = statusLog.text(statusLog.lineCount() - 1);
+    EXPECT_TRUE(refused.startsWith("DCC SEND " + name + " 요청을 받지 않았습니다: eve"))
+        << refused.toStdString();
+
+    fileFrom("bob", name.toStdString(), peer.port());
+    auto* window = qobject_cast<TDCCSendForm*>(records.findById(0)->sendWindow);
+    ASSERT_NE(window, nullptr);
+    TDCCHowToForm* prompt = window->howToForm();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->windowTitle().endsWith(": " + name)) << prompt->windowTitle().toStdString();
+    EXPECT_EQ(prompt->findChild<QLabel*>("NewName")->text(), "파일이름: " + name);
+
+    click(prompt, "Receive");
+    ASSERT_TRUE(peer.accept());
+    auto* shownName = window->findChild<QLabel*>("LabelFileName");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownName->text() == name; }, kWaitMs))
+        << shownName->text().toStdString();
+    ASSERT_TRUE(peer.connection().send(patternBytes(100)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recordsGone(); }, kWaitMs));
+    EXPECT_EQ(readBytes(place.downloaded(name)), patternBytes(100));
+    EXPECT_EQ(QDir(place.downloads).entryList(QDir::Files), QStringList{name});
+    const QString told = statusLog.text(statusLog.lineCount() - 1);
+    EXPECT_TRUE(told.startsWith("*** 전송 완료: " + name)) << told.toStdString();
 }
 
 // DccAutoAccept: offers connect at once as they did before, Resume deciding for files; an
