@@ -7,7 +7,6 @@
 #include "core/irc/ParsedLine.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
-#include "core/session/QtSecondTicker.h"
 #include "core/session/Sasl.h"
 #include "core/session/StatusNotes.h"
 
@@ -83,22 +82,14 @@ std::optional<StsPolicy> parseStsValue(std::string_view value) {
 }
 
 CapNegotiation::CapNegotiation(CapEvents& events, LineStore& statusLog)
-    : events_(events), statusLog_(statusLog) {
-    setTicker(nullptr);
-}
+    : events_(events), statusLog_(statusLog) {}
 
 CapNegotiation::~CapNegotiation() {
-    if (ticker_) ticker_->stop();
+    ticker_->stop();
 }
 
 void CapNegotiation::setTicker(SecondTicker* ticker) {
-    if (ticker_) ticker_->stop();
-    if (ticker) {
-        ticker_ = ticker;
-        return;
-    }
-    if (!ownTicker_) ownTicker_ = std::make_unique<QtSecondTicker>();
-    ticker_ = ownTicker_.get();
+    ticker_.choose(ticker);
 }
 
 // ---- the life of one negotiation ----

@@ -17,10 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/session/QtSecondTicker.h"
+
 namespace quib {
 
 class LineStore;
-class SecondTicker;
 struct ParsedLine;
 
 // A server's "sts" capability value: a plain connection upgrades to TLS on `port`; a TLS
@@ -121,8 +122,7 @@ private:
 
     CapEvents& events_;
     LineStore& statusLog_;
-    std::unique_ptr<SecondTicker> ownTicker_;
-    SecondTicker* ticker_ = nullptr;
+    ChosenTicker ticker_;
 
     Phase phase_ = Phase::Off;
     Credentials credentials_;

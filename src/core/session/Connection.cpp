@@ -17,7 +17,6 @@
 #include "core/platform/Socket.h"
 #include "core/platform/TlsStream.h"
 #include "core/session/ConnectErrors.h"
-#include "core/session/QtSecondTicker.h"
 #include "core/session/StatusNotes.h"
 #include "core/session/TlsTrust.h"
 
@@ -59,7 +58,6 @@ Connection::Connection(ConnectionEvents& events, Prompter& prompter, LineStore& 
                          splitter_.stop();
                  },
                  [this](size_t bytes) { noteDroppedLine(bytes); }}) {
-    setTicker(nullptr);
     heldLinesTimer_.setSingleShot(true);
     heldLinesTimer_.setInterval(0);
     // As a read event, so that whatever goes wrong is caught where a read's would be.
@@ -96,7 +94,7 @@ void Connection::sayGoodbye(std::string_view line, std::chrono::milliseconds wai
 
 void Connection::shutDown() {
     // No events may reach a half-destroyed owner.
-    if (ticker_) ticker_->stop();
+    ticker_->stop();
     heldLinesTimer_.stop();
     registrationTimer_.stop();
     if (trust_) trust_->withdraw();
@@ -108,13 +106,7 @@ void Connection::shutDown() {
 }
 
 void Connection::setTicker(SecondTicker* ticker) {
-    if (ticker_) ticker_->stop();
-    if (ticker) {
-        ticker_ = ticker;
-        return;
-    }
-    if (!ownTicker_) ownTicker_ = std::make_unique<QtSecondTicker>();
-    ticker_ = ownTicker_.get();
+    ticker_.choose(ticker);
 }
 
 // ---- socket and state ----

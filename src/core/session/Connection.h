@@ -18,7 +18,7 @@
 #include "core/platform/IpAddress.h"
 #include "core/session/AddressAttempts.h"
 #include "core/session/ReconnectBackoff.h"
-#include "core/session/SecondTicker.h"
+#include "core/session/QtSecondTicker.h"
 
 namespace quib {
 
@@ -246,8 +246,7 @@ private:
     std::string lastPort_;
     ReconnectBackoff backoff_;
     int waitLeft_ = 0;
-    std::unique_ptr<SecondTicker> ownTicker_;
-    SecondTicker* ticker_ = nullptr;
+    ChosenTicker ticker_;
 
     LineSplitter splitter_;  // CR LF lines of at most kLineCapacity bytes; longer ones dropped
     // A read that brings more lines than a slice can handle (a thousand JOINs, each a window)

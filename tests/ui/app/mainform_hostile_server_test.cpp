@@ -131,9 +131,32 @@ bool isCp949(const std::string& bytes) {
     return !decoder.hasError();
 }
 
-TEST(HostileServer, CannotWedgeBloatOrPolluteTheProgram) {
-    ensureApplication();
+// The whole program, shown and connected as "me" to a loopback server that plays the
+// hostile one.
+struct HostileServer : ::testing::Test {
     TempInstall install;
+    RecordingPrompter prompter;
+    LoopbackServer server;
+    std::unique_ptr<TIrcMainForm> form;
+
+    HostileServer() { ensureApplication(); }
+
+    // Returns once the server has read our USER.
+    void connect() {
+        ASSERT_TRUE(server.isListening());
+        form = std::make_unique<TIrcMainForm>(
+            std::make_unique<QuibCore>(install.paths(), prompter));
+        form->show();
+        form->profile().nickName = "me";
+        form->profile().userId = "me";
+        form->profile().realName = "me";
+        ASSERT_TRUE(form->mainSock()->StartConnect("127.0.0.1", std::to_string(server.port())));
+        ASSERT_TRUE(server.accept());
+        ASSERT_TRUE(server.connection().waitForLine("USER "));
+    }
+};
+
+TEST_F(HostileServer, CannotWedgeBloatOrPolluteTheProgram) {
     const std::string myInfo =
         "[MyInfo]\r\nNickName=me\r\nFirstTimeChannelRun=0\r\nWindowPosX=10\r\nWindowPosY=20\r\n"
         "WindowWidth=700\r\nWindowHeight=500\r\nServer=SERVER0\r\n" +
@@ -142,19 +165,9 @@ TEST(HostileServer, CannotWedgeBloatOrPolluteTheProgram) {
     const IniFile settings(install.paths().settingsIni());
     const std::vector<IniFile::Entry> myInfoBefore = settings.readSection("MyInfo");
 
-    RecordingPrompter prompter;
-    LoopbackServer server;
-    ASSERT_TRUE(server.isListening());
-    auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
-    form->show();
-    form->profile().nickName = "me";
-    form->profile().userId = "me";
-    form->profile().realName = "me";
+    ASSERT_NO_FATAL_FAILURE(connect());
     MainSock& sock = *form->mainSock();
-    ASSERT_TRUE(sock.StartConnect("127.0.0.1", std::to_string(server.port())));
-    ASSERT_TRUE(server.accept());
     PosixStream& peer = server.connection();
-    ASSERT_TRUE(peer.waitForLine("USER "));
     ASSERT_TRUE(
         peer.send(":irc.test 001 me :Welcome\r\n:me!u@h JOIN :#one\r\n"
                   ":me!u@h JOIN :#two\r\n:irc.test 353 me = #one :@me bob\r\n"
@@ -231,22 +244,10 @@ int64_t residentMiB() {
 // A server that forces thousands of own JOINs on us: the channels are all joined and listed,
 // windows open up to the ceiling, one status line says the rest have none, and the PING after
 // them is answered at once by a program that has stayed small.
-TEST(HostileServer, ThousandsOfForcedJoinsOpenBoundedWindows) {
-    ensureApplication();
-    TempInstall install;
-    RecordingPrompter prompter;
-    LoopbackServer server;
-    ASSERT_TRUE(server.isListening());
-    auto form = std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
-    form->show();
-    form->profile().nickName = "me";
-    form->profile().userId = "me";
-    form->profile().realName = "me";
+TEST_F(HostileServer, ThousandsOfForcedJoinsOpenBoundedWindows) {
+    ASSERT_NO_FATAL_FAILURE(connect());
     MainSock& sock = *form->mainSock();
-    ASSERT_TRUE(sock.StartConnect("127.0.0.1", std::to_string(server.port())));
-    ASSERT_TRUE(server.accept());
     PosixStream& peer = server.connection();
-    ASSERT_TRUE(peer.waitForLine("USER "));
     ASSERT_TRUE(peer.send(":irc.test 001 me :Welcome\r\n"));
 
     constexpr int kJoins = 5000;
