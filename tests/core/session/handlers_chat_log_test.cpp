@@ -114,7 +114,9 @@ TEST_F(ChatLogThroughHandlers, TimeStampsAppearInChannelAndPrivatePanesOnlyWhile
     // The line's attributes keep their places after the stamp, which is plain.
     QStringList boldTexts;
     for (const TextRun& run : channelPane.runs(channelPane.lineCount() - 1)) {
-        if (run.start < 8) EXPECT_FALSE(run.bold || run.underline) << run.start;
+        if (run.start < 8) {
+            EXPECT_FALSE(run.bold || run.underline) << run.start;
+        }
         if (run.bold) boldTexts << channelLine.mid(run.start, run.length);
     }
     EXPECT_TRUE(boldTexts.contains(QStringLiteral("bold"))) << boldTexts.join('|').toStdString();

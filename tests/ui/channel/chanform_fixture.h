@@ -60,12 +60,16 @@ public:
     }
 
     // A registered window for the channel, set up as the own JOIN of a new window does, and
-    // shown (which it is on a later turn of the event loop).
+    // shown (which it is on a later turn of the event loop) unless AutoShow keeps it hidden.
     TChanForm& open(const std::string& channel) {
         auto* form = static_cast<TChanForm*>(mainSock.Windows().add(channel)->view.get());
         form->restoreSettings();
         form->joined();
-        QTest::qWaitFor([form] { return form->isVisible(); }, 5000);
+        if (form->autoShow())
+            QTest::qWait(50);  // kept hidden: the turn that would show it passes all the same
+        else
+            EXPECT_TRUE(QTest::qWaitFor([form] { return form->isVisible(); }, 5000))
+                << channel << " was never shown";
         return *form;
     }
 
