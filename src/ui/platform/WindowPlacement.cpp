@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace quib::placement {
@@ -72,10 +73,16 @@ void cascade(QWidget& window) {
     if (!area.isValid()) return;
     const QMargins margins = frameMargins(window);
     const QPoint step(kCascadeStep, kCascadeStep);
-    // The furthest down the cascade: the list of windows comes in no particular order.
+    // The furthest down the cascade: the list of windows comes in no particular order.  Only
+    // windows shown have a native window; going through those, and not through every widget
+    // as QApplication::topLevelWidgets() does, keeps the hundredth channel window as quick to
+    // place as the first.
     const QWidget* last = nullptr;
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other == &window || !other->isVisible() || other->objectName() != window.objectName())
+    for (const QWindow* shown : QGuiApplication::topLevelWindows()) {
+        if (!shown->handle() || !shown->isVisible()) continue;
+        const QWidget* other = QWidget::find(shown->winId());
+        if (!other || other == &window || !other->isVisible() ||
+            other->objectName() != window.objectName())
             continue;
         const QPoint at = other->geometry().topLeft();
         if (!last || at.x() + at.y() > last->geometry().x() + last->geometry().y()) last = other;
