@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/channel/ChannelSettings.h"
@@ -63,7 +64,7 @@ QCheckBox* makeCheckBox(const char* name, const QString& caption, QWidget* paren
 
 // Drawn for ordinary and doubled screens (QT_SCALE_FACTOR=2), so that neither is a blurred
 // enlargement: a grey frame one pixel of the screen wide.
-QIcon colourSwatch(Rgb rgb) {
+QIcon drawColourSwatch(Rgb rgb) {
     QIcon icon;
     for (int ratio : {1, 2, 3}) {
         QPixmap swatch(20 * ratio, 10 * ratio);
@@ -76,6 +77,18 @@ QIcon colourSwatch(Rgb rgb) {
         icon.addPixmap(swatch);
     }
     return icon;
+}
+
+// The colour box's sixteen swatches, drawn once: every channel window shares their pixmaps
+// (180 KB a window otherwise, and a third of a millisecond to draw).  Kept to the end of the
+// process, past the application object.
+const QIcon& colourSwatch(int colour) {
+    static const auto* swatches = [] {
+        auto* icons = new std::array<QIcon, 16>;
+        for (int i = 0; i < 16; ++i) (*icons)[size_t(i)] = drawColourSwatch(kIrcColours[i]);
+        return icons;
+    }();
+    return (*swatches)[size_t(colour)];
 }
 
 }  // namespace
@@ -206,7 +219,7 @@ QWidget* TChanForm::buildCommandArea() {
     ColorBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     ColorBox1->setMinimumHeight(10);
     for (int colour = 0; colour < 16; ++colour)
-        ColorBox1->addItem(colourSwatch(kIrcColours[colour]),
+        ColorBox1->addItem(colourSwatch(colour),
                            QString::fromUtf16(kColourCaptions[colour]));
     ColorBox1->setCurrentIndex(composeStyle_.colorIndex);
     connect(ColorBox1, &QComboBox::currentIndexChanged, this,
