@@ -142,11 +142,12 @@ struct LineStore::Impl {
         if (chunks.empty() || chunks.back().used + needed > chunks.back().capacity) {
             size_t grown = chunks.empty() ? kFirstChunkBytes
                                           : std::min(kMaxChunkBytes, chunks.back().capacity * 2);
-            // Under a line limit a chunk holds at most about a quarter of the lines kept (by
-            // their size so far): the chunks of lines that left, which wait for the chunk after
-            // them to fill, then cost a quarter more instead of a megabyte a pane.
+            // Under a line limit a chunk holds at most about an eighth of the lines kept (by
+            // their size so far): the chunk of lines that left, which waits for the chunk after
+            // it to fill, and the chunk being filled then cost at most a quarter more instead
+            // of a megabyte a pane.
             if (limit > 0 && count > 0)
-                grown = std::clamp(size_t(bytesAppended / count * limit / 4), kFirstChunkBytes,
+                grown = std::clamp(size_t(bytesAppended / count * limit / 8), kFirstChunkBytes,
                                    grown);
             freeTrimmedChunks();
             Chunk chunk;

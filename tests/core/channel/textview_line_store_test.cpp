@@ -114,6 +114,7 @@ TEST(TextviewLineStore, ALineLimitKeepsTheNewestLinesByTheirNumbers) {
         {1000, 400000, 20},  // hundreds of chunks through
         {33, 10000, 3000},   // lines that fill a small chunk; a limit off the index's stride
         {1, 5000, 100},
+        {20000, 100000, 60},  // a status log's limit: chunks of a hundred kilobytes and more
     };
     auto lineText = [](int64_t i, size_t bytes) {
         std::string text = "n" + std::to_string(i) + " ";
@@ -138,11 +139,11 @@ TEST(TextviewLineStore, ALineLimitKeepsTheNewestLinesByTheirNumbers) {
             ASSERT_EQ(store.text(i).toStdString(), kept ? lineText(i, c.lineBytes) : "") << i;
             ASSERT_EQ(store.highlighted(i), kept && i % 2 == 0 && i % 3 == 0) << i;
         }
-        // The chunks of lines that left wait for the chunk after them: about a quarter more
+        // The chunk of lines that left waits for the chunk after it: at most a quarter more
         // than the lines kept, and never whole megabytes for a few lines.
         const int64_t keptBytes = (c.limit + 64) * int64_t(c.lineBytes + 3);
         EXPECT_LE(store.storageBytes(),
-                  keptBytes * 3 / 2 + 3 * int64_t(std::max<size_t>(4096, c.lineBytes + 8)));
+                  keptBytes * 5 / 4 + 3 * int64_t(std::max<size_t>(4096, c.lineBytes + 8)));
     }
 }
 
