@@ -9,6 +9,7 @@
 #include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Socket.h"
+#include "core/platform/Utf8.h"
 
 namespace quib {
 
@@ -60,7 +61,10 @@ bool DccSender::listenAndOffer() {
         fail(cp949::fromUtf8("내 IP주소를 알 수 없어서 파일을 보낼 수 없습니다."));
         return false;
     }
-    const std::string shortName = offeredShortName(cp949::fromUnicode(file_.fileName()));
+    // Named as the peer's client reads names: in the server's encoding, so that a peer on a
+    // UTF-8 network sees (and saves) the name we see.
+    const std::string shortName =
+        offeredShortName(typedForServer(file_.fileName(), context_.server.utf8()));
     if (context_.server.dccPassive()) {
         // Peers cannot reach us: the peer listens, and its answer tells us where.
         const std::string token = newDccToken();

@@ -10,7 +10,9 @@
 #include <QRegularExpression>
 
 #include "core/dcc/DccCtcp.h"
+#include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"
+#include "core/platform/Utf8.h"
 #include "support/PosixStream.h"
 #include "transfer_fixture.h"
 
@@ -66,6 +68,25 @@ TEST_F(Send, OfferLinesCarryShortNameAddressPortAndSize) {
     EXPECT_FALSE(rig->record().offerSettled) << "a DCC RESUME may pick the open offer";
     EXPECT_EQ(rig->view.shownName, source.toStdString());
     EXPECT_EQ(rig->view.shownSize, 1234u);
+}
+
+// The offered name is in the server's encoding: a peer on a UTF-8 network reads the name we
+// see, not its CP949 bytes.
+TEST_F(Send, TheOfferedNameIsInTheServersEncoding) {
+    const QString korean = place.install.path("내 파일.bin");
+    writeBytes(korean, patternBytes(10));
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8);
+        rig = std::make_unique<SendRig>(kFilePorts);
+        rig->server.utf8Server = utf8;
+        rig->record().kind = "SSND";
+        rig->engine->startSend(cp949::fromUnicode(korean));
+        ASSERT_EQ(rig->server.lines.size(), 2u);
+        const std::string name = typedForServer(u"내_파일.bin", utf8);
+        EXPECT_NE(rig->server.lines[1].find("DCC SEND " + name + " 2130706433 "), std::string::npos)
+            << rig->server.lines[1];
+        EXPECT_EQ(rig->record().argument, name);
+    }
 }
 
 TEST_F(Send, TwoOffersAtOnceListenOnConsecutiveFreePorts) {
