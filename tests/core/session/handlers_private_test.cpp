@@ -140,6 +140,9 @@ TEST_F(PrivateTalk, RefusedJoinsAndNickChangesAreToldInKorean) {
          "*** #inv: 초대받은 사람만 들어갈 수 있는 채널입니다."},
         {nullptr, ":irc.test 474 me #ban :Cannot join channel (+b)",
          "*** #ban: 이 채널에서 금지(Ban)되어 들어갈 수 없습니다."},
+        {nullptr, ":irc.test 405 me #eleventh :You have joined too many channels",
+         "*** #eleventh: 이 서버에서 한 사람이 들어갈 수 있는 채널 수를 넘어서 더 들어갈 수 "
+         "없습니다."},
         {nullptr, ":irc.test 433 me taken :Nickname already in use",
          "*** taken: 이미 다른 사람이 쓰고 있는 닉네임입니다."},
         {"#c", ":irc.test 433 me taken :Nickname already in use",
