@@ -1,12 +1,17 @@
 // A DCC peer's bytes: the CTCP offer parsing (CHAT, SEND, RESUME and ACCEPT bodies, the
-// endpoint check, the record fields) and the chat's line cutting.  Every word parsed lies
-// inside the body; the chat hands on every byte it received, in order, in lines of bounded
-// length; the server's cutting hands on only whole CR LF lines.
+// endpoint check, the record fields), the name an offered file is stored under, and the chat's
+// line cutting.  Every word parsed lies inside the body; the stored name stays one name inside
+// the download folder, within the file system's length, and reads as UTF-8 when the offer's
+// did; the chat hands on every byte it received, in order, in lines of bounded length; the
+// server's cutting hands on only whole CR LF lines.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "FuzzCheck.h"
+#include "core/channel/DisplayEncoding.h"
 #include "core/dcc/DccCtcp.h"
+#include "core/dcc/DccFileName.h"
 #include "core/irc/LineSplitter.h"
 
 namespace {
@@ -38,6 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(inside(resume->port, body) && inside(resume->token, body));
     if (auto reject = parseDccReject(body))
         FUZZ_CHECK(inside(reject->kind, body) && inside(reject->argument, body));
+    {
+        const std::string stored = confinedFileName(body);
+        FUZZ_CHECK(!stored.empty() && stored.find_first_not_of('.') != std::string::npos);
+        FUZZ_CHECK(stored.find_first_of("/\\") == std::string::npos);
+        for (unsigned char c : stored) FUZZ_CHECK(c >= 0x20 && c != 0x7F);
+        const QString text = receivedNameText(stored);
+        FUZZ_CHECK(size_t(text.toUtf8().size()) <= kMaxStoredNameBytes);
+        FUZZ_CHECK(!text.contains(QLatin1Char('/')));
+        // A UTF-8 name stays UTF-8 however it was cut (unless the cut left only ASCII).
+        const bool ascii = std::all_of(stored.begin(), stored.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (DisplayEncoding::showAsUtf8(body) && !ascii)
+            FUZZ_CHECK(DisplayEncoding::showAsUtf8(stored));
+    }
     for (size_t width : {size_t(1), size_t(6), size_t(21), size_t(256)}) {
         const std::string field = dccField(body, width);
         FUZZ_CHECK(field.size() < width);
