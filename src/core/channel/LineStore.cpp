@@ -147,8 +147,8 @@ struct LineStore::Impl {
             // it to fill, and the chunk being filled then cost at most a quarter more instead
             // of a megabyte a pane.
             if (limit > 0 && count > 0)
-                grown = std::clamp(size_t(bytesAppended / count * limit / 8), kFirstChunkBytes,
-                                   grown);
+                grown =
+                    std::clamp(size_t(bytesAppended / count * limit / 8), kFirstChunkBytes, grown);
             freeTrimmedChunks();
             Chunk chunk;
             chunk.firstLine = count;

@@ -62,7 +62,8 @@ bool appearsAnywhere(std::string_view text, std::string_view nick, const NameRul
             at = static_cast<const char*>(std::memchr(at, spellings[i], last - from + 1));
             if (!at) break;
             size_t matched = 1;
-            while (matched < nick.size() && rules.foldChar(at[matched]) == rules.foldChar(nick[matched]))
+            while (matched < nick.size() &&
+                   rules.foldChar(at[matched]) == rules.foldChar(nick[matched]))
                 ++matched;
             if (matched == nick.size()) return true;
             ++at;

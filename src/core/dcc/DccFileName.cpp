@@ -29,7 +29,8 @@ size_t storedLength(std::string_view name) {
 // The longest prefix of `text` no longer than `keep` bytes that ends between two characters.
 size_t characterPrefix(std::string_view text, size_t keep, bool utf8) {
     if (!utf8) return cp949::prefixLength(text, keep);
-    while (keep > 0 && keep < text.size() && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
+    while (keep > 0 && keep < text.size() &&
+           (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80)
         --keep;
     return keep;
 }

@@ -305,7 +305,8 @@ int64_t DccReceiver::takeIntoFile() {
     position_ += uint64_t(receipt.written);
     if (receipt.written < receipt.taken) {
         // What did reach the file stays there for a later resume.
-        failOnFile("파일을 저장하지 못해서 받기를 멈춥니다. 받은 부분은 남겨둡니다.", receipt.fileError);
+        failOnFile("파일을 저장하지 못해서 받기를 멈춥니다. 받은 부분은 남겨둡니다.",
+                   receipt.fileError);
         return -1;
     }
     return receipt.taken;

@@ -384,8 +384,8 @@ int64_t Socket::drainPipeInto(int fileDescriptor, int64_t length, FileReceipt& r
     // The file takes no splice: the bytes already in the pipe go the plain way.
     char block[64 * 1024];
     while (written < length) {
-        const ssize_t got = ::read(splicePipe_[0], block, size_t(std::min<int64_t>(
-                                                              length - written, sizeof block)));
+        const ssize_t got = ::read(splicePipe_[0], block,
+                                   size_t(std::min<int64_t>(length - written, sizeof block)));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             receipt.fileError = got < 0 ? errno : EIO;

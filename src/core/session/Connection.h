@@ -17,8 +17,8 @@
 #include "core/platform/HostLookup.h"
 #include "core/platform/IpAddress.h"
 #include "core/session/AddressAttempts.h"
-#include "core/session/ReconnectBackoff.h"
 #include "core/session/QtSecondTicker.h"
+#include "core/session/ReconnectBackoff.h"
 
 namespace quib {
 
@@ -224,8 +224,8 @@ private:
     std::string pendingOutput_;                     // what the socket refused, in order
     bool canSend_ = true;
     // Our choice, well above the 65,535 bytes the queue starts at, so that a burst of typed or
-    // pasted lines is never lost: a server that never reads what we send ends the connection instead of
-    // growing memory.
+    // pasted lines is never lost: a server that never reads what we send ends the connection
+    // instead of growing memory.
     static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
 
     // While a line is being handed on (the splitter is cutting), a handler may run a nested
@@ -254,7 +254,7 @@ private:
     // this timer (or the next read) goes on with the waiting lines.
     std::chrono::milliseconds readSlice_ = kReadSlice;
     int64_t sliceEndNs_ = 0;  // on the monotonic clock; 0 while no slice runs
-    unsigned linesSinceClock_ = 0;  // lines handled since the clock was last read
+    unsigned linesSinceClock_ = 0;             // lines handled since the clock was last read
     std::chrono::milliseconds yieldPause_{0};  // asked for by the line being handled
     bool yielding_ = false;  // the held lines wait out a pause; reads wait with them
     QTimer heldLinesTimer_;

@@ -244,7 +244,8 @@ std::string refusal(int numeric, std::string_view subject) {
     static const Words noSuchNick(": 그런 닉네임이나 채널이 없습니다."),
         cannotSend(
             ": 이 채널에 말할 수 없습니다. (말하기가 제한되었거나 채널 밖에서 보낼 수 없습니다)"),
-        tooManyChannels(": 이 서버에서 한 사람이 들어갈 수 있는 채널 수를 넘어서 더 들어갈 수 없습니다."),
+        tooManyChannels(
+            ": 이 서버에서 한 사람이 들어갈 수 있는 채널 수를 넘어서 더 들어갈 수 없습니다."),
         badNick(": 쓸 수 없는 닉네임입니다."),
         nickInUse(": 이미 다른 사람이 쓰고 있는 닉네임입니다."),
         full(": 채널 인원이 다 차서 들어갈 수 없습니다."),

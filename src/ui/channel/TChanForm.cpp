@@ -219,8 +219,7 @@ QWidget* TChanForm::buildCommandArea() {
     ColorBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     ColorBox1->setMinimumHeight(10);
     for (int colour = 0; colour < 16; ++colour)
-        ColorBox1->addItem(colourSwatch(colour),
-                           QString::fromUtf16(kColourCaptions[colour]));
+        ColorBox1->addItem(colourSwatch(colour), QString::fromUtf16(kColourCaptions[colour]));
     ColorBox1->setCurrentIndex(composeStyle_.colorIndex);
     connect(ColorBox1, &QComboBox::currentIndexChanged, this,
             [this](int index) { composeStyle_.colorIndex = index; });

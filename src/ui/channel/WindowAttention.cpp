@@ -36,8 +36,7 @@ void WindowAttention::arrived(QWidget& shownIn, const NotificationPolicy::Arriva
                               std::function<void()> raise) {
     const bool before = policy_.hasUnreadMention();
     policy_.setEnabled(!enabled_ || enabled_());
-    const std::optional<NotificationPolicy::Notice> notice =
-        policy_.lineArrived(arrival);
+    const std::optional<NotificationPolicy::Notice> notice = policy_.lineArrived(arrival);
     if (notice) {
         // The window may be gone by the time the user clicks.
         QPointer<QWidget> window(&shownIn);

@@ -71,11 +71,12 @@ TEST(Mention, LettersFoldAsTheServerFoldsNicks) {
         {"ask ~me", "^me", strict, false},
         {"ask |x| now", "\\x\\", rfc1459, true},
         {"AbCdE", "abcde", ascii, true},
-        {"abcd", "abcde", ascii, false},  // the line ends before the nick does
+        {"abcd", "abcde", ascii, false},           // the line ends before the nick does
         {"xx abcdx abcde", "abcde", ascii, true},  // a near miss before the mention
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Mention::namesNick(c.text, c.nick, c.rules), c.named) << c.text << " / " << c.nick;
+        EXPECT_EQ(Mention::namesNick(c.text, c.nick, c.rules), c.named)
+            << c.text << " / " << c.nick;
 }
 
 TEST(Mention, OnlyMessagesAndActionsOfOthersCount) {

@@ -114,7 +114,8 @@ TEST(TextviewLineStore, ALineLimitKeepsTheNewestLinesByTheirNumbers) {
         {1000, 400000, 20},  // hundreds of chunks through
         {33, 10000, 3000},   // lines that fill a small chunk; a limit off the index's stride
         {1, 5000, 100},
-        {20000, 100000, 60},  // a status log's limit: chunks of a hundred kilobytes and more
+        // A status log's limit: chunks of a hundred kilobytes and more.
+        {20000, 100000, 60},
     };
     auto lineText = [](int64_t i, size_t bytes) {
         std::string text = "n" + std::to_string(i) + " ";

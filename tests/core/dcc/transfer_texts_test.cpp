@@ -164,8 +164,10 @@ TEST(DccFileNames, AReceivedNameReadsAsUtf8OnlyWhenItIsUtf8) {
     EXPECT_EQ(receivedNameText(k("받을파일.bin")), QStringLiteral("받을파일.bin"));
     EXPECT_EQ(receivedNameText("plain.bin"), QStringLiteral("plain.bin"));
     // The folder keeps its own code page whatever the name's.
-    EXPECT_EQ(receivedFilePath(k("/내려받기"), "받을파일.bin"), QStringLiteral("/내려받기/받을파일.bin"));
-    EXPECT_EQ(receivedFilePath(k("/내려받기/"), k("한글.zip")), QStringLiteral("/내려받기/한글.zip"));
+    EXPECT_EQ(receivedFilePath(k("/내려받기"), "받을파일.bin"),
+              QStringLiteral("/내려받기/받을파일.bin"));
+    EXPECT_EQ(receivedFilePath(k("/내려받기/"), k("한글.zip")),
+              QStringLiteral("/내려받기/한글.zip"));
 }
 
 TEST(DccFileNames, OfferedNameHasNoSpacesOrPath) {

@@ -131,8 +131,9 @@ TEST(MainSockConnection, ReadingWaitsAfterEachNewChannelWindow) {
 }
 
 // A read with more lines than one turn of the event loop may handle (here: the fewest, those
-// before the first look at the clock) leaves the rest for the next turns, so the windows paint in between; none is lost or
-// reordered, not even when the server closes the connection while lines still wait.
+// before the first look at the clock) leaves the rest for the next turns, so the windows paint in
+// between; none is lost or reordered, not even when the server closes the connection while lines
+// still wait.
 TEST(MainSockConnection, LinesBeyondTheReadSliceWaitForTheNextTurns) {
     for (bool closeAfter : {false, true}) {
         SCOPED_TRACE(closeAfter ? "the server closes after the lines" : "the connection stays");

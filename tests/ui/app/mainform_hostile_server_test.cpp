@@ -144,8 +144,8 @@ struct HostileServer : ::testing::Test {
     // Returns once the server has read our USER.
     void connect() {
         ASSERT_TRUE(server.isListening());
-        form = std::make_unique<TIrcMainForm>(
-            std::make_unique<QuibCore>(install.paths(), prompter));
+        form =
+            std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
         form->show();
         form->profile().nickName = "me";
         form->profile().userId = "me";
