@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
@@ -47,6 +48,7 @@
 #include "ui/dialogs/TNickChanger.h"
 #include "ui/lists/TChannelListForm.h"
 #include "ui/platform/DBusNotificationSender.h"
+#include "ui/platform/PlainHeaderView.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/setup/TIrcConnectForm.h"
 
@@ -102,12 +104,11 @@ QIcon programIcon() {
     painter.setBrush(QColor(0, 0, 128));
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(1, 1, 30, 30);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, "Q");
+    // The Q in strokes rather than from a font: the icon alone would load a bold face.
+    painter.setPen(QPen(Qt::white, 3.0, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(8.5, 7.5, 15, 15.5));
+    painter.drawLine(QPointF(18.5, 19.5), QPointF(23.5, 25));
     painter.end();
     return QIcon(pixmap);
 }
@@ -214,6 +215,7 @@ void TIrcMainForm::buildPanes() {
     ChannelPanelParentda->setMinimumWidth(50);
     QFrame* ChannelPanel = panel("ChannelPanel", ChannelPanelParentda);
     ChannelList = new QTreeView(ChannelPanel);
+    PlainHeaderView::installOn(*ChannelList);
     ChannelList->setObjectName("ChannelList");
     ChannelList->setModel(&joinedChannels_);
     ChannelList->setItemDelegate(new UnreadChannelDelegate(ChannelList));

@@ -41,6 +41,7 @@
 #include "ui/channel/TChangePass.h"
 #include "ui/channel/TQuery.h"
 #include "ui/channel/WindowAttention.h"
+#include "ui/platform/PlainHeaderView.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace quib {
@@ -294,6 +295,7 @@ QWidget* TChanForm::buildNickList() {
     NickListWindow = new QWidget;
     NickListWindow->setObjectName(QStringLiteral("NickListWindow"));
     NickListView = new QTreeView(NickListWindow);
+    PlainHeaderView::installOn(*NickListView);
     NickListView->setObjectName(QStringLiteral("NickListView"));
     NickListView->setModel(&channel_.members());
     NickListView->setItemDelegate(new AwayMemberDelegate(NickListView));

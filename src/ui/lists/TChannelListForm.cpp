@@ -1,5 +1,6 @@
 #include "ui/lists/TChannelListForm.h"
 
+#include "ui/platform/PlainHeaderView.h"
 #include "ui/platform/WindowPlacement.h"
 
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ TChannelListForm::TChannelListForm(ChannelListModel& list, IrcServer& server, Jo
     RefreshButton = makeButton(this, QStringLiteral("RefreshButton"), QStringLiteral("새로고침"));
 
     ChannelTable = new QTreeView(this);
+    PlainHeaderView::installOn(*ChannelTable);
     ChannelTable->setObjectName(QStringLiteral("ChannelTable"));
     ChannelTable->setModel(&list_);
     ChannelTable->setRootIsDecorated(false);
