@@ -88,7 +88,16 @@ void DccOffers::passiveAnswer(const char* kind, DCCSock&& answer) {
 }
 
 void DccOffers::receive(DCCSock&& filled) {
-    const bool asking = !windows_.autoAccept();
+    if (filled.kind == "SEND" && windows_.isProgramFile(filled)) {
+        refuse(filled, cp949::fromUtf8(" 님이 보낸 파일의 이름이 이 프로그램이 쓰는 파일(설정, "
+                                       "서버 목록, 인증서, 비밀번호, 프로그램 자신)과 같습니다."));
+        return;
+    }
+    // Offers taken at once are asked about after all while kMaxPrompts of the peers' chats and
+    // transfers are open: no one can open windows and connections without end.
+    const auto peers = [](const DCCSock& r) { return r.kind == "SEND" || r.kind == "CHAT"; };
+    const bool asking =
+        !windows_.autoAccept() || context_.records.matching(peers).size() >= kMaxPrompts;
     if (refuseUnwanted(filled, asking)) return;
     filled.asking = asking;
     addAndStart(std::move(filled));

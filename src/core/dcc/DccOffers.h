@@ -3,8 +3,10 @@
 // every new record, ours or the peer's, gets its window through a DccWindowOpener.  A peer's
 // offer makes us connect where it says and write a file: unless the user chose to accept
 // offers at once, it only gets a prompt, and nothing is connected or created before the
-// user's yes.  Offers naming places we must never connect to, offers of ignored nicks and
-// offers beyond the prompts the user can be asked at once are refused with a status line.
+// user's yes; offers taken at once are asked about after all once many are open.  Offers naming
+// places we must never connect to, files that would land on the program's own files, offers of
+// ignored nicks and offers beyond the prompts the user can be asked at once are refused with a
+// status line.
 // MainSock routes the requests here once the main window has installed it.
 #include <cstdint>
 #include <functional>

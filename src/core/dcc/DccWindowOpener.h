@@ -38,6 +38,11 @@ public:
     // are dropped (the prompts' ignore choices).
     virtual bool autoAccept() const { return false; }
     virtual bool ignores(const std::string& /*nick*/) const { return false; }
+
+    // Whether a peer's file offer (SEND) would be stored over one of the program's own files:
+    // its settings, server list, favourites, certificate pins, stored secrets or the program
+    // itself (downloads go to the program's folder when it runs from a folder of its own).
+    virtual bool isProgramFile(const DCCSock& /*offer*/) const { return false; }
 };
 
 }  // namespace quib

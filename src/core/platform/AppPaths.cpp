@@ -84,6 +84,18 @@ QString AppPaths::file(const QString& name) const {
     return QDir(folder_).filePath(name);
 }
 
+bool AppPaths::isOwnFile(const QString& path) const {
+    const QFileInfo file(path);
+    if (QDir(file.absolutePath()) == QDir(folder_)) {
+        const QString name = file.fileName();
+        for (const char* own : {"settings.ini", "servers.ini", "favorite.ini", "certs.ini"})
+            if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0) return true;
+        if (name.endsWith(QLatin1String(".secret"), Qt::CaseInsensitive)) return true;
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    return !program.isEmpty() && QFileInfo(program) == file;
+}
+
 std::string AppPaths::downloadFolderWithSeparator() const {
     std::string folder = cp949::fromUnicode(QDir::toNativeSeparators(downloadFolder_));
     if (folder.empty() || folder.back() != '/') folder.push_back('/');

@@ -43,6 +43,10 @@ public:
     QString favoriteIni() const { return file("favorite.ini"); }
     QString serversIni() const { return file("servers.ini"); }
     QString file(const QString& name) const;
+    // Whether `path` is one of the program's own files: a settings file, the server list, the
+    // favourites, the certificate pins or a stored secret in the settings folder (names
+    // compared without case, for folders on case-blind file systems), or the executable.
+    bool isOwnFile(const QString& path) const;
     // The download folder as CP949 bytes with a trailing separator (where the Korean Windows
     // text says "\", this is the platform separator).
     std::string downloadFolderWithSeparator() const;

@@ -1,11 +1,14 @@
 #include "ui/dcc/DccTransferWindows.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 #include "core/channel/LineStore.h"
 #include "core/dcc/DCCSock.h"
+#include "core/dcc/DccFileName.h"
 #include "core/dcc/ReceivePolicy.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
 #include "ui/dcc/TDCCSendForm.h"
@@ -48,7 +51,12 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
         record.awaitingAccept = true;
         // Read afresh for every offer: the connect dialog or the prompt may have changed it.
         ReceivePolicy policy = readReceivePolicy(paths_);
-        policy.askFirst = record.asking;
+        // An offer taken without asking never empties a file that is already there: that one
+        // is asked about after all.
+        policy.askFirst =
+            record.asking || (policy.existingFile == ExistingFile::Overwrite &&
+                              QFileInfo::exists(receivedFilePath(
+                                  policy.downloadDir, confinedFileName(record.argument))));
         window->receiver()->startReceive(policy);
         return true;
     }
@@ -91,6 +99,11 @@ bool DccTransferWindows::passiveAnswered(DCCSock& record) {
 
 bool DccTransferWindows::autoAccept() const {
     return readDccAutoAccept(paths_);
+}
+
+bool DccTransferWindows::isProgramFile(const DCCSock& offer) const {
+    return paths_.isOwnFile(
+        receivedFilePath(readReceivePolicy(paths_).downloadDir, confinedFileName(offer.argument)));
 }
 
 void DccTransferWindows::resumeAccepted(DCCSock& record) {

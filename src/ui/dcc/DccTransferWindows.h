@@ -47,6 +47,9 @@ public:
     bool passiveAnswered(DCCSock& record);
     // DccAutoAccept of settings.ini, read afresh.
     bool autoAccept() const;
+    // Whether the offered file would land on one of the program's own files, with the download
+    // folder of settings.ini read afresh.
+    bool isProgramFile(const DCCSock& offer) const;
 
     IgnoreList& ignoreList() { return ignoreList_; }
     const IgnoreList& ignoreList() const { return ignoreList_; }

@@ -110,6 +110,10 @@ bool DccWindows::autoAccept() const {
     return transfers_ && transfers_->autoAccept();
 }
 
+bool DccWindows::isProgramFile(const DCCSock& offer) const {
+    return transfers_ && transfers_->isProgramFile(offer);
+}
+
 bool DccWindows::ignores(const std::string& nick) const {
     return transfers_ && transfers_->ignoreList().isIgnored(nick);
 }

@@ -46,6 +46,7 @@ public:
     // Both read settings.ini, and need enableTransfers: without it offers ask, none ignored.
     bool autoAccept() const override;
     bool ignores(const std::string& nick) const override;
+    bool isProgramFile(const DCCSock& offer) const override;
 
     // The chat windows open now, oldest first.
     std::vector<TDCCChatForm*> chatWindows() const;

@@ -28,6 +28,7 @@ namespace {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);  // file names and nicks come from the peer
     return label;
 }
 }  // namespace
@@ -335,6 +336,7 @@ void TDCCSendForm::offerFolder() {
                                     .arg(shownNick_, path),
                                 QMessageBox::NoButton, nullptr);
     box->setObjectName(QStringLiteral("DownloadDone"));
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);

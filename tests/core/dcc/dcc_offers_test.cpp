@@ -40,6 +40,7 @@ public:
         return rejects.count(record.id) > 0;
     }
     bool autoAccept() const override { return accepts; }
+    bool isProgramFile(const DCCSock&) const override { return programFile; }
     bool ignores(const std::string& nick) const override {
         for (const std::string& n : ignored)
             if (cp949::equalsIgnoringCase(n, nick)) return true;
@@ -63,6 +64,7 @@ public:
     std::vector<std::string> calls;
     bool opens = true;
     bool accepts = false;              // DccAutoAccept
+    bool programFile = false;          // every offered file would land on one of ours
     std::vector<std::string> ignored;  // nicks
     std::set<int32_t> rejects;         // records whose offer still waits
 };
@@ -505,7 +507,8 @@ TEST(DccOffers, RefusedOffersGetALineAndNoWindow) {
 
 // Unless the user accepts offers at once, an offer only asks: a chat gets its prompt instead
 // of a window, a file its transfer window with asking set (the window opens the download
-// prompt and touches nothing).  Ignored nicks are dropped either way.
+// prompt and touches nothing).  Ignored nicks are dropped either way, and so is a file that
+// would land on one of the program's own files.
 TEST(DccOffers, OffersAskFirstUnlessTheUserAcceptsThemAtOnce) {
     struct Case {
         bool accepts;
@@ -514,6 +517,7 @@ TEST(DccOffers, OffersAskFirstUnlessTheUserAcceptsThemAtOnce) {
         std::string opened;
         bool asking;
         bool noted;
+        bool programFile = false;
     };
     const Request chat{"CHAT", "bob", "DCC CHAT chat 2130706433 5001"};
     const Request file{"SEND", "bob", "DCC SEND a.txt 2130706433 5001 10"};
@@ -525,12 +529,16 @@ TEST(DccOffers, OffersAskFirstUnlessTheUserAcceptsThemAtOnce) {
         {false, {"BOB"}, chat, "", false, true},
         {true, {"bob"}, file, "", false, true},
         {true, {"carol"}, chat, "chat CHAT 0;", false, false},
+        {true, {}, file, "", false, true, true},
+        {false, {}, file, "", false, true, true},
+        {true, {}, chat, "chat CHAT 0;", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.body + (c.accepts ? " auto" : " asking"));
         Offers o;
         o.opener.accepts = c.accepts;
         o.opener.ignored = c.ignored;
+        o.opener.programFile = c.programFile;
         deliver(o.offers, c.request);
         EXPECT_EQ(join(o.opener.calls), c.opened);
         const DCCSock* record = o.h.dccService.records().findById(0);
@@ -544,7 +552,8 @@ TEST(DccOffers, OffersAskFirstUnlessTheUserAcceptsThemAtOnce) {
 }
 
 // One prompt per nick and ten in all: one more offer is refused with a line until a prompt
-// closes.  Offers accepted at once open no prompt and are not counted.
+// closes.  Offers accepted at once open no prompt, but only while fewer than ten of the peers'
+// chats and transfers are open: past that they are asked about, and so counted.
 TEST(DccOffers, PromptsAreLimitedPerNickAndInAll) {
     Offers o;
     const auto chatFrom = [&](const std::string& nick) {
@@ -574,7 +583,19 @@ TEST(DccOffers, PromptsAreLimitedPerNickAndInAll) {
 
     o.opener.accepts = true;
     chatFrom("twelfth");
-    EXPECT_EQ(o.opener.calls.back(), "chat CHAT 11");
+    EXPECT_EQ(o.opener.calls.size(), 11u);
+    ASSERT_EQ(o.h.statusLines().size(), 5u);
+    EXPECT_NE(o.h.statusLines()[4].find(k("10개")), std::string::npos) << o.h.statusLines()[4];
+
+    Offers fresh;
+    fresh.opener.accepts = true;
+    for (int i = 0; i < 10; ++i)
+        fresh.offers.OnDccChatOffer("a" + std::to_string(i), "DCC CHAT chat 2130706433 5001");
+    fresh.offers.OnDccSendOffer("late", "DCC SEND a.txt 2130706433 5001 10");
+    EXPECT_EQ(fresh.opener.calls.front(), "chat CHAT 0");
+    EXPECT_EQ(fresh.opener.calls.back(), "transfer SEND 10");
+    EXPECT_TRUE(fresh.h.dccService.records().findById(10)->asking);
+    EXPECT_FALSE(fresh.h.dccService.records().findById(9)->asking);
 }
 
 // A peer's DCC REJECT ends the offer of ours it names: the first still waiting, to that nick,

@@ -292,6 +292,45 @@ TEST_F(OfferPrompts, AutoAcceptOpensOffersAtOnce) {
     EXPECT_FALSE(fourth.accept(kNoConnectionMs));
 }
 
+// Taking offers at once never empties a file that is already there: with Resume 1 (overwrite)
+// that offer gets the download prompt.  And no offer, asked about or not, is stored over the
+// program's own files when downloads go to its folder: it is refused with a line.
+TEST_F(OfferPrompts, NoOfferEmptiesAFileUnaskedOrLandsOnTheProgramsOwnFiles) {
+    const auto all = [&] { return records.matching([](const DCCSock&) { return true; }).size(); };
+    IniFile(place.install.paths().settingsIni()).writeBool("MyInfo", "DccAutoAccept", true);
+    place.setResume(1);
+    writeBytes(place.downloaded("have.bin"), "12");
+    fileFrom("dave", "have.bin", peer.port());
+    const DCCSock* asked = records.findById(0);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_NE(qobject_cast<TDCCSendForm*>(asked->sendWindow)->howToForm(), nullptr);
+    EXPECT_FALSE(peer.accept(kNoConnectionMs));
+    EXPECT_EQ(readBytes(place.downloaded("have.bin")), "12");
+
+    const QString folder = place.install.paths().folder();
+    place.setDownloadFolder(folder.toStdString());
+    const QString settings = place.install.paths().settingsIni();
+    for (bool autoAccept : {true, false}) {
+        IniFile(settings).writeBool("MyInfo", "DccAutoAccept", autoAccept);
+        const std::string before = readBytes(settings);
+        const int64_t lines = statusLog.lineCount();
+        for (const char* name :
+             {"settings.ini", "certs.ini", "SERVERS.INI", "sasl-password.secret"})
+            fileFrom("eve", name, peer.port());
+        EXPECT_EQ(statusLog.lineCount(), lines + 4);
+        EXPECT_TRUE(statusLog.text(statusLog.lineCount() - 1).contains("이 프로그램이 쓰는 파일"))
+            << statusLog.text(statusLog.lineCount() - 1).toStdString();
+        EXPECT_EQ(all(), 1u) << "only dave's prompt";
+        EXPECT_EQ(readBytes(settings), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + "/certs.ini"));
+    EXPECT_FALSE(peer.accept(kNoConnectionMs));
+
+    // Any other name in that folder is an offer like any other.
+    fileFrom("eve", "photo.jpg", peer.port());
+    EXPECT_EQ(all(), 2u);
+}
+
 // Ten prompts at once; the eleventh offer is refused with a line until one of them closes.
 TEST_F(OfferPrompts, TenPromptsAtOnce) {
     for (int i = 0; i < 10; ++i) chatFrom("n" + std::to_string(i), peer.port());

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
-#include <QPointer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -161,6 +162,29 @@ TEST_F(Windows, AFinishedDownloadIsToldWithItsPlaceAndOffersTheFolder) {
         if (top->objectName() == "DownloadDone" && top->isVisible()) done = top;
     ASSERT_NE(done, nullptr);
     EXPECT_NE(done->findChild<QPushButton*>("OpenFolder"), nullptr);
+    done->close();
+}
+
+// A file name is the peer's text: shown as it was written, never read as markup.
+TEST_F(Windows, AFileNameWithMarkupIsShownAsWritten) {
+    place.setResume(1);
+    DCCSock& r = offer("<font color=white>x.bin", 10);
+    ASSERT_TRUE(windows->openTransfer(r));
+    QPointer<TDCCSendForm> w = windowOf(r);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(w, "LabelStatus") == "전송중"; }, kWaitMs));
+    auto* name = w->findChild<QLabel*>("LabelFileName");
+    EXPECT_EQ(name->text(), "<font color=white>x.bin");
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    ASSERT_TRUE(peer.connection().send(patternBytes(10)));
+    EXPECT_TRUE(waitGone(r.id));
+    QMessageBox* done = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "DownloadDone" && top->isVisible())
+            done = qobject_cast<QMessageBox*>(top);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->textFormat(), Qt::PlainText);
     done->close();
 }
 
