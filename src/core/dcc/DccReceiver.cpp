@@ -82,6 +82,8 @@ bool DccReceiver::startReceive(const ReceivePolicy& policy) {
 }
 
 void DccReceiver::ask(const ReceivePolicy& policy, const std::string& name) {
+    askedPolicy_ = policy;
+    askedName_ = name;
     if (DCCSock* offer = record()) offer->asking = true;
     const QFileInfo existing(targetPath_);
     DownloadOffer offer;
@@ -107,6 +109,18 @@ void DccReceiver::settle() {
 // The prompt's answers count only while nothing has been opened or reached yet.
 bool DccReceiver::answerable() const {
     return !ended_ && !file_.isOpen() && !connected_;
+}
+
+void DccReceiver::receiveNew() {
+    if (!answerable()) return;
+    // Another offer of the same name, taken while this prompt was open, may have made the file:
+    // it is neither resumed nor emptied without asking.
+    if (QFileInfo::exists(targetPath_)) {
+        ask(askedPolicy_, askedName_);
+        return;
+    }
+    settle();
+    createTarget(targetPath_);
 }
 
 void DccReceiver::receiveResuming() {

@@ -30,7 +30,10 @@ public:
     void resumeAccepted();
 
     // Answers of the download prompt.  Resuming also takes a file that is not there (created
-    // new: the prompt's 받기).  Declining tells the peer with DCC REJECT.
+    // new).  Receiving new (the prompt's 받기, offered when no file of the name was there)
+    // creates it, or asks again when one has arrived since.  Declining tells the peer with DCC
+    // REJECT.
+    void receiveNew();
     void receiveResuming();
     void receiveOverwriting();
     void receiveAs(const QString& path);
@@ -45,6 +48,9 @@ protected:
 
 private:
     void ask(const ReceivePolicy& policy, const std::string& name);
+    // What the prompt was opened with, to open it again.
+    ReceivePolicy askedPolicy_;
+    std::string askedName_;
     void settle();
     void beginResume();
     bool createTarget(const QString& path);

@@ -244,7 +244,7 @@ void TDCCSendForm::answerPrompt(int choice) {
     switch (Choice(choice)) {
         case Choice::Receive:
             if (howTo_) howTo_->dismiss();
-            receiver_->receiveResuming();  // the name is new: created, not resumed
+            receiver_->receiveNew();
             break;
         case Choice::Resume:
         case Choice::Overwrite:

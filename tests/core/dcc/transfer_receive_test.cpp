@@ -247,6 +247,28 @@ TEST_F(Receive, AnOfferNotYetAcceptedTouchesNothing) {
         }
 }
 
+// 받기 was offered for a name no file had; a file of that name arrived while the prompt was open
+// (another offer of it, taken first).  The answer does not resume or empty that file: the
+// prompt opens again, now for an existing file.
+TEST_F(Receive, ReceivingNewAsksAgainWhenTheFileAppearedMeanwhile) {
+    policy.existingFile = ExistingFile::Resume;
+    policy.askFirst = true;
+    QFile::remove(place.downloaded("n.bin"));
+    offer("n.bin", 3000);
+    ASSERT_TRUE(rig->view.asked.has_value());
+    EXPECT_FALSE(rig->view.asked->exists);
+    writeBytes(place.downloaded("n.bin"), "someone else's");
+
+    rig->view.asked.reset();
+    rig->engine->receiveNew();
+    ASSERT_TRUE(rig->view.asked.has_value());
+    EXPECT_TRUE(rig->view.asked->exists);
+    EXPECT_TRUE(rig->record().asking);
+    EXPECT_TRUE(rig->server.lines.empty()) << "no RESUME for a file the user never chose";
+    EXPECT_FALSE(peer.accept(200));
+    EXPECT_EQ(readBytes(place.downloaded("n.bin")), "someone else's");
+}
+
 TEST_F(Receive, PeerSendingPastItsSizeGetsOnlyTheAnnouncedBytesWritten) {
     policy.existingFile = ExistingFile::Overwrite;
     const std::string data = patternBytes(4000);
