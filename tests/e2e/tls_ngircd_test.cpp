@@ -2,10 +2,12 @@
 // about the certificate, pinning it for later starts, a changed certificate, refusal, and
 // talking in a channel with a second client over TLS.
 #include <gtest/gtest.h>
+#include <openssl/x509_vfy.h>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "core/platform/IniFile.h"
@@ -41,7 +43,9 @@ struct SecureSession {
         h.profile.useTls = true;
         h.sock.connection().setCertificatePrompter(&questions);
     }
-    bool connect() { return h.sock.CreateSocket() && h.sock.StartConnect("127.0.0.1", port); }
+    bool connect(const std::string& host = "127.0.0.1") {
+        return h.sock.CreateSocket() && h.sock.StartConnect(host, port);
+    }
     bool waitForWelcome() {
         return QTest::qWaitFor([&] { return h.sock.registered(); }, 15000);
     }
@@ -112,6 +116,37 @@ TEST(TlsWithNgircd, ASelfSignedServerIsAskedAboutAndAPinLetsTheNextStartThroughS
         [&] { return again.h.statusText().find("PRIVMSG #secure :and back") != std::string::npos; },
         10000))
         << again.h.statusText();
+}
+
+TEST(TlsWithNgircd, AnIPv6ServerTypedInBracketsIsCheckedForItsAddressAndItsPinHolds) {
+    test::Ngircd::Options options;
+    options.tls = true;
+    options.ipv6 = true;
+    test::Ngircd server(options);
+    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
+    const QString fingerprint = fingerprintOf(server.certFile());
+
+    SecureSession first(server.tlsPort());
+    ASSERT_TRUE(first.connect("[::1]"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.questions.open(); }, 10000))
+        << first.h.statusText();
+    const CertificateQuestion& asked = first.questions.questions.at(0);
+    EXPECT_EQ(asked.hostPort, QStringLiteral("[::1]:%1").arg(server.tlsPort()));
+    // The certificate names 127.0.0.1 and localhost, not the address connected to.
+    const std::vector<int>& codes = asked.certificate.problemCodes;
+    EXPECT_NE(std::find(codes.begin(), codes.end(), X509_V_ERR_IP_ADDRESS_MISMATCH), codes.end());
+    ASSERT_TRUE(first.questions.answer(TrustAnswer::AcceptAlways));
+    ASSERT_TRUE(first.waitForWelcome()) << first.h.statusText();
+    EXPECT_NE(first.certsIni().find("::1 port " + first.port + "=" + fingerprint.toStdString()),
+              std::string::npos)
+        << first.certsIni();
+    first.h.sock.DisconnectExecute();
+
+    SecureSession again(server.tlsPort());
+    again.h.install.writeFile("certs.ini", first.certsIni());
+    ASSERT_TRUE(again.connect("[::1]"));
+    ASSERT_TRUE(again.waitForWelcome()) << again.h.statusText();
+    EXPECT_TRUE(again.questions.questions.empty());
 }
 
 TEST(TlsWithNgircd, AChangedCertificateIsAskedAboutAgainAndRejectingItStopsReconnecting) {

@@ -83,7 +83,7 @@ QString problemText(int code, const std::string& host) {
 }  // namespace
 
 bool isTlsError(int error) {
-    return error >= TlsError::Handshake && error <= TlsError::HandshakeTimeout;
+    return error >= TlsError::Handshake && error <= TlsError::HostNotCheckable;
 }
 
 std::string tlsErrorText(int error) {
@@ -106,6 +106,10 @@ std::string tlsErrorText(int error) {
                 "PEM 파일인지 확인해 주세요.");
         case TlsError::HandshakeTimeout:
             return cp949::fromUtf8("보안 접속(TLS) 핸드셰이크가 제시간에 끝나지 않았습니다.");
+        case TlsError::HostNotCheckable:
+            return cp949::fromUtf8(
+                "서버 이름이나 주소가 인증서와 맞춰 볼 수 없는 형태라서 보안 접속을 하지 "
+                "않았습니다.");
         default:
             return cp949::fromUtf8("보안 접속(TLS) 오류입니다.");
     }
@@ -152,13 +156,28 @@ TlsStream::TlsStream(Socket& raw, Options options, Socket::EventHandler handler)
     SSL_set_bio(ssl_, in_, out_);
     SSL_set_app_data(ssl_, this);
     SSL_set_mode(ssl_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // The certificate must be the one of the address the socket goes to.  An address is
+    // checked in its plain form, however it was typed ("127.1", "0177.0.0.1", "[::1]"), since
+    // OpenSSL reads some of those forms otherwise or not at all; a name is checked as a name
+    // and told to the server.  What cannot be checked is not connected to: OpenSSL would
+    // otherwise take any trusted certificate, for whatever name.
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl_);
-    if (parseDottedAddress(options_.host) || options_.host.find(':') != std::string::npos) {
-        X509_VERIFY_PARAM_set1_ip_asc(param, options_.host.c_str());
-    } else {
+    bool expectationSet = false;
+    if (const std::optional<IpAddress> address = parseAddressLiteral(options_.host)) {
+        checkedName_ = formatIpAddress(*address);
+        expectationSet = !checkedName_.empty() &&
+                         X509_VERIFY_PARAM_set1_ip_asc(param, checkedName_.c_str()) == 1;
+    } else if (!options_.host.empty() && options_.host.find(':') == std::string::npos) {
+        checkedName_ = options_.host;
         SSL_set_tlsext_host_name(ssl_, options_.host.c_str());
         X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        X509_VERIFY_PARAM_set1_host(param, options_.host.c_str(), 0);
+        expectationSet = X509_VERIFY_PARAM_set1_host(param, options_.host.c_str(), 0) == 1;
+    }
+    if (!expectationSet) {
+        setupError_ = TlsError::HostNotCheckable;
+        const std::string why = takeOpenSslErrors();
+        failureDetail_ = why.empty() ? options_.host : options_.host + ": " + why;
+        return;
     }
     SSL_set_connect_state(ssl_);
 }
@@ -206,7 +225,7 @@ void TlsStream::noteProblem(int code) {
         peer_.problemCodes.end())
         return;
     peer_.problemCodes.push_back(code);
-    peer_.problems.push_back(problemText(code, options_.host));
+    peer_.problems.push_back(problemText(code, checkedName_));
 }
 
 void TlsStream::deliver(int event, int error) {

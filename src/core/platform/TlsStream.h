@@ -12,8 +12,9 @@
 //
 // OpenSSL 3 does the protocol through memory buffers, so every byte still travels through the
 // Socket and its notifiers.  TLS 1.2 is the oldest version spoken; the server's certificate is
-// checked against the system's authorities and the host name or address typed, and every
-// problem found is collected, so that the owner can ask the user instead of failing blindly.
+// checked against the system's authorities and the host name typed or the address it stands
+// for (a host that is neither fails the attempt), and every problem found is collected, so
+// that the owner can ask the user instead of failing blindly.
 // The stream waits (without a time limit) between the handshake and approve()/refuse().
 #include <QObject>
 #include <QString>
@@ -43,6 +44,7 @@ constexpr int Certificate = 20003;        // the server's certificate was not ac
 constexpr int Rejected = 20004;           // the user rejected the certificate
 constexpr int ClientCertificate = 20005;  // our own certificate file could not be used
 constexpr int HandshakeTimeout = 20006;
+constexpr int HostNotCheckable = 20007;  // the host typed is no name or address to check
 }  // namespace TlsError
 
 bool isTlsError(int error);
@@ -128,6 +130,7 @@ private:
     int setupError_ = 0;
     int lastError_ = 0;
     std::string failureDetail_;
+    std::string checkedName_;  // the name or plain address the certificate must be for
     std::string outBacklog_;  // encrypted bytes the socket did not take yet
     bool wantWrite_ = false;  // a send was refused: WRITE once the backlog is gone
     bool readTaken_ = false;

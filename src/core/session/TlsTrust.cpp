@@ -4,6 +4,7 @@
 
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
+#include "core/platform/IpAddress.h"
 #include "core/platform/Number.h"
 
 namespace quib {
@@ -11,27 +12,46 @@ namespace quib {
 namespace {
 constexpr std::string_view kPins = "Pins";
 constexpr std::string_view kSts = "STS";
+
+// The host without the brackets an IPv6 address may be typed in, and an IPv6 address in its
+// shortest form, so that every spelling of it finds the same entry.  Names and IPv4 addresses
+// stay as typed.
+std::string plainHost(const std::string& host) {
+    std::string_view text = host;
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+        text = text.substr(1, text.size() - 2);
+    if (const std::optional<IpAddress> six = parseIPv6Address(text)) return formatIpAddress(*six);
+    return std::string(text);
+}
 }  // namespace
 
 TlsTrust::TlsTrust(QString certsIniPath) : path_(std::move(certsIniPath)) {}
 
 std::string TlsTrust::hostPort(const std::string& host, uint16_t port) {
     // An IPv6 address keeps its colons apart from the port's.
-    if (host.find(':') != std::string::npos) return "[" + host + "]:" + std::to_string(port);
-    return host + ":" + std::to_string(port);
+    const std::string plain = plainHost(host);
+    if (plain.find(':') != std::string::npos) return "[" + plain + "]:" + std::to_string(port);
+    return plain + ":" + std::to_string(port);
+}
+
+std::string TlsTrust::pinKey(const std::string& host, uint16_t port) {
+    // "[::1]:6697" would read as a section header of its own in certs.ini.
+    const std::string plain = plainHost(host);
+    if (plain.find(':') != std::string::npos) return plain + " port " + std::to_string(port);
+    return plain + ":" + std::to_string(port);
 }
 
 std::string TlsTrust::pinnedFingerprint(const std::string& host, uint16_t port) const {
-    return IniFile(path_).readString(kPins, hostPort(host, port), "");
+    return IniFile(path_).readString(kPins, pinKey(host, port), "");
 }
 
 bool TlsTrust::pin(const std::string& host, uint16_t port, const QString& fingerprint) {
-    return IniFile(path_).writeString(kPins, hostPort(host, port), fingerprint.toStdString());
+    return IniFile(path_).writeString(kPins, pinKey(host, port), fingerprint.toStdString());
 }
 
 void TlsTrust::check(const std::string& host, uint16_t port, const TlsPeerCertificate& certificate,
                      std::function<void(Decision)> decided) {
-    const std::string place = hostPort(host, port);
+    const std::string place = pinKey(host, port);
     const std::string fingerprint = certificate.sha256.toStdString();
     const std::string pinned = pinnedFingerprint(host, port);
     if (certificate.verified() || (!fingerprint.empty() && pinned == fingerprint) ||
@@ -44,7 +64,7 @@ void TlsTrust::check(const std::string& host, uint16_t port, const TlsPeerCertif
         return;
     }
     CertificateQuestion question;
-    question.hostPort = cp949::toUnicode(place);
+    question.hostPort = cp949::toUnicode(hostPort(host, port));
     question.certificate = certificate;
     question.changed = !pinned.empty();
     question.pinnedFingerprint = QString::fromStdString(pinned);
@@ -81,7 +101,7 @@ void TlsTrust::withdraw() {
 }
 
 std::optional<TlsTrust::StsPolicy> TlsTrust::stsPolicy(const std::string& host, int64_t now) const {
-    const std::string value = IniFile(path_).readString(kSts, host, "");
+    const std::string value = IniFile(path_).readString(kSts, plainHost(host), "");
     const size_t comma = value.find(',');
     if (comma == std::string::npos) return std::nullopt;
     StsPolicy policy;
@@ -95,11 +115,11 @@ std::optional<TlsTrust::StsPolicy> TlsTrust::stsPolicy(const std::string& host, 
 bool TlsTrust::storeStsPolicy(const std::string& host, uint16_t port, int64_t duration,
                               int64_t now) {
     IniFile file(path_);
-    if (duration <= 0 || port == 0) return file.writeString(kSts, host, "");
+    const std::string key = plainHost(host);
+    if (duration <= 0 || port == 0) return file.writeString(kSts, key, "");
     // A server's number, however large, must not wrap the expiry into the past.
     duration = std::min<int64_t>(duration, int64_t(100) * 366 * 24 * 3600);
-    return file.writeString(kSts, host,
-                            std::to_string(port) + "," + std::to_string(now + duration));
+    return file.writeString(kSts, key, std::to_string(port) + "," + std::to_string(now + duration));
 }
 
 }  // namespace quib

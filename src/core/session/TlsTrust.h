@@ -2,9 +2,13 @@
 // Which server certificates we trust beyond the system's authorities, and the strict transport
 // security policies servers have announced.  Both live in certs.ini beside the settings:
 //
-//   [Pins]  host:port=AB:CD:...   a certificate the user accepted for good ("항상 허용")
+//   [Pins]  host:port=AB:CD:...   a certificate the user accepted for good ("항상 허용");
+//           ::1 port 6697=AB:...  the same for an IPv6 address (no brackets: a line that
+//                                  starts with "[" is a section header)
 //   [STS]   host=port,expiry      the host is only spoken to over TLS on that port until the
 //                                  expiry (seconds since the epoch)
+//
+// An IPv6 address is written in its shortest form and without brackets, however it was typed.
 //
 // A certificate that verifies passes.  One that does not passes silently when pinned for its
 // host:port or accepted once in this run; otherwise the user is asked, and a pinned host with
@@ -35,7 +39,10 @@ public:
     void withdraw();
     bool asking() const { return asking_; }
 
+    // "host:port", "[::1]:6697" for an IPv6 address: for the user's eyes.
     static std::string hostPort(const std::string& host, uint16_t port);
+    // The key of a pin in certs.ini: "host:port", "::1 port 6697" for an IPv6 address.
+    static std::string pinKey(const std::string& host, uint16_t port);
     std::string pinnedFingerprint(const std::string& host, uint16_t port) const;
     bool pin(const std::string& host, uint16_t port, const QString& fingerprint);
 
@@ -51,7 +58,7 @@ public:
 private:
     QString path_;
     CertificatePrompter* prompter_ = nullptr;
-    std::set<std::string> acceptedOnce_;  // "host:port fingerprint" for this run
+    std::set<std::string> acceptedOnce_;  // "<pin key> <fingerprint>" for this run
     bool asking_ = false;
     std::shared_ptr<int> question_ = std::make_shared<int>(0);
 };

@@ -194,10 +194,24 @@ TEST(TlsStream, FailuresBeforeTheStreamOpensEndTheConnectWithTheirCause) {
         EXPECT_EQ(client.errorOf(FD_CONNECT), TlsError::ClientCertificate);
         EXPECT_NE(client.stream->failureDetail().find("/nonexistent/me.pem"), std::string::npos);
     }
+    {
+        // A host that is neither a name nor an address to check (a scoped IPv6 one): no
+        // handshake, since any trusted certificate would pass unchecked.
+        test::LoopbackServer server;
+        Client client({"::1%lo", ""});
+        client.stream->setHandshakeTimeout(std::chrono::milliseconds(150));
+        client.socket.connectTo(kLoopback, server.port());
+        ASSERT_TRUE(server.accept());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.count(FD_CONNECT) == 1; }, 5000));
+        EXPECT_EQ(client.errorOf(FD_CONNECT), TlsError::HostNotCheckable);
+        EXPECT_NE(client.stream->failureDetail().find("::1%lo"), std::string::npos);
+        EXPECT_TRUE(server.connection().waitForClose());
+        EXPECT_EQ(server.connection().received().size(), 0u);  // not even a hello
+    }
     // Every cause has Korean words of its own, never a bare number.
     for (int error :
          {TlsError::Handshake, TlsError::Protocol, TlsError::Certificate, TlsError::Rejected,
-          TlsError::ClientCertificate, TlsError::HandshakeTimeout}) {
+          TlsError::ClientCertificate, TlsError::HandshakeTimeout, TlsError::HostNotCheckable}) {
         const std::string text = tlsErrorText(error);
         EXPECT_EQ(text.find(std::to_string(error)), std::string::npos);
         EXPECT_TRUE(isTlsError(error));
@@ -212,7 +226,7 @@ bool openssl(const QStringList& arguments) {
     return tool.waitForFinished(60000) && tool.exitCode() == 0;
 }
 
-TEST(TlsStream, ACertificateFromATrustedAuthorityForTheHostTypedPassesWithoutAQuestion) {
+TEST(TlsStream, ATrustedCertificatePassesSilentlyOnlyForTheNameOrTheAddressTheHostStandsFor) {
     test::ensureApplication();
     // An authority of our own stands in for the system's: OpenSSL reads SSL_CERT_FILE and
     // SSL_CERT_DIR in place of the system's store.
@@ -222,7 +236,7 @@ TEST(TlsStream, ACertificateFromATrustedAuthorityForTheHostTypedPassesWithoutAQu
     const QString cert = dir.filePath("cert.pem"), ext = dir.filePath("ext.cnf");
     QFile extFile(ext);
     ASSERT_TRUE(extFile.open(QIODevice::WriteOnly));
-    extFile.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    extFile.write("subjectAltName=IP:127.0.0.1,IP:127.0.0.10,IP:::1,DNS:localhost\n");
     extFile.close();
     ASSERT_TRUE(openssl({"req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "2", "-subj",
                          "/CN=Quib Test Authority", "-keyout", caKey, "-out", ca}));
@@ -232,10 +246,24 @@ TEST(TlsStream, ACertificateFromATrustedAuthorityForTheHostTypedPassesWithoutAQu
                          "-days", "2", "-extfile", ext, "-out", cert}));
     qputenv("SSL_CERT_FILE", ca.toLocal8Bit());
     qputenv("SSL_CERT_DIR", dir.filePath("none").toLocal8Bit());
+    // The stream always reaches 127.0.0.1 here; the host says which name or address the
+    // certificate must be for.  An address counts as the connection reads it (inet_aton:
+    // "127.1" is 127.0.0.1, "0177" octal, "010" is 8), whatever OpenSSL would make of the text.
     struct Case {
         const char* host;
         int connectError;  // without anyone to ask, only a verified certificate passes
-    } cases[] = {{"localhost", 0}, {"127.0.0.1", 0}, {"irc.example.net", TlsError::Certificate}};
+    } cases[] = {
+        {"localhost", 0},
+        {"127.0.0.1", 0},
+        {"irc.example.net", TlsError::Certificate},
+        {"127.1", 0},
+        {"0177.0.0.1", 0},
+        {"[::1]", 0},
+        {"127.2", TlsError::Certificate},
+        {"2130706434", TlsError::Certificate},   // 127.0.0.2
+        {"127.0.0.010", TlsError::Certificate},  // 127.0.0.8, not the .10 certified
+        {"[::ffff:127.0.0.2]", TlsError::Certificate},
+    };
     for (const Case& c : cases) {
         TlsPeer peer(cert, key);
         ASSERT_TRUE(peer.started);

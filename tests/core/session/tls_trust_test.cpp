@@ -76,6 +76,35 @@ TEST(TlsTrust, AnswersDecideNowAndLaterAndAPinHoldsOnlyForItsHostAndPort) {
     EXPECT_EQ(TlsTrust::hostPort("::1", 6697), "[::1]:6697");
 }
 
+TEST(TlsTrust, AnIPv6PinIsFoundAgainHoweverTheAddressIsTypedAndOldPinsStillHold) {
+    Fixture f;
+    // Left by an earlier version: an IPv4 pin, and an IPv6 one that was never found again (its
+    // line reads as a section header).
+    f.install.writeFile("certs.ini", "[Pins]\r\n127.0.0.1:6697=AA:01\r\n[::1]:6697=BB:02\r\n");
+    f.check("127.0.0.1", 6697, selfSigned("AA:01"));
+    EXPECT_TRUE(f.prompter.questions.empty());
+    EXPECT_EQ(f.decisions, std::vector<Decision>{Decision::Accept});
+
+    f.check("[::1]", 6697, selfSigned("BB:02"));
+    ASSERT_TRUE(f.prompter.open());
+    EXPECT_EQ(f.prompter.questions.back().hostPort, QStringLiteral("[::1]:6697"));
+    f.prompter.answer(TrustAnswer::AcceptAlways);
+    EXPECT_EQ(f.decisions.back(), Decision::Accept);
+
+    // The next start of the program: no question for any spelling of the address.
+    Fixture later;
+    later.install.writeFile("certs.ini", f.install.readFile("certs.ini"));
+    for (const char* host : {"::1", "[::1]", "0:0:0:0:0:0:0:1"})
+        later.check(host, 6697, selfSigned("BB:02"));
+    EXPECT_EQ(later.decisions, std::vector<Decision>(3, Decision::Accept));
+    EXPECT_TRUE(later.prompter.questions.empty());
+    EXPECT_EQ(later.trust.pinnedFingerprint("::1", 7000), "");
+    EXPECT_EQ(later.trust.pinnedFingerprint("127.0.0.1", 6697), "AA:01");
+    // The new pin went into [Pins]; the old line is left as it was.
+    EXPECT_EQ(later.install.readFile("certs.ini"),
+              "[Pins]\r\n127.0.0.1:6697=AA:01\r\n::1 port 6697=BB:02\r\n[::1]:6697=BB:02\r\n");
+}
+
 TEST(TlsTrust, ANewerQuestionVoidsTheOlderAndAWithdrawnOneNeverAnswers) {
     Fixture f;
     f.check("a.example", 6697, selfSigned("01"));
@@ -115,6 +144,10 @@ TEST(TlsTrust, APolicyHoldsForItsDurationAndZeroForgetsIt) {
         }
     }
     EXPECT_FALSE(trust.stsPolicy("other.example.net", now));
+    // An IPv6 address typed in brackets keeps its policy as well.
+    ASSERT_TRUE(trust.storeStsPolicy("[::1]", 6697, 3600, now));
+    EXPECT_TRUE(trust.stsPolicy("[::1]", now));
+    EXPECT_TRUE(trust.stsPolicy("::1", now));
     // A refresh moves the expiry; a huge duration does not wrap into the past.
     trust.storeStsPolicy("irc.example.net", 6697, INT64_MAX, now);
     EXPECT_TRUE(trust.stsPolicy("irc.example.net", now + 10LL * 365 * 24 * 3600));
