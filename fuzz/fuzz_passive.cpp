@@ -20,6 +20,7 @@
 #include "core/dcc/DccCtcp.h"
 #include "core/dcc/DccOffers.h"
 #include "core/dcc/DccWindowOpener.h"
+#include "core/platform/Cp949.h"
 #include "support/RecordingIrcServer.h"
 
 namespace {
@@ -58,8 +59,10 @@ public:
     bool openChat(quib::DCCSock& record) override { return check(record); }
     bool askChat(quib::DCCSock& record) override { return check(record); }
     bool openTransfer(quib::DCCSock& record) override { return check(record); }
-    void resumeRequested(quib::DCCSock& record, uint64_t) override {
-        FUZZ_CHECK(record.kind == "SSND" || record.kind == "SCHT");
+    bool resumeRequested(quib::DCCSock& record, uint64_t) override {
+        // Only our file offer to the nick that asks.
+        FUZZ_CHECK(record.kind == "SSND" && quib::cp949::equalsIgnoringCase(record.peerNick, from));
+        return true;
     }
     void resumeAccepted(quib::DCCSock& record) override { FUZZ_CHECK(record.kind == "SEND"); }
     bool offerRejected(quib::DCCSock& record) override {
@@ -83,6 +86,7 @@ public:
         return true;
     }
     bool accept = false;
+    std::string from;  // the nick of the request being handled
 };
 
 }  // namespace
@@ -123,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string command = kCommands[choice % 5];
         const std::string nick = kNicks[(choice / 5) % 5];
         const std::string body = withLoopbackAddress("DCC " + command + " " + line.substr(1));
+        opener.from = nick;
         if (command == "CHAT") offers.OnDccChatOffer(nick, body);
         if (command == "SEND") offers.OnDccSendOffer(nick, body);
         if (command == "RESUME") offers.OnDccResume(nick, body);

@@ -16,7 +16,8 @@ struct DCCSock {
     std::string argument;     // CHAT: the offer's second word; SCHT: "chat"; SEND: file name;
                               // SSND: the name our offer carries
     std::string peerAddress;  // unsigned decimal text, as received
-    std::string peerPort;     // decimal text
+    std::string peerPort;     // decimal text; SSND: the port our offer listens on, or (passive)
+                              // the port the peer's answer names
     std::string sizeText;     // SEND: announced size
     QObject* sendWindow = nullptr;
     QObject* chatWindow = nullptr;

@@ -20,12 +20,6 @@ DCCSock* DccConnectionList::findById(int32_t id) const {
     return nullptr;
 }
 
-DCCSock* DccConnectionList::findUnsettled() const {
-    for (const auto& r : records_)
-        if (!r->offerSettled) return r.get();
-    return nullptr;
-}
-
 DCCSock* DccConnectionList::findAwaitingAccept(std::string_view portText,
                                                std::string_view positionText) const {
     return findAwaitingAccept(portText, uint64_t(std::max<int64_t>(0, leadingNumber(positionText))));

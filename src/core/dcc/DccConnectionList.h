@@ -15,7 +15,6 @@ class DccConnectionList {
 public:
     DCCSock& add(int32_t id);  // an empty record with that id and a new serial, appended
     DCCSock* findById(int32_t id) const;
-    DCCSock* findUnsettled() const;  // first with offerSettled false
     // first awaiting accept whose peerPort equals portText and whose resumePosition equals
     // the position, or positionText read as a decimal number (leading digits, none is 0,
     // wrapping modulo 2^64 like the 64-bit position)

@@ -111,22 +111,22 @@ void DccOffers::OnDccResume(const std::string& peerNick, const std::string& body
     // in them (a lone CR passes the server's line cutting) would end our line early and make
     // the rest a command of the peer's choosing.
     if (!echoable(request->port) || !echoable(request->token)) return;
-    // The oldest open offer of ours is the one resumed; the request's port is only echoed.  A
-    // passive offer is known by its token.
-    DCCSock* record = nullptr;
-    if (request->token.empty()) {
-        record = context_.records.findUnsettled();
-    } else {
-        const auto withToken = context_.records.matching([&](const DCCSock& r) {
-            return r.kind == "SSND" && !r.offerSettled && r.token == request->token;
-        });
-        if (!withToken.empty()) record = withToken.front();
-    }
-    if (!record) return;
-    record->offerSettled = true;  // a second request finds nothing
+    // Only our own open file offer to that nick is resumed: an active one by the port it listens
+    // on, a passive one by its token.  Anything else (another nick's offer, a port we do not
+    // listen on) is not this peer's to move, and gets no answer.
     const std::string nick = dccField(peerNick, DccFieldWidth::Nick);
+    const std::vector<DCCSock*> ours = context_.records.matching([&](const DCCSock& r) {
+        if (r.kind != "SSND" || r.offerSettled || !cp949::equalsIgnoringCase(r.peerNick, nick))
+            return false;
+        if (request->token.empty()) return r.token.empty() && r.peerPort == request->port;
+        return r.token == request->token;
+    });
+    if (ours.empty()) return;
+    DCCSock& record = *ours.front();
+    // The sending window takes a position within the file only.
+    if (!windows_.resumeRequested(record, request->position)) return;
+    record.offerSettled = true;  // a second request finds nothing
     const std::string port = dccField(request->port, DccFieldWidth::Port);
-    windows_.resumeRequested(*record, request->position);
     context_.server.sendLine(dccAcceptReply(nick, port, request->position,
                                             dccField(request->token, DccFieldWidth::Address)));
 }
@@ -135,8 +135,11 @@ void DccOffers::OnDccAccept(const std::string& peerNick, const std::string& body
     if (peerNick.empty() || !echoable(peerNick)) return;
     const auto request = parseDccResume(body);
     if (!request) return;
+    // Only an answer to a DCC RESUME we sent, from the nick whose offer it resumes.
+    const std::string nick = dccField(peerNick, DccFieldWidth::Nick);
     const std::vector<DCCSock*> found = context_.records.matching([&](const DCCSock& r) {
-        return r.awaitingAccept && r.peerPort == request->port &&
+        return r.kind == "SEND" && r.awaitingAccept &&
+               cp949::equalsIgnoringCase(r.peerNick, nick) && r.peerPort == request->port &&
                r.resumePosition == request->position && r.token == request->token;
     });
     if (found.empty()) return;
@@ -172,11 +175,8 @@ bool DccOffers::StartDccConnection(DCCSock& connection) {
     if (connection.kind == "CHAT")
         return connection.asking ? windows_.askChat(connection) : windows_.openChat(connection);
     if (connection.kind == "SCHT") return windows_.openChat(connection);
-    if (connection.kind == "SEND") {
-        connection.awaitingAccept = true;
+    if (connection.kind == "SEND" || connection.kind == "SSND")
         return windows_.openTransfer(connection);
-    }
-    if (connection.kind == "SSND") return windows_.openTransfer(connection);
     return false;
 }
 

@@ -160,7 +160,10 @@ void DccReceiver::beginResume() {
     const uint64_t length = uint64_t(file_.size());
     position_ = length;
     resumeRequested_ = true;
-    if (DCCSock* offer = record()) offer->resumePosition = length;
+    if (DCCSock* offer = record()) {
+        offer->resumePosition = length;
+        offer->awaitingAccept = true;  // a DCC ACCEPT counts only now
+    }
     context_.server.sendLine(dccResumeRequest(peerNick_, peerPort_, length, token_));
     view_.stateChanged(TransferState::WaitingResume);
 }

@@ -2,7 +2,8 @@
 // Receiving a file the peer offered (SEND): we connect to the peer, write what arrives and,
 // after every read, send the running total of what is on disk, modulo 2^32, as 4 big-endian
 // bytes.  Where the file goes and what to do with a file of that name already there come in
-// with startReceive; the record's awaitingAccept and resumePosition are kept up to date.
+// with startReceive; the record's awaitingAccept (set once our DCC RESUME went out) and
+// resumePosition are kept up to date.
 #include <QString>
 #include <cstdint>
 #include <memory>

@@ -96,17 +96,22 @@ bool DccSender::listenAndOffer() {
     listenPort_ = listening.port;
     listener_->setEventHandler([this](int event, int error) { onListenEvent(event, error); });
 
-    // A DCC REJECT names the file by what our offer called it.
-    if (DCCSock* r = record()) r->argument = dccField(shortName, DccFieldWidth::Argument);
+    // A DCC REJECT names the file by what our offer called it; a DCC RESUME names our port.
+    if (DCCSock* r = record()) {
+        r->argument = dccField(shortName, DccFieldWidth::Argument);
+        r->peerPort = std::to_string(listenPort_);
+    }
     context_.server.sendLine(dccSendNotice(peerNick_, shortName, *ownAddress));
     context_.server.sendLine(
         dccSendRequest(peerNick_, shortName, *ownAddress, listenPort_, total_));
     return true;
 }
 
-void DccSender::resumeFrom(uint64_t position) {
-    if (ended_ || connected_) return;
+bool DccSender::resumeFrom(uint64_t position) {
+    // Past the end nothing would be sent and the transfer would still count as complete.
+    if (ended_ || connected_ || position > total_) return false;
     position_ = position;
+    return true;
 }
 
 bool DccSender::rejected() {

@@ -26,7 +26,9 @@ public:
     bool startSend(const std::string& path);
 
     // Our offer was picked by a DCC RESUME: sending starts there once the peer connects.
-    void resumeFrom(uint64_t position);
+    // False (and nothing changes) when the offer no longer waits or the position lies past the
+    // end of the file.
+    bool resumeFrom(uint64_t position);
     // The peer sent DCC REJECT for our offer: listening stops and the window stays, saying so.
     // False when the offer no longer waits (the peer is connected, or it ended).
     bool rejected();

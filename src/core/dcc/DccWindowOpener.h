@@ -22,8 +22,9 @@ public:
     // listen and send the offer.  False when no window could be made.
     virtual bool openTransfer(DCCSock& record) = 0;
     // A DCC RESUME picked our outgoing offer: sending starts at `position` once the peer
-    // connects.
-    virtual void resumeRequested(DCCSock& record, uint64_t position) = 0;
+    // connects.  False when the offer does not take it (a position past the end of the file,
+    // or the offer no longer waits): no DCC ACCEPT goes out.
+    virtual bool resumeRequested(DCCSock& record, uint64_t position) = 0;
     // The peer accepted our DCC RESUME: the incoming transfer connects now.
     virtual void resumeAccepted(DCCSock& record) = 0;
     // The peer refused our offer (SSND or SCHT): it stops listening and its window says so.

@@ -48,7 +48,6 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
     record.sendWindow = window;
     window->show();
     if (receiving) {
-        record.awaitingAccept = true;
         // Read afresh for every offer: the connect dialog or the prompt may have changed it.
         ReceivePolicy policy = readReceivePolicy(paths_);
         // An offer taken without asking never empties a file that is already there: that one
@@ -81,9 +80,9 @@ TDCCSendForm* DccTransferWindows::windowOf(const DCCSock& record) const {
     return nullptr;
 }
 
-void DccTransferWindows::resumeRequested(DCCSock& record, uint64_t position) {
-    if (TDCCSendForm* window = windowOf(record); window && window->sender())
-        window->sender()->resumeFrom(position);
+bool DccTransferWindows::resumeRequested(DCCSock& record, uint64_t position) {
+    TDCCSendForm* window = windowOf(record);
+    return window && window->sender() && window->sender()->resumeFrom(position);
 }
 
 bool DccTransferWindows::offerRejected(DCCSock& record) {

@@ -36,7 +36,8 @@ public:
     // offer); the caller then removes the record.
     bool openTransfer(DCCSock& record);
     // A DCC RESUME picked our offer: sending starts at `position` once the peer connects.
-    void resumeRequested(DCCSock& record, uint64_t position);
+    // False when the offer does not take it (past the file's end, or no longer waiting).
+    bool resumeRequested(DCCSock& record, uint64_t position);
     // The peer accepted our DCC RESUME: the incoming transfer connects now.
     void resumeAccepted(DCCSock& record);
     // The peer refused our offer: its window stops listening and says so.  False when the

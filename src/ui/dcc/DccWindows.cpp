@@ -138,8 +138,8 @@ bool DccWindows::openTransfer(DCCSock& record) {
     return transfers_ && transfers_->openTransfer(record);
 }
 
-void DccWindows::resumeRequested(DCCSock& record, uint64_t position) {
-    if (transfers_) transfers_->resumeRequested(record, position);
+bool DccWindows::resumeRequested(DCCSock& record, uint64_t position) {
+    return transfers_ && transfers_->resumeRequested(record, position);
 }
 
 void DccWindows::resumeAccepted(DCCSock& record) {

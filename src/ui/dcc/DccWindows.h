@@ -39,7 +39,7 @@ public:
     bool openChat(DCCSock& record) override;
     bool askChat(DCCSock& record) override;
     bool openTransfer(DCCSock& record) override;
-    void resumeRequested(DCCSock& record, uint64_t position) override;
+    bool resumeRequested(DCCSock& record, uint64_t position) override;
     void resumeAccepted(DCCSock& record) override;
     bool offerRejected(DCCSock& record) override;
     bool passiveAnswered(DCCSock& record) override;

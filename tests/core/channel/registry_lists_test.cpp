@@ -87,7 +87,6 @@ TEST(ChannelWindowList, FindsByNameOldestFirstAndClosesBeforeDestroying) {
 TEST(DccConnectionList, FindsRecordsByIdAndOfferState) {
     DccConnectionList list;
     EXPECT_EQ(list.findById(0), nullptr);
-    EXPECT_EQ(list.findUnsettled(), nullptr);
     EXPECT_FALSE(list.remove(list.findById(7)));
 
     DCCSock& first = list.add(1);
@@ -95,9 +94,6 @@ TEST(DccConnectionList, FindsRecordsByIdAndOfferState) {
     DCCSock& third = list.add(2);
     EXPECT_TRUE(first.kind.empty() && first.peerNick.empty() && first.argument.empty());
     EXPECT_EQ(list.findById(2), &second);
-    second.offerSettled = false;
-    third.offerSettled = false;
-    EXPECT_EQ(list.findUnsettled(), &second);
 
     third.awaitingAccept = true;
     third.peerPort = "5000";

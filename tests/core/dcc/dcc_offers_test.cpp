@@ -50,8 +50,9 @@ public:
         calls.push_back("transfer " + record.kind + " " + std::to_string(record.id));
         return opens;
     }
-    void resumeRequested(DCCSock& record, uint64_t position) override {
+    bool resumeRequested(DCCSock& record, uint64_t position) override {
         calls.push_back("resume " + std::to_string(record.id) + " " + std::to_string(position));
+        return true;
     }
     void resumeAccepted(DCCSock& record) override {
         calls.push_back("accepted " + std::to_string(record.id));
@@ -165,21 +166,21 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
         {"send with a spaced name",
          {},
          {{"SEND", "bob", "DCC SEND my file.txt 3232235777 5000 1024"}},
-         "0 SEND|my file.txt|3232235777|5000|1024|bob|settled|awaiting|0;",
+         "0 SEND|my file.txt|3232235777|5000|1024|bob|settled|-|0;",
          "transfer SEND 0;",
          "",
          0},
         {"send with a quoted name",
          {},
          {{"SEND", "bob", "DCC SEND \"my file.txt\" 3232235777 5000 1024"}},
-         "0 SEND|my file.txt|3232235777|5000|1024|bob|settled|awaiting|0;",
+         "0 SEND|my file.txt|3232235777|5000|1024|bob|settled|-|0;",
          "transfer SEND 0;",
          "",
          0},
         {"send of a file over 4 GiB keeps its size",
          {},
          {{"SEND", "bob", "DCC SEND big.iso 2130706433 5000 5000000000"}},
-         "0 SEND|big.iso|2130706433|5000|5000000000|bob|settled|awaiting|0;",
+         "0 SEND|big.iso|2130706433|5000|5000000000|bob|settled|-|0;",
          "transfer SEND 0;",
          "",
          0},
@@ -222,7 +223,8 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
          "",
          4},
         {"missing words are ignored",
-         {{"SSND", "15090", 0, false, false}, {"SEND", "5000", 100, true, true}},
+         {{"SSND", "15090", 0, false, false, "", "bob"},
+          {"SEND", "5000", 100, true, true, "", "bob"}},
          {{"CHAT", "bob", "DCC CHAT chat 2130706433"},
           {"CHAT", "bob", "DCC CHAT"},
           {"SEND", "bob", "DCC SEND file 2130706433 5000"},
@@ -231,7 +233,7 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
           {"RESUME", "bob", "DCC RESUME 15090 100"},
           {"RESUME", "bob", "DCC RESUME file.ext 15090 x"},
           {"ACCEPT", "bob", "DCC ACCEPT 5000 100"}},
-         "0 SSND|||15090|||open|-|0;1 SEND|||5000|||settled|awaiting|100;",
+         "0 SSND|||15090||bob|open|-|0;1 SEND|||5000||bob|settled|awaiting|100;",
          "",
          "",
          0},
@@ -239,39 +241,40 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
          {},
          {{"SEND", longNick, "DCC SEND " + longName + " " + longAddress + " 5000 12"}},
          "0 SEND|" + longName.substr(0, 510) + "|" + repeat("1", 63) + "|5000|12|" +
-             longNick.substr(0, 63) + "|settled|awaiting|0;",
+             longNick.substr(0, 63) + "|settled|-|0;",
          "transfer SEND 0;",
          "",
          0},
         {"two resumes for one offer: the first picks it",
-         {{"SCHT", "", 0, true, false}, {"SSND", "15090", 0, false, false}},
+         {{"SCHT", "", 0, true, false, "", "bob"}, {"SSND", "15090", 0, false, false, "", "bob"}},
          {{"RESUME", "bob", "DCC RESUME file.ext 15090 1000"},
           {"RESUME", "bob", "DCC RESUME file.ext 15090 1000"}},
-         "0 SCHT||||||settled|-|0;1 SSND|||15090|||settled|-|0;",
+         "0 SCHT|||||bob|settled|-|0;1 SSND|||15090||bob|settled|-|0;",
          "resume 1 1000;",
          "PRIVMSG bob :\x01"
          "DCC ACCEPT file.ext 15090 1000\x01\r\n",
          0},
         {"a resume naming the real file, quoted, spaces and all",
-         {{"SSND", "15090", 0, false, false}},
-         {{"RESUME", "bob", "DCC RESUME \"my file.txt\" 15091 6000000000"}},
-         "0 SSND|||15090|||settled|-|0;",
+         {{"SSND", "15090", 0, false, false, "", "bob"}},
+         {{"RESUME", "bob", "DCC RESUME \"my file.txt\" 15090 6000000000"}},
+         "0 SSND|||15090||bob|settled|-|0;",
          "resume 0 6000000000;",
          "PRIVMSG bob :\x01"
-         "DCC ACCEPT file.ext 15091 6000000000\x01\r\n",
+         "DCC ACCEPT file.ext 15090 6000000000\x01\r\n",
          0},
         {"a resume without an open offer is ignored",
-         {{"SSND", "15090", 0, true, false}},
+         {{"SSND", "15090", 0, true, false, "", "bob"}},
          {{"RESUME", "bob", "DCC RESUME file.ext 15090 1000"}},
-         "0 SSND|||15090|||settled|-|0;",
+         "0 SSND|||15090||bob|settled|-|0;",
          "",
          "",
          0},
         {"an accept matching port and position",
-         {{"SEND", "5000", 1000, true, true}, {"SEND", "5001", 5000000000, true, true}},
+         {{"SEND", "5000", 1000, true, true, "", "bob"},
+          {"SEND", "5001", 5000000000, true, true, "", "bob"}},
          {{"ACCEPT", "bob", "DCC ACCEPT file.ext 5000 1000"},
           {"ACCEPT", "bob", "DCC ACCEPT file.ext 5001 5000000000"}},
-         "0 SEND|||5000|||settled|-|1000;1 SEND|||5001|||settled|-|5000000000;",
+         "0 SEND|||5000||bob|settled|-|1000;1 SEND|||5001||bob|settled|-|5000000000;",
          "accepted 0;accepted 1;",
          "",
          0},
@@ -279,8 +282,8 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
          {},
          {{"SEND", "bob", "DCC SEND my file.txt 2130706433 0 1024 77"},
           {"SEND", "bob", "DCC SEND \"a b\" ::1 0 5 78"}},
-         "0 SEND|my file.txt|2130706433|0|1024|bob|settled|awaiting|0|token 77;"
-         "1 SEND|a b|::1|0|5|bob|settled|awaiting|0|token 78;",
+         "0 SEND|my file.txt|2130706433|0|1024|bob|settled|-|0|token 77;"
+         "1 SEND|a b|::1|0|5|bob|settled|-|0|token 78;",
          "transfer SEND 0;transfer SEND 1;",
          "",
          0},
@@ -334,12 +337,12 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
          "",
          0},
         {"a resume whose echoed words hold a line end or a control byte is ignored",
-         {{"SSND", "15090", 0, false, false}},
+         {{"SSND", "15090", 0, false, false, "", "bob"}},
          {{"RESUME", "bob", "DCC RESUME file.ext 510\rQUIT 12"},
           {"RESUME", "bob", "DCC RESUME file.ext 0 12 t\rQUIT"},
           {"RESUME", "bob\rQUIT", "DCC RESUME file.ext 15090 12"},
           {"RESUME", "bob", std::string("DCC RESUME file.ext 15\0" "090 12", 29)}},
-         "0 SSND|||15090|||open|-|0;",
+         "0 SSND|||15090||bob|open|-|0;",
          "",
          "",
          0},
@@ -349,19 +352,65 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
           {"SEND", "bob", "DCC SEND my file.txt\" 2130706433 5000 12"},
           {"SEND", "bob", "DCC SEND \" 2130706433 5000 12"},
           {"SEND", "bob", "DCC SEND \"\"\" 2130706433 5000 12"}},
-         "0 SEND|my file.txt|2130706433|5000|12|bob|settled|awaiting|0;"
-         "1 SEND|my file.txt\"|2130706433|5000|12|bob|settled|awaiting|0;"
-         "2 SEND|\"|2130706433|5000|12|bob|settled|awaiting|0;",
+         "0 SEND|my file.txt|2130706433|5000|12|bob|settled|-|0;"
+         "1 SEND|my file.txt\"|2130706433|5000|12|bob|settled|-|0;"
+         "2 SEND|\"|2130706433|5000|12|bob|settled|-|0;",
          "transfer SEND 0;transfer SEND 1;transfer SEND 2;",
          "",
          0},
         {"an accept with another position or port matches nothing",
-         {{"SEND", "5000", 1000, true, true}},
+         {{"SEND", "5000", 1000, true, true, "", "bob"}},
          {{"ACCEPT", "bob", "DCC ACCEPT file.ext 5000 999"},
           {"ACCEPT", "bob", "DCC ACCEPT file.ext 05000 1000"},
           {"ACCEPT", "bob", "DCC ACCEPT file.ext 5000 5294967296"}},
-         "0 SEND|||5000|||settled|awaiting|1000;",
+         "0 SEND|||5000||bob|settled|awaiting|1000;",
          "",
+         "",
+         0},
+        // A resume or an accept moves only the transfer of the nick it comes from: our file
+        // offer to it, on the port that offer listens on (or with its token), or our incoming
+        // file whose DCC RESUME went to it.
+        {"a stranger's resume leaves bob's offer to bob",
+         {{"SSND", "15090", 0, false, false, "", "bob"}},
+         {{"RESUME", "mallory", "DCC RESUME file.ext 15090 99999999999"},
+          {"RESUME", "BOB", "DCC RESUME file.ext 15090 1000"}},
+         "0 SSND|||15090||bob|settled|-|0;",
+         "resume 0 1000;",
+         "PRIVMSG BOB :\x01"
+         "DCC ACCEPT file.ext 15090 1000\x01\r\n",
+         0},
+        {"two offers to two nicks: each resume moves its own",
+         {{"SSND", "15090", 0, false, false, "", "bob1"},
+          {"SSND", "15091", 0, false, false, "", "bob2"}},
+         {{"RESUME", "bob2", "DCC RESUME file.ext 15091 500"},
+          {"RESUME", "bob1", "DCC RESUME file.ext 15090 300"}},
+         "0 SSND|||15090||bob1|settled|-|0;1 SSND|||15091||bob2|settled|-|0;",
+         "resume 1 500;resume 0 300;",
+         "PRIVMSG bob2 :\x01"
+         "DCC ACCEPT file.ext 15091 500\x01\r\n"
+         "PRIVMSG bob1 :\x01"
+         "DCC ACCEPT file.ext 15090 300\x01\r\n",
+         0},
+        {"a resume naming a port we do not listen on, or a stranger's token, is ignored",
+         {{"SSND", "15090", 0, false, false, "", "bob"},
+          {"SSND", "", 0, false, false, "41", "bob"},
+          {"SCHT", "15091", 0, false, false, "", "bob"}},
+         {{"RESUME", "bob", "DCC RESUME file.ext 15091 100"},
+          {"RESUME", "bob", "DCC RESUME file.ext 150900 100"},
+          {"RESUME", "eve", "DCC RESUME file.ext 0 100 41"}},
+         "0 SSND|||15090||bob|open|-|0;1 SSND|||||bob|open|-|0|token 41;"
+         "2 SCHT|||15091||bob|open|-|0;",
+         "",
+         "",
+         0},
+        {"an accept counts only from the nick we asked, and only once we asked",
+         {{"SEND", "5000", 1000, true, true, "", "bob"}},
+         {{"SEND", "carol", "DCC SEND f 2130706433 5001 10"},
+          {"ACCEPT", "carol", "DCC ACCEPT file.ext 5001 0"},
+          {"ACCEPT", "mallory", "DCC ACCEPT file.ext 5000 1000"},
+          {"ACCEPT", "Bob", "DCC ACCEPT file.ext 5000 1000"}},
+         "0 SEND|||5000||bob|settled|-|1000;1 SEND|f|2130706433|5001|10|carol|settled|-|0;",
+         "transfer SEND 1;accepted 0;",
          "",
          0},
     };
@@ -688,13 +737,13 @@ TEST(DccOffers, RecordsNothingTakesAreRemoved) {
     EXPECT_EQ(join(o.opener.calls), "chat CHAT 0;transfer SEND 1;chat SCHT 2;transfer SSND 3;");
     EXPECT_TRUE(o.h.dccService.records().empty());
 
-    // Started records begin settled, not resumed; an incoming file waits for its accept.
+    // Started records begin settled, not resumed; an incoming file waits for no accept until
+    // its transfer sends a DCC RESUME.
     o.opener.opens = true;
     o.h.sock.StartDccOffer("SCHT", "carol");
     o.offers.OnDccSendOffer("bob", "DCC SEND f 2130706433 5001 10");
     EXPECT_EQ(records(o.h.dccService.records()),
-              "4 SCHT|chat||||carol|settled|-|0;5 SEND|f|2130706433|5001|10|bob|settled|"
-              "awaiting|0;");
+              "4 SCHT|chat||||carol|settled|-|0;5 SEND|f|2130706433|5001|10|bob|settled|-|0;");
 }
 
 TEST(DccCtcp, OurOffersAndRepliesOnTheWire) {

@@ -27,7 +27,6 @@ struct Receive : ::testing::Test {
         r.peerAddress = kLoopbackText;
         r.peerPort = std::to_string(peer.port());
         r.sizeText = std::to_string(size);
-        r.awaitingAccept = true;
         rig->engine->startReceive(policy);
     }
     std::vector<uint32_t> acks() {

@@ -288,7 +288,6 @@ struct EngineToEngine : Send {
         r.peerPort = "0";
         r.sizeText = std::string(offered->size);
         r.token = std::string(offered->token);
-        r.awaitingAccept = true;
         receiver->engine->startReceive(receiverPlace.policy(ExistingFile::Resume));
     }
     // The receiver's last line, the answer to a passive offer, reaches the sender.
@@ -311,7 +310,6 @@ struct EngineToEngine : Send {
         r.peerAddress = kLoopbackText;
         r.peerPort = std::to_string(*port);
         r.sizeText = std::to_string(rig->engine->total());
-        r.awaitingAccept = true;
         receiver->engine->startReceive(receiverPlace.policy(ExistingFile::Resume));
     }
 };

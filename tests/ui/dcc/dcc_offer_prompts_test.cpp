@@ -348,6 +348,66 @@ TEST_F(OfferPrompts, TenPromptsAtOnce) {
     EXPECT_FALSE(peer.accept(kNoConnectionMs));
 }
 
+// Our file offer to bob is resumed by bob only, on the port it listens on, and within the file:
+// a stranger's resume, one for another port or one past the end gets no answer and leaves the
+// offer waiting for bob, who then gets the rest of the file from where he asked.
+TEST_F(OfferPrompts, OnlyItsPeerResumesOurFileOfferOnItsPortWithinTheFile) {
+    const QString path = place.install.path("up.bin");
+    const std::string data = patternBytes(100);
+    writeBytes(path, data);
+    DCCSock& ours = records.add(nextId++);
+    ours.kind = "SSND";
+    ours.peerNick = "bob";
+    ours.localPath = path.toStdString();
+    ASSERT_TRUE(windows->openTransfer(ours));
+    const uint16_t port = qobject_cast<TDCCSendForm*>(ours.sendWindow)->sender()->listenPort();
+    const std::string at = " " + std::to_string(port) + " ";
+    server.lines.clear();
+
+    offers->OnDccResume("mallory", "DCC RESUME file.ext" + at + "99999999999");
+    offers->OnDccResume("mallory", "DCC RESUME file.ext" + at + "40");
+    offers->OnDccResume("bob", "DCC RESUME file.ext " + std::to_string(port + 1) + " 40");
+    offers->OnDccResume("bob", "DCC RESUME file.ext" + at + "101");
+    EXPECT_TRUE(server.lines.empty());
+
+    offers->OnDccResume("BOB", "DCC RESUME file.ext" + at + "40");
+    EXPECT_EQ(server.lines, std::vector<std::string>{"PRIVMSG BOB :\x01"
+                                                     "DCC ACCEPT file.ext" +
+                                                     at + "40\x01\r\n"});
+    PosixStream bob;
+    ASSERT_TRUE(bob.connectTo(port));
+    ASSERT_TRUE(bob.waitUntil([&] { return bob.received().size() >= 60; }, kWaitMs));
+    EXPECT_TRUE(bob.received() == data.substr(40)) << "the rest of the file, from 40";
+}
+
+// While the download prompt is open nothing of ours waits for a DCC ACCEPT: an early one,
+// from anyone, changes nothing.  Once 이어받기 sent our DCC RESUME, only the offering nick's
+// ACCEPT connects, and the rest of the file arrives.
+TEST_F(OfferPrompts, AnAcceptCountsOnlyAfterOurResumeAndFromTheOfferingNick) {
+    const std::string data = patternBytes(100);
+    writeBytes(place.downloaded("part.bin"), data.substr(0, 30));
+    fileFrom("bob", "part.bin", peer.port());
+    auto* window = qobject_cast<TDCCSendForm*>(records.findById(0)->sendWindow);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->howToForm(), nullptr);
+    const std::string at = " " + std::to_string(peer.port()) + " ";
+    offers->OnDccAccept("mallory", "DCC ACCEPT file.ext" + at + "0");
+    offers->OnDccAccept("bob", "DCC ACCEPT file.ext" + at + "0");
+    EXPECT_TRUE(server.lines.empty());
+
+    click(window->howToForm(), "Resume");
+    EXPECT_EQ(server.lines, std::vector<std::string>{"PRIVMSG bob :\x01"
+                                                     "DCC RESUME file.ext" +
+                                                     at + "30\x01\r\n"});
+    offers->OnDccAccept("mallory", "DCC ACCEPT file.ext" + at + "30");
+    EXPECT_FALSE(peer.accept(kNoConnectionMs)) << "connected on a stranger's accept";
+    offers->OnDccAccept("Bob", "DCC ACCEPT file.ext" + at + "30");
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(peer.connection().send(data.substr(30)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recordsGone(); }, kWaitMs));
+    EXPECT_EQ(readBytes(place.downloaded("part.bin")), data);
+}
+
 // The peer's DCC REJECT of our chat offer: no longer listening, the window stays with a line.
 TEST_F(OfferPrompts, AReceivedRejectEndsOurChatOffer) {
     DCCSock& ours = records.add(nextId++);
