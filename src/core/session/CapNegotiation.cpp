@@ -119,13 +119,19 @@ void CapNegotiation::start(Credentials credentials) {
     waitFor(kCapTimeoutSeconds);
 }
 
-void CapNegotiation::welcomed() {
+bool CapNegotiation::welcomed() {
     welcomed_ = true;
     // A server that registers without waiting for CAP END has ended the negotiation itself.
-    if (phase_ == Phase::Off || phase_ == Phase::Done) return;
+    if (phase_ == Phase::Off || phase_ == Phase::Done) return true;
+    if (loginRequired()) {
+        appendStatusNote(statusLog_, "서버가 인증이 끝나기 전에 등록을 마쳤습니다.\r\n");
+        endWithoutLogin();
+        return false;
+    }
     phase_ = Phase::Done;
     ticker_->stop();
     events_.negotiationEnded();
+    return true;
 }
 
 bool CapNegotiation::holdsBack(std::string_view line) const {
@@ -142,6 +148,17 @@ bool CapNegotiation::holdsBack(std::string_view line) const {
 void CapNegotiation::waitFor(int seconds) {
     secondsLeft_ = seconds;
     ticker_->start([this] { tick(); });
+}
+
+bool CapNegotiation::loginRequired() const {
+    return credentials_.required && !credentials_.accountUtf8.empty();
+}
+
+void CapNegotiation::finishOrEnd() {
+    if (loginRequired())
+        endWithoutLogin();
+    else
+        finish();
 }
 
 void CapNegotiation::finish() {
@@ -167,9 +184,12 @@ void CapNegotiation::tick() {
         saslFailed();
         return;
     }
-    appendStatusNote(statusLog_, "서버가 %d초 안에 CAP에 답하지 않았습니다. 그대로 등록합니다.\r\n",
+    appendStatusNote(statusLog_,
+                     loginRequired() ? "서버가 %d초 안에 CAP에 답하지 않았습니다.\r\n"
+                                     : "서버가 %d초 안에 CAP에 답하지 않았습니다. 그대로 "
+                                       "등록합니다.\r\n",
                      kCapTimeoutSeconds);
-    finish();
+    finishOrEnd();
 }
 
 // ---- lines ----
@@ -196,9 +216,12 @@ void CapNegotiation::onCap(const ParsedLine& line) {
     } else if (equalsAscii(sub, "NAK")) {
         if (phase_ != Phase::Requesting) return;
         const std::string refused(line.param(2));
-        appendStatusNote(statusLog_, "서버가 기능 요청을 거절했습니다 (%s). 그대로 등록합니다.\r\n",
+        appendStatusNote(statusLog_,
+                         loginRequired() ? "서버가 기능 요청을 거절했습니다 (%s).\r\n"
+                                         : "서버가 기능 요청을 거절했습니다 (%s). 그대로 "
+                                           "등록합니다.\r\n",
                          refused.c_str());
-        finish();
+        finishOrEnd();
     } else if (equalsAscii(sub, "NEW")) {
         onNew(line.param(2));
     } else if (equalsAscii(sub, "DEL")) {
@@ -253,7 +276,23 @@ void CapNegotiation::request() {
         if (offered(name)) names.emplace_back(name);
     const bool canAuthenticate = !credentials_.accountUtf8.empty() &&
                                  (!credentials_.passwordUtf8.empty() || credentials_.certificate);
-    if (canAuthenticate && offered(kSasl)) names.emplace_back(kSasl);
+    if (canAuthenticate && offered(kSasl)) {
+        names.emplace_back(kSasl);
+    } else if (loginRequired()) {
+        // An account whose password is missing (none typed, or the keyring did not give it)
+        // cannot log in any more than a server without SASL lets it.
+        if (canAuthenticate) {
+            appendStatusNote(statusLog_, "서버가 SASL 인증을 지원하지 않습니다.\r\n");
+        } else {
+            const std::string account = cp949::fromUtf8(credentials_.accountUtf8);
+            appendStatusNote(statusLog_,
+                             "계정 암호도 클라이언트 인증서도 없어 계정 %s(으)로 인증할 수 "
+                             "없습니다.\r\n",
+                             account.c_str());
+        }
+        endWithoutLogin();
+        return;
+    }
     if (names.empty()) {
         finish();
         return;
@@ -290,10 +329,14 @@ void CapNegotiation::onAck(std::string_view list) {
     // Only the answer to our request moves the registration on; a repeated ACK changes the set
     // and nothing else.
     if (phase_ != Phase::Requesting) return;
-    if (enabled(kSasl))
+    if (enabled(kSasl)) {
         startSasl();
-    else
+    } else if (loginRequired()) {
+        appendStatusNote(statusLog_, "서버가 SASL 인증 요청을 받아들이지 않았습니다.\r\n");
+        endWithoutLogin();
+    } else {
         finish();
+    }
 }
 
 void CapNegotiation::onNew(std::string_view list) {
@@ -335,8 +378,11 @@ bool CapNegotiation::onNumeric(const ParsedLine& line, int number) {
         case 451:  // not registered
             if (number != 410 && !equalsAscii(line.param(1), "CAP")) return false;
             if (phase_ == Phase::Listing || phase_ == Phase::Requesting) {
-                appendStatusNote(statusLog_, "서버가 CAP 명령을 모릅니다. 그대로 등록합니다.\r\n");
-                finish();
+                appendStatusNote(statusLog_,
+                                 loginRequired()
+                                     ? "서버가 CAP 명령을 모릅니다.\r\n"
+                                     : "서버가 CAP 명령을 모릅니다. 그대로 등록합니다.\r\n");
+                finishOrEnd();
                 return true;
             }
             // Our own CAP END to a server without CAP draws one more of these before the
@@ -464,16 +510,20 @@ void CapNegotiation::saslSucceeded(std::string_view account) {
 
 void CapNegotiation::saslFailed() {
     if (credentials_.required) {
-        ticker_->stop();
-        phase_ = Phase::Done;
-        appendStatusNote(statusLog_,
-                         "인증 실패시 접속 끊기가 켜져 있어 접속을 끊습니다. 다시 접속하지 "
-                         "않습니다.\r\n");
-        events_.saslRequiredFailed();
+        endWithoutLogin();
         return;
     }
     appendStatusNote(statusLog_, "인증 없이 접속을 계속합니다.\r\n");
     finish();
+}
+
+void CapNegotiation::endWithoutLogin() {
+    ticker_->stop();
+    phase_ = Phase::Done;
+    appendStatusNote(statusLog_,
+                     "인증 실패시 접속 끊기가 켜져 있어 접속을 끊습니다. 다시 접속하지 "
+                     "않습니다.\r\n");
+    events_.saslRequiredFailed();
 }
 
 // ---- what is known ----

@@ -4,7 +4,10 @@
 // and the server offers is requested, the account is authenticated when one is set, and
 // "CAP END" always closes the negotiation: after ACK or NAK, after SASL, when the server does
 // not know CAP (421, 451, 410) and when it says nothing for 10 seconds.  Later CAP NEW / DEL
-// and ACKs keep the set of enabled capabilities current.
+// and ACKs keep the set of enabled capabilities current.  The one exception to CAP END: when the
+// user named an account and required the login, every way the negotiation can end without one
+// (no SASL offered or granted, no CAP, silence, a welcome before the login is done, a failed
+// login) ends the connection instead.
 //
 // Everything a server sends here is bounded: the offered list keeps at most kMaxOffered
 // capabilities of limited length, and an LS that never ends is taken as ended after
@@ -38,7 +41,8 @@ public:
     virtual ~CapEvents() = default;
     // One protocol line, CR LF included.
     virtual void sendCapLine(std::string_view line) = 0;
-    // SASL failed and the user asked to be disconnected then: end the connection for good.
+    // The login did not happen (failed, or never got to start) and the user required it: end
+    // the connection for good.
     virtual void saslRequiredFailed() = 0;
     // The server advertised a strict transport security policy.
     virtual void stsAdvertised(const StsPolicy& policy) = 0;
@@ -79,8 +83,9 @@ public:
     void start(Credentials credentials);
     // The connection is gone: nothing of it is kept.
     void reset();
-    // The server welcomed us (001): the registration is over, whatever was still open.
-    void welcomed();
+    // The server welcomed us (001): the registration is over, whatever was still open.  False
+    // when the connection was ended instead, the login the user required not being done.
+    bool welcomed();
 
     // A parsed line; true when it was ours (CAP, and the numerics of CAP and SASL).
     bool handle(const ParsedLine& line);
@@ -116,6 +121,12 @@ private:
     void startSasl();
     void saslSucceeded(std::string_view account);
     void saslFailed();
+    // The user named an account and asked for the connection to end without a login.
+    bool loginRequired() const;
+    // The negotiation ended without a login: the registration goes on, unless one is required.
+    void finishOrEnd();
+    // A required login did not happen: says so and ends the connection.
+    void endWithoutLogin();
     void finish();
     void waitFor(int seconds);
     void noteSts();

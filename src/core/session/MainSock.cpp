@@ -212,7 +212,8 @@ bool MainSock::nickRefused(std::string_view nick, std::string_view reason) {
 }
 
 void MainSock::welcomeReceived() {
-    cap_.welcomed();
+    // Without the login the user required, the connection ends instead of going on.
+    if (!cap_.welcomed()) return;
     const bool rejoining = connection_.welcomed();
     // The nick the server accepted is the one kept for the next start.
     saveOwnNick();

@@ -350,6 +350,91 @@ TEST_F(CapSasl, AFailureWithDisconnectTickedEndsTheConnectionForGood) {
     }
 }
 
+// Every way the negotiation can end without a login at all: with "disconnect on failure" ticked
+// the connection ends as after a failed one; without it, or without an account, the
+// registration goes on as it always did.
+TEST_F(CapSasl, ARequiredLoginThatNeverHappensEndsTheConnectionToo) {
+    struct Case {
+        const char* name;
+        std::string lines;   // the server's, after NICK and USER
+        int silentSeconds;   // then this long without a word
+        bool password;       // the account has its password
+        std::string status;  // why, when the login is required
+        bool capEnd;  // CAP END follows when the login is not required (with no account, always)
+    };
+    const Case cases[] = {
+        {"no sasl offered", ":irc.test CAP * LS :multi-prefix\r\n:irc.test CAP * ACK :multi-prefix",
+         0, true, "서버가 SASL 인증을 지원하지 않습니다.", true},
+        {"sasl refused",
+         ":irc.test CAP * LS :multi-prefix sasl\r\n:irc.test CAP * NAK :multi-prefix sasl", 0, true,
+         "서버가 기능 요청을 거절했습니다 (multi-prefix sasl).", true},
+        {"ack without sasl",
+         ":irc.test CAP * LS :multi-prefix sasl\r\n:irc.test CAP * ACK :multi-prefix", 0, true,
+         "서버가 SASL 인증 요청을 받아들이지 않았습니다.", true},
+        {"unknown command", ":irc.test 421 * CAP :Unknown command", 0, true,
+         "서버가 CAP 명령을 모릅니다.", true},
+        {"invalid subcommand",
+         ":irc.test CAP * LS :sasl\r\n:irc.test 410 * REQ :Invalid CAP command", 0, true,
+         "서버가 CAP 명령을 모릅니다.", true},
+        {"silence", "", CapNegotiation::kCapTimeoutSeconds, true,
+         "서버가 10초 안에 CAP에 답하지 않았습니다.", true},
+        {"welcome during the login",
+         ":irc.test CAP * LS :sasl\r\n:irc.test CAP * ACK :sasl\r\n:irc.test 001 quibtest "
+         ":Welcome",
+         0, true, "서버가 인증이 끝나기 전에 등록을 마쳤습니다.", false},
+        {"no password", ":irc.test CAP * LS :sasl", 0, false,
+         "계정 암호도 클라이언트 인증서도 없어 계정 acct(으)로 인증할 수 없습니다.", true},
+    };
+    enum class Mode { Required, NotRequired, RequiredWithoutAccount };
+    for (const Mode mode : {Mode::Required, Mode::NotRequired, Mode::RequiredWithoutAccount}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " / mode " + std::to_string(int(mode)));
+            test::ManualTicker ticker;  // outlives the session that holds it
+            MainSockHarness h2;
+            LoopbackServer server2;
+            h2.profile.serverPort = std::to_string(server2.port());
+            if (mode != Mode::RequiredWithoutAccount) h2.profile.saslAccount = "acct";
+            if (mode != Mode::RequiredWithoutAccount && c.password)
+                h2.profile.saslPasswordUtf8 = "pw";
+            h2.profile.saslRequired = mode != Mode::NotRequired;
+            h2.sock.setCapTicker(&ticker);
+            h2.sock.CreateSocket();
+            ASSERT_TRUE(h2.sock.StartConnect("127.0.0.1", h2.profile.serverPort));
+            ASSERT_TRUE(server2.accept());
+            auto& peer2 = server2.connection();
+            ASSERT_TRUE(peer2.waitForLine("USER "));
+            if (!c.lines.empty()) {
+                ASSERT_TRUE(peer2.send(c.lines + "\r\n"));
+            }
+            for (int i = 0; i < c.silentSeconds; ++i) ticker.tick();
+            const std::string& sent = peer2.received();
+            const auto status = [&](const std::string& utf8) {
+                return h2.statusText().find(cp949::fromUtf8(utf8)) != std::string::npos;
+            };
+            if (mode == Mode::Required) {
+                EXPECT_TRUE(peer2.waitForClose()) << h2.statusText();
+                EXPECT_NE(sent.find("QUIT\r\n"), std::string::npos);
+                EXPECT_EQ(sent.find("CAP END"), std::string::npos);
+                EXPECT_EQ(sent.find("USERHOST"), std::string::npos) << "a welcome that stands";
+                EXPECT_TRUE(h2.waitForState(ConnectionState::Idle)) << "no reconnection";
+                EXPECT_TRUE(status(c.status)) << h2.statusText();
+                EXPECT_TRUE(status("인증 실패시 접속 끊기가 켜져 있어 접속을 끊습니다."));
+                EXPECT_FALSE(status("그대로 등록합니다")) << h2.statusText();
+                continue;
+            }
+            ASSERT_TRUE(peer2.send(":irc.test 001 quibtest :Welcome\r\n"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return h2.sock.registered(); }));
+            ASSERT_TRUE(peer2.send("PING :after\r\n"));
+            ASSERT_TRUE(peer2.waitForLine("PONG :after"));
+            EXPECT_EQ(sent.find("QUIT"), std::string::npos);
+            EXPECT_EQ(sent.find("CAP END") != std::string::npos,
+                      c.capEnd || mode == Mode::RequiredWithoutAccount);
+            EXPECT_EQ(h2.sock.state(), ConnectionState::Connected);
+            EXPECT_FALSE(status("인증 실패시 접속 끊기")) << h2.statusText();
+        }
+    }
+}
+
 TEST_F(CapSasl, SilenceDuringAuthenticationAbortsAndGoesOnAs904) {
     upToAuthenticate();
     tick(CapNegotiation::kSaslTimeoutSeconds - 1);
