@@ -46,6 +46,8 @@ bool DccTransferWindows::openTransfer(DCCSock& record) {
         receiving ? TDCCSendForm::Direction::Receive : TDCCSendForm::Direction::Send);
     windows_.emplace_back(window);
     record.sendWindow = window;
+    // A window a peer's offer opens never takes the keyboard from what the user is typing in.
+    if (receiving) window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->show();
     if (receiving) {
         // Read afresh for every offer: the connect dialog or the prompt may have changed it.

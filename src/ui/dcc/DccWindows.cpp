@@ -26,6 +26,8 @@ DccWindows::~DccWindows() {
 bool DccWindows::openChat(DCCSock& record) {
     auto* form = new TDCCChatForm({server_, records_, prompter_}, record);
     if (lineLimit_ > 0) form->chat().conversation().setLineLimit(lineLimit_);
+    // A window a peer's offer opens never takes the keyboard from what the user is typing in.
+    if (record.kind == "CHAT") form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->show();
     if (!form->start()) {
         delete form;  // the record stays for the caller to remove
@@ -61,6 +63,8 @@ bool DccWindows::askChat(DCCSock& record) {
     });
     std::erase_if(prompts_, [](const QPointer<TDCCChatAskForm>& p) { return p.isNull(); });
     prompts_.emplace_back(prompt);
+    // Shown without the keyboard: an Enter meant for a channel must not answer 수락.
+    prompt->setAttribute(Qt::WA_ShowWithoutActivating);
     prompt->show();
     return true;
 }

@@ -230,6 +230,8 @@ void TDCCSendForm::askHowToReceive(const DownloadOffer& offer) {
     connect(howTo_, &TDCCHowToForm::answered, this, [this](int choice) { answerPrompt(choice); });
     connect(howTo_, &TDCCHowToForm::ignoreForeverToggled, this,
             [this](bool on) { context_.ignoreList.setIgnoredForever(offeredNick_, on); });
+    // Shown without the keyboard: an Enter meant for a channel must not answer the prompt.
+    howTo_->setAttribute(Qt::WA_ShowWithoutActivating);
     howTo_->show();
 }
 
