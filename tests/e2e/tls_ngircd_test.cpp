@@ -13,6 +13,7 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/TlsStream.h"
 #include "core/session/TlsTrust.h"
+#include "support/IrcTestClient.h"
 #include "support/LoopbackServer.h"
 #include "support/MainSockHarness.h"
 #include "support/Ngircd.h"
@@ -293,6 +294,77 @@ TEST(TlsWithNgircd, AnStsCapabilityOnAPlainServerBringsTheSessionToTheTlsPort) {
     EXPECT_TRUE(s.h.sock.connection().secureNow());
     EXPECT_NE(s.h.statusText().find(test::k("보안 접속을 요구합니다(STS)")), std::string::npos)
         << s.h.statusText();
+}
+
+TEST(TlsWithNgircd, AWelcomedPlainSessionToldToUseTlsSaysGoodbyeAndRejoinsItsChannelsThere) {
+    test::Ngircd::Options options;
+    options.tls = true;
+    test::Ngircd server(options);
+    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
+    test::IrcTestClient peer;
+    ASSERT_TRUE(peer.connectAndRegister(server.port(), "watcher"));
+    ASSERT_TRUE(peer.sendLine("JOIN #upgrade"));
+    ASSERT_TRUE(peer.waitForLine("JOIN :#upgrade").has_value());
+
+    SecureSession s(server.port());
+    s.h.profile.useTls = false;
+    ASSERT_TRUE(s.connect());
+    ASSERT_TRUE(s.waitForWelcome()) << s.h.statusText();
+    s.h.sock.Send("JOIN %s\r\n", "#upgrade");
+    ASSERT_TRUE(peer.waitForLine("JOIN :#upgrade").has_value());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return s.h.channel("#upgrade") && s.h.joinedChannels.count() == 1; }, 10000));
+    const Channel* window = s.h.channel("#upgrade");
+
+    // Late in the session the server asks for TLS.
+    s.h.read(":irc.test.local CAP me NEW :sts=port=" + std::to_string(server.tlsPort()) + "\r\n");
+    const std::optional<std::string> quit = peer.waitForLine("QUIT");
+    ASSERT_TRUE(quit.has_value());
+    // Our own goodbye, not the server noticing a dropped link.
+    EXPECT_EQ(quit->find("closed"), std::string::npos) << *quit;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.questions.open(); }, 10000)) << s.h.statusText();
+    EXPECT_TRUE(window->state.offline()) << "the window must not look joined in between";
+    EXPECT_EQ(s.h.joinedChannels.count(), 0);
+    s.questions.answer(TrustAnswer::AcceptOnce);
+
+    ASSERT_TRUE(peer.waitForLine("JOIN :#upgrade").has_value()) << s.h.statusText();
+    EXPECT_TRUE(s.h.sock.connection().secureNow());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !window->state.offline() && s.h.joinedChannels.count() == 1; }, 10000))
+        << s.h.statusText();
+    EXPECT_EQ(s.h.channel("#upgrade"), window);
+    EXPECT_FALSE(s.h.ticker.running());
+}
+
+TEST(TlsWithNgircd, APolicyOutlivedByTheSecureSessionHoldsForItsDurationFromTheEnd) {
+    test::Ngircd::Options options;
+    options.tls = true;
+    test::Ngircd server(options);
+    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
+    const std::string entry = "127.0.0.1=" + std::to_string(server.tlsPort()) + ",";
+
+    SecureSession s(server.tlsPort());
+    int64_t now = 1800000000;
+    Connection& connection = s.h.sock.connection();
+    connection.setWallClock([&] { return now; });
+    ASSERT_TRUE(s.connect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.questions.open(); }, 10000)) << s.h.statusText();
+    s.questions.answer(TrustAnswer::AcceptOnce);
+    ASSERT_TRUE(s.waitForWelcome()) << s.h.statusText();
+    EXPECT_FALSE(connection.applyStsPolicy(std::nullopt, 300));
+    EXPECT_NE(s.certsIni().find(entry + "1800000300"), std::string::npos) << s.certsIni();
+
+    now += 1000;  // the session outlasts the policy's five minutes
+    s.h.sock.DisconnectExecute();
+    EXPECT_NE(s.certsIni().find(entry + "1800001300"), std::string::npos) << s.certsIni();
+
+    // A policy the server withdrew stays withdrawn at the end.
+    ASSERT_TRUE(s.connect());
+    ASSERT_TRUE(s.waitForWelcome()) << s.h.statusText();
+    EXPECT_FALSE(connection.applyStsPolicy(std::nullopt, 0));
+    now += 1000;
+    s.h.sock.DisconnectExecute();
+    EXPECT_EQ(s.certsIni().find(entry), std::string::npos) << s.certsIni();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "core/channel/LineStore.h"
 #include "core/platform/Cp949.h"
@@ -97,6 +98,7 @@ void Connection::shutDown() {
     ticker_->stop();
     heldLinesTimer_.stop();
     registrationTimer_.stop();
+    refreshStsPolicy();
     if (trust_) trust_->withdraw();
     tls_.reset();
     cancelLookup();
@@ -112,6 +114,7 @@ void Connection::setTicker(SecondTicker* ticker) {
 // ---- socket and state ----
 
 bool Connection::CreateSocket() {
+    refreshStsPolicy();
     canSend_ = true;
     events_.connectionStarting();
     splitter_.clear();
@@ -169,7 +172,7 @@ bool Connection::StartConnect(const std::string& host, const std::string& port) 
     bool secure = useTls_;
     activePort_ = portFromText(port);
     const std::optional<TlsTrust::StsPolicy> policy =
-        trust_ ? trust_->stsPolicy(host, QDateTime::currentSecsSinceEpoch()) : std::nullopt;
+        trust_ ? trust_->stsPolicy(host, wallNow()) : std::nullopt;
     if (upgradePort_ != 0) {
         secure = true;
         activePort_ = upgradePort_;
@@ -419,10 +422,24 @@ bool Connection::applyStsPolicy(std::optional<uint16_t> port,
                                 std::optional<int64_t> durationSeconds) {
     if (!tls_) return port && upgradeToTls(*port);
     // Only a policy that came over TLS is kept: a plain one could have been forged.
-    if (durationSeconds && trust_ && state_ == ConnectionState::Connected)
-        trust_->storeStsPolicy(lastHost_, activePort_, *durationSeconds,
-                               QDateTime::currentSecsSinceEpoch());
+    if (durationSeconds && trust_ && state_ == ConnectionState::Connected) {
+        trust_->storeStsPolicy(lastHost_, activePort_, *durationSeconds, wallNow());
+        stsDuration_ = std::max<int64_t>(0, *durationSeconds);
+        stsPort_ = activePort_;
+        stsHost_ = lastHost_;
+    }
     return false;
+}
+
+int64_t Connection::wallNow() const {
+    return wallClock_ ? wallClock_() : QDateTime::currentSecsSinceEpoch();
+}
+
+void Connection::refreshStsPolicy() {
+    // The duration counts from the last time the policy was in force on a connection: a
+    // session that outlasts it keeps the host off plain text all the same.
+    const int64_t duration = std::exchange(stsDuration_, 0);
+    if (duration > 0 && trust_) trust_->storeStsPolicy(stsHost_, stsPort_, duration, wallNow());
 }
 
 bool Connection::upgradeToTls(uint16_t port) {
@@ -431,6 +448,11 @@ bool Connection::upgradeToTls(uint16_t port) {
                      "서버가 보안 접속을 요구합니다(STS). 접속을 끊고 포트 %d에 SSL/TLS로 다시 "
                      "접속합니다.\r\n",
                      int(port));
+    if (registered_) {
+        // The others see us leave rather than time out.
+        sendLine("QUIT\r\n");
+        setEndReason(cp949::fromUtf8("보안 접속(TLS)으로 다시 접속합니다"));
+    }
     if (socket_) socket_->close();
     upgradePort_ = port;
     // The handler that read the policy may be further up the stack: start over after it.
@@ -440,6 +462,14 @@ bool Connection::upgradeToTls(uint16_t port) {
         [this, serial] {
             if (serial != connectionSerial_ || upgradePort_ == 0) return;
             const uint16_t tlsPort = upgradePort_;
+            if (registered_) {
+                // As after a lost connection: the windows wait offline, and the secure
+                // welcome joins their channels again.
+                events_.connectionEnded(true);
+                registered_ = false;
+                endReason_.clear();
+                reconnecting_ = true;
+            }
             CreateSocket();
             upgradePort_ = tlsPort;
             StartConnect(lastHost_, lastPort_);

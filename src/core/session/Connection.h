@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,8 +93,12 @@ public:
     // when that is under way).  On a secure one a duration keeps the policy for this host for
     // that many seconds (0 forgets it); while it holds, this host is never spoken to in plain.
     bool applyStsPolicy(std::optional<uint16_t> port, std::optional<int64_t> durationSeconds);
-    // Leaves a plain connection and connects again over TLS to the same host on `port`.
+    // Leaves a plain connection and connects again over TLS to the same host on `port`.  A
+    // welcomed one says goodbye first and is handled as a lost one: its windows wait offline
+    // and their channels are joined again after the secure welcome.
     bool upgradeToTls(uint16_t port);
+    // The clock policies are kept by, in seconds since the epoch; tests set their own.
+    void setWallClock(std::function<int64_t()> clock) { wallClock_ = std::move(clock); }
     // TLS on the connection now (set, or forced by a policy).
     bool secureNow() const { return tls_ != nullptr; }
     // A fresh unconnected socket; false (after its message box) when one cannot be made.
@@ -196,6 +201,9 @@ private:
     void startTls(const std::string& host);
     void onCertificate(const TlsPeerCertificate& certificate);
     void onTlsFailed(int error);
+    int64_t wallNow() const;
+    // The connection that announced a policy ends: the policy holds for its duration from now.
+    void refreshStsPolicy();
     int64_t transportSend(const char* data, int64_t length);
     int64_t transportRecv(char* buffer, int64_t length);
 
@@ -209,6 +217,12 @@ private:
     std::string certFile_;
     uint16_t activePort_ = 0;   // the port of the attempt under way (a policy may change it)
     uint16_t upgradePort_ = 0;  // a TLS port to come back to on the next attempt
+    // The policy this secure connection announced: kept for its duration counted from the
+    // end of the connection (see refreshStsPolicy).  0: none.
+    int64_t stsDuration_ = 0;
+    uint16_t stsPort_ = 0;
+    std::string stsHost_;
+    std::function<int64_t()> wallClock_;
     bool secureAttempt_ = false;  // the attempt under way speaks TLS (each address's socket)
     std::string tlsHost_;         // the name its certificate must carry
     bool socketUsed_ = false;     // a connect was started on socket_
