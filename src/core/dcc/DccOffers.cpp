@@ -177,7 +177,9 @@ void DccOffers::OnPeerNickChange(const std::string& oldNick, const std::string& 
     }
     const std::string from = dccField(oldNick, DccFieldWidth::Nick);
     const std::string to = dccField(newNick, DccFieldWidth::Nick);
-    const auto theirs = [&](const DCCSock& r) { return cp949::equalsIgnoringCase(r.peerNick, from); };
+    const auto theirs = [&](const DCCSock& r) {
+        return cp949::equalsIgnoringCase(r.peerNick, from);
+    };
     for (DCCSock* record : context_.records.matching(theirs)) record->peerNick = to;
 }
 

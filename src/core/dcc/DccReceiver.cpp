@@ -218,8 +218,8 @@ void DccReceiver::listenForPeer() {
     }
     listener_ = std::move(listening.socket);
     listener_->setEventHandler([this](int event, int error) { onListenEvent(event, error); });
-    context_.server.sendLine(
-        dccSendRequest(currentPeerNick(), offeredName_, *ownAddress, listening.port, total_, token_));
+    context_.server.sendLine(dccSendRequest(currentPeerNick(), offeredName_, *ownAddress,
+                                            listening.port, total_, token_));
 }
 
 void DccReceiver::onListenEvent(int event, int error) {

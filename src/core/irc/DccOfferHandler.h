@@ -19,8 +19,7 @@ public:
     virtual void OnDccReject(const std::string& /*peerNick*/, const std::string& /*body*/) {}
     // Another user changed nick (NICK): what we still send about their offers goes to the new
     // nick.
-    virtual void OnPeerNickChange(const std::string& /*oldNick*/, const std::string& /*newNick*/) {
-    }
+    virtual void OnPeerNickChange(const std::string& /*oldNick*/, const std::string& /*newNick*/) {}
     // Another user left the server (QUIT): their offers still waiting for the user's answer
     // end, so that nothing goes to whoever takes the nick next.
     virtual void OnPeerQuit(const std::string& /*nick*/) {}

@@ -55,9 +55,8 @@ bool DccWindows::askChat(DCCSock& record) {
     // serial.
     const int32_t id = record.id;
     const uint64_t serial = record.serial;
-    QObject::connect(
-        prompt, &TDCCChatAskForm::answered, prompt,
-        [this, id, serial](int choice) { chatAnswered(id, serial, choice); });
+    QObject::connect(prompt, &TDCCChatAskForm::answered, prompt,
+                     [this, id, serial](int choice) { chatAnswered(id, serial, choice); });
     QObject::connect(prompt, &TDCCChatAskForm::ignoreForeverToggled, prompt, [this, nick](bool on) {
         if (transfers_) transfers_->ignoreList().setIgnoredForever(nick, on);
     });

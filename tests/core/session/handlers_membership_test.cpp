@@ -302,8 +302,9 @@ TEST_F(Membership, TheJoinedChannelListShowsCountsAndTopics) {
 // with them; our own do not.
 TEST_F(Membership, PeersNickChangesAndQuitsReachTheDccSide) {
     joinAsMe({"#c"});
-    read(":bob!u@h NICK :bobby\r\n:stranger!u@h NICK stranger2\r\n"
-         ":bobby!u@h QUIT :bye\r\n:me!u@h NICK :me2\r\n:me2!u@h QUIT :gone\r\n");
+    read(
+        ":bob!u@h NICK :bobby\r\n:stranger!u@h NICK stranger2\r\n"
+        ":bobby!u@h QUIT :bye\r\n:me!u@h NICK :me2\r\n:me2!u@h QUIT :gone\r\n");
     EXPECT_EQ(dcc.calls, (std::vector<std::string>{"NICK|bob|bobby", "NICK|stranger|stranger2",
                                                    "QUIT|bobby"}));
 }

@@ -426,8 +426,7 @@ TEST_F(OfferPrompts, WhatAnAnswerSendsFollowsThePeersNewNick) {
          [&] { click(onlyPrompt(), "AcceptChat"); },
          "PRIVMSG bobby :\x01"
          "DCC CHAT chat 2130706433 "},
-        {"chat, 거절",
-         [&] { chatFrom("bob", peer.port()); },
+        {"chat, 거절", [&] { chatFrom("bob", peer.port()); },
          [&] { click(onlyPrompt(), "DeclineChat"); },
          "NOTICE bobby :\x01"
          "DCC REJECT CHAT chat\x01"},
@@ -439,8 +438,7 @@ TEST_F(OfferPrompts, WhatAnAnswerSendsFollowsThePeersNewNick) {
          },
          "PRIVMSG bobby :\x01"
          "DCC SEND new.bin 2130706433 "},
-        {"file, 이어받기",
-         [&] { fileFrom("bob", "part.bin", peer.port()); },
+        {"file, 이어받기", [&] { fileFrom("bob", "part.bin", peer.port()); },
          [&] {
              auto* window = qobject_cast<TDCCSendForm*>(records.findById(nextId - 1)->sendWindow);
              click(window->howToForm(), "Resume");
@@ -495,8 +493,8 @@ TEST_F(OfferPrompts, APeerLeavingEndsItsOpenPromptsOnly) {
 
     EXPECT_TRUE(server.lines.empty()) << server.lines.front();
     EXPECT_TRUE(windows->chatPrompts().empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chatPrompt.isNull() && filePrompt.isNull(); },
-                                kWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return chatPrompt.isNull() && filePrompt.isNull(); }, kWaitMs));
     EXPECT_FALSE(QFileInfo::exists(place.downloaded("f.bin")));
     ASSERT_EQ(statusLog.lineCount(), 2);
     EXPECT_EQ(statusLog.text(0), "DCC CHAT 요청이 끝났습니다: bob 님이 서버를 떠났습니다.");
