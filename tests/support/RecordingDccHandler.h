@@ -25,6 +25,10 @@ public:
     void OnDccReject(const std::string& nick, const std::string& body) override {
         calls.push_back("REJECT|" + nick + "|" + body);
     }
+    void OnPeerNickChange(const std::string& oldNick, const std::string& newNick) override {
+        calls.push_back("NICK|" + oldNick + "|" + newNick);
+    }
+    void OnPeerQuit(const std::string& nick) override { calls.push_back("QUIT|" + nick); }
     bool StartDccConnection(DCCSock& record) override {
         calls.push_back("START|" + record.kind + "|" + record.peerNick + "|" + record.argument +
                         "|" + std::to_string(record.id));

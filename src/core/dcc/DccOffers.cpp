@@ -1,6 +1,7 @@
 #include "core/dcc/DccOffers.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/channel/DisplayEncoding.h"
@@ -168,6 +169,39 @@ void DccOffers::OnDccReject(const std::string& peerNick, const std::string& body
         if (windows_.offerRejected(*record)) return;
 }
 
+void DccOffers::OnPeerNickChange(const std::string& oldNick, const std::string& newNick) {
+    if (oldNick.empty()) return;
+    if (newNick.empty() || !echoable(newNick)) {
+        OnPeerQuit(oldNick);
+        return;
+    }
+    const std::string from = dccField(oldNick, DccFieldWidth::Nick);
+    const std::string to = dccField(newNick, DccFieldWidth::Nick);
+    const auto theirs = [&](const DCCSock& r) {
+        return cp949::equalsIgnoringCase(r.peerNick, from);
+    };
+    for (DCCSock* record : context_.records.matching(theirs)) record->peerNick = to;
+}
+
+void DccOffers::OnPeerQuit(const std::string& nick) {
+    const std::string gone = dccField(nick, DccFieldWidth::Nick);
+    const auto waiting = [&](const DCCSock& r) {
+        return r.asking && cp949::equalsIgnoringCase(r.peerNick, gone);
+    };
+    // Ending one prompt may remove its record: the others are found again by id and serial.
+    std::vector<std::pair<int32_t, uint64_t>> ended;
+    for (const DCCSock* record : context_.records.matching(waiting))
+        ended.emplace_back(record->id, record->serial);
+    for (const auto& [id, serial] : ended) {
+        DCCSock* record = context_.records.findById(id);
+        if (!record || record->serial != serial) continue;
+        note(*record, " 요청이 끝났습니다: ", cp949::fromUtf8(" 님이 서버를 떠났습니다."));
+        windows_.peerLeft(*record);
+        record = context_.records.findById(id);
+        if (record && record->serial == serial) context_.records.remove(record);
+    }
+}
+
 bool DccOffers::StartDccConnection(DCCSock& connection) {
     connection.offerSettled = true;
     connection.resumePosition = 0;
@@ -218,10 +252,14 @@ bool DccOffers::refuseUnwanted(const DCCSock& offer, bool asking) {
 }
 
 void DccOffers::refuse(const DCCSock& offer, const std::string& why) {
+    note(offer, " 요청을 받지 않았습니다: ", why);
+}
+
+void DccOffers::note(const DCCSock& offer, const char* utf8What, const std::string& why) {
     std::string note = cp949::fromUtf8("DCC ");
     note += offer.kind;
     if (offer.kind == "SEND") note += " " + offer.argument;
-    std::string rest = cp949::fromUtf8(" 요청을 받지 않았습니다: ");
+    std::string rest = cp949::fromUtf8(utf8What);
     rest += offer.peerNick;
     rest += why;
     // A file name from a UTF-8 network: the rest of the line goes in UTF-8 too, so that the

@@ -38,6 +38,12 @@ public:
     void OnDccResume(const std::string& peerNick, const std::string& body) override;
     void OnDccAccept(const std::string& peerNick, const std::string& body) override;
     void OnDccReject(const std::string& peerNick, const std::string& body) override;
+    // Every record of the nick follows it to the new one.  A new nick we could not write a
+    // line to ends the prompts as a quit does.
+    void OnPeerNickChange(const std::string& oldNick, const std::string& newNick) override;
+    // The nick's offers still waiting for the user's answer end, with one status line each;
+    // connected chats and transfers go on.
+    void OnPeerQuit(const std::string& nick) override;
     bool StartDccConnection(DCCSock& connection) override;
 
     // Prompts open at once, in all and per nick; one more offer is refused until one closes.
@@ -53,6 +59,8 @@ private:
     // Refuses an offer of an ignored nick, or one more prompt than the user can be asked.
     bool refuseUnwanted(const DCCSock& offer, bool asking);
     void refuse(const DCCSock& offer, const std::string& why);
+    // A status line "DCC <kind> [name]<what><nick><why>".
+    void note(const DCCSock& offer, const char* utf8What, const std::string& why);
     // A peer's offer that passed the checks: asked about, or started at once.
     void receive(DCCSock&& filled);
     // Appends a record with the next id and starts it; a record nothing took is removed again.

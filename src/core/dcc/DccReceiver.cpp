@@ -146,8 +146,12 @@ void DccReceiver::receiveAs(const QString& path) {
 }
 
 void DccReceiver::decline() {
-    if (answerable()) context_.server.sendLine(dccRejectSend(peerNick_, offeredName_));
+    if (answerable()) context_.server.sendLine(dccRejectSend(currentPeerNick(), offeredName_));
     end(TransferEnd::Declined);
+}
+
+void DccReceiver::peerLeft() {
+    if (answerable()) end(TransferEnd::Declined);
 }
 
 // The file stays as it is and grows at its end; the peer is asked to start there.
@@ -164,7 +168,7 @@ void DccReceiver::beginResume() {
         offer->resumePosition = length;
         offer->awaitingAccept = true;  // a DCC ACCEPT counts only now
     }
-    context_.server.sendLine(dccResumeRequest(peerNick_, peerPort_, length, token_));
+    context_.server.sendLine(dccResumeRequest(currentPeerNick(), peerPort_, length, token_));
     view_.stateChanged(TransferState::WaitingResume);
 }
 
@@ -214,8 +218,8 @@ void DccReceiver::listenForPeer() {
     }
     listener_ = std::move(listening.socket);
     listener_->setEventHandler([this](int event, int error) { onListenEvent(event, error); });
-    context_.server.sendLine(
-        dccSendRequest(peerNick_, offeredName_, *ownAddress, listening.port, total_, token_));
+    context_.server.sendLine(dccSendRequest(currentPeerNick(), offeredName_, *ownAddress,
+                                            listening.port, total_, token_));
 }
 
 void DccReceiver::onListenEvent(int event, int error) {

@@ -39,6 +39,8 @@ public:
     void receiveOverwriting();
     void receiveAs(const QString& path);
     void decline();
+    // The peer left the server while the prompt was open: the offer ends, unanswered.
+    void peerLeft();
 
     bool sending() const override { return false; }
     // Where the file is written (empty until the user's answer or the policy chose it).

@@ -62,6 +62,14 @@ void DccService::OnDccReject(const std::string& peerNick, const std::string& bod
     handler().OnDccReject(peerNick, body);
 }
 
+void DccService::OnPeerNickChange(const std::string& oldNick, const std::string& newNick) {
+    handler().OnPeerNickChange(oldNick, newNick);
+}
+
+void DccService::OnPeerQuit(const std::string& nick) {
+    handler().OnPeerQuit(nick);
+}
+
 bool DccService::StartDccConnection(DCCSock& connection) {
     return handler().StartDccConnection(connection);
 }

@@ -46,6 +46,8 @@ public:
     void OnDccResume(const std::string& peerNick, const std::string& body) override;
     void OnDccAccept(const std::string& peerNick, const std::string& body) override;
     void OnDccReject(const std::string& peerNick, const std::string& body) override;
+    void OnPeerNickChange(const std::string& oldNick, const std::string& newNick) override;
+    void OnPeerQuit(const std::string& nick) override;
     bool StartDccConnection(DCCSock& connection) override;
 
 private:

@@ -80,6 +80,11 @@ void DccTransfer::rateTick() {
     rateSampleDue_ = true;
 }
 
+const std::string& DccTransfer::currentPeerNick() {
+    if (const DCCSock* r = record()) peerNick_ = r->peerNick;
+    return peerNick_;
+}
+
 void DccTransfer::release() {
     sock_.reset();
     file_.close();

@@ -55,6 +55,9 @@ protected:
                 std::unique_ptr<TransferClock> clock);
 
     DCCSock* record() const;
+    // The peer's nick now, from our record while it is there: it follows the peer's nick
+    // changes.  What goes to the peer is addressed with it.
+    const std::string& currentPeerNick();
     // The waiting phase: the time-out runs and the view says so.
     void startWaiting();
     // The peer is there: the time-out gives way to the rate sample.

@@ -33,6 +33,9 @@ public:
     // The peer answered our passive offer (SSND or SCHT) with the address and port now in the
     // record: we connect there.  False when that offer was no longer waiting.
     virtual bool passiveAnswered(DCCSock& /*record*/) { return false; }
+    // The peer of an offer whose prompt is still open (asking set) left the server: the prompt
+    // closes without an answer and nothing goes to the peer.  The caller removes the record.
+    virtual void peerLeft(DCCSock& /*record*/) {}
 
     // The user's choices, read afresh for every offer.  autoAccept: offers open at once, as
     // they did before anything asked (DccAutoAccept in [MyInfo]).  ignores: the nick's offers

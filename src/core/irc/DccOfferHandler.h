@@ -17,6 +17,12 @@ public:
     virtual void OnDccAccept(const std::string& /*peerNick*/, const std::string& /*body*/) {}
     // A CTCP reply (in a NOTICE) "DCC REJECT ...": the peer refuses an offer of ours.
     virtual void OnDccReject(const std::string& /*peerNick*/, const std::string& /*body*/) {}
+    // Another user changed nick (NICK): what we still send about their offers goes to the new
+    // nick.
+    virtual void OnPeerNickChange(const std::string& /*oldNick*/, const std::string& /*newNick*/) {}
+    // Another user left the server (QUIT): their offers still waiting for the user's answer
+    // end, so that nothing goes to whoever takes the nick next.
+    virtual void OnPeerQuit(const std::string& /*nick*/) {}
     // A record already in the list with kind and peer filled in: open its window and start it.
     // False when nothing took the record (it is then removed again).
     virtual bool StartDccConnection(DCCSock& /*connection*/) { return false; }

@@ -2,6 +2,7 @@
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/PrivateWindowList.h"
+#include "core/irc/DccOfferHandler.h"
 #include "core/irc/FieldText.h"
 #include "core/irc/IrcServer.h"
 #include "core/session/EventTexts.h"
@@ -27,6 +28,7 @@ void ServerHandlers::OnNick(const ParsedLine& line) {
                 eventText::nickChange(oldNick.view(), newNick.view()));
     if (context_.privateWindows)
         context_.privateWindows->rename(oldNick.view(), std::string(newNick.view()));
+    context_.dcc->OnPeerNickChange(std::string(oldNick.view()), std::string(newNick.view()));
 }
 
 void ServerHandlers::OnJoin(const ParsedLine& line) {
@@ -124,6 +126,7 @@ void ServerHandlers::OnQuit(const ParsedLine& line) {
     const FieldText<kNickText> nick(line.Nick);
     const FieldText<kRestText> message(line.restFrom(0));
     ApplyToNick("DELNICK", {}, nick.view(), eventText::quit(nick.view(), message.view()));
+    if (!isOwnNick(nick.view())) context_.dcc->OnPeerQuit(std::string(nick.view()));
 }
 
 void ServerHandlers::OnKick(const ParsedLine& line) {

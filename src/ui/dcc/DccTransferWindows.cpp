@@ -98,6 +98,11 @@ bool DccTransferWindows::passiveAnswered(DCCSock& record) {
            window->sender()->answeredAt(record.peerAddress, record.peerPort);
 }
 
+void DccTransferWindows::peerLeft(DCCSock& record) {
+    if (TDCCSendForm* window = windowOf(record); window && window->receiver())
+        window->receiver()->peerLeft();
+}
+
 bool DccTransferWindows::autoAccept() const {
     return readDccAutoAccept(paths_);
 }

@@ -46,6 +46,8 @@ public:
     // The peer answered our passive offer: the window connects there.  False when the offer no
     // longer waits.
     bool passiveAnswered(DCCSock& record);
+    // The peer of an offered file left while its prompt was open: the offer ends unanswered.
+    void peerLeft(DCCSock& record);
     // DccAutoAccept of settings.ini, read afresh.
     bool autoAccept() const;
     // Whether the offered file would land on one of the program's own files, with the download

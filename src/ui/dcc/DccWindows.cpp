@@ -19,7 +19,7 @@ DccWindows::DccWindows(IrcServer& server, DccConnectionList& records, Prompter& 
 
 DccWindows::~DccWindows() {
     // Gone without an answer: the program ends, and the peer is told nothing.
-    for (const QPointer<TDCCChatAskForm>& prompt : prompts_) delete prompt.data();
+    for (const Prompt& prompt : prompts_) delete prompt.form.data();
     for (const QPointer<TDCCChatForm>& chat : chats_) delete chat.data();
 }
 
@@ -55,24 +55,25 @@ bool DccWindows::askChat(DCCSock& record) {
     // serial.
     const int32_t id = record.id;
     const uint64_t serial = record.serial;
-    QObject::connect(
-        prompt, &TDCCChatAskForm::answered, prompt,
-        [this, id, serial, nick](int choice) { chatAnswered(id, serial, nick, choice); });
+    QObject::connect(prompt, &TDCCChatAskForm::answered, prompt,
+                     [this, id, serial](int choice) { chatAnswered(id, serial, choice); });
     QObject::connect(prompt, &TDCCChatAskForm::ignoreForeverToggled, prompt, [this, nick](bool on) {
         if (transfers_) transfers_->ignoreList().setIgnoredForever(nick, on);
     });
-    std::erase_if(prompts_, [](const QPointer<TDCCChatAskForm>& p) { return p.isNull(); });
-    prompts_.emplace_back(prompt);
+    std::erase_if(prompts_, [](const Prompt& p) { return p.form.isNull(); });
+    prompts_.push_back({prompt, serial});
     // Shown without the keyboard: an Enter meant for a channel must not answer 수락.
     prompt->setAttribute(Qt::WA_ShowWithoutActivating);
     prompt->show();
     return true;
 }
 
-void DccWindows::chatAnswered(int32_t id, uint64_t serial, const std::string& nick, int choice) {
+void DccWindows::chatAnswered(int32_t id, uint64_t serial, int choice) {
     using Choice = TDCCChatAskForm::Choice;
     DCCSock* record = records_.findById(id);
     if (!record || record->serial != serial) return;
+    // The peer's nick now: it follows the peer's nick changes.
+    const std::string nick = record->peerNick;
     switch (Choice(choice)) {
         case Choice::Accept:
             record->asking = false;
@@ -110,6 +111,15 @@ bool DccWindows::passiveAnswered(DCCSock& record) {
     return transfers_ && transfers_->passiveAnswered(record);
 }
 
+void DccWindows::peerLeft(DCCSock& record) {
+    if (record.kind == "CHAT") {
+        for (const Prompt& prompt : prompts_)
+            if (prompt.form && prompt.serial == record.serial) prompt.form->dismiss();
+        return;
+    }
+    if (transfers_) transfers_->peerLeft(record);
+}
+
 bool DccWindows::autoAccept() const {
     return transfers_ && transfers_->autoAccept();
 }
@@ -128,8 +138,8 @@ void DccWindows::setPromptClocks(std::function<std::unique_ptr<TransferClock>()>
 
 std::vector<TDCCChatAskForm*> DccWindows::chatPrompts() const {
     std::vector<TDCCChatAskForm*> open;
-    for (const QPointer<TDCCChatAskForm>& prompt : prompts_)
-        if (prompt && prompt->isVisible()) open.push_back(prompt.data());
+    for (const Prompt& prompt : prompts_)
+        if (prompt.form && prompt.form->isVisible()) open.push_back(prompt.form.data());
     return open;
 }
 

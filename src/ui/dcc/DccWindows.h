@@ -43,6 +43,7 @@ public:
     void resumeAccepted(DCCSock& record) override;
     bool offerRejected(DCCSock& record) override;
     bool passiveAnswered(DCCSock& record) override;
+    void peerLeft(DCCSock& record) override;
     // Both read settings.ini, and need enableTransfers: without it offers ask, none ignored.
     bool autoAccept() const override;
     bool ignores(const std::string& nick) const override;
@@ -59,13 +60,17 @@ public:
     void setPromptClocks(std::function<std::unique_ptr<TransferClock>()> make);
 
 private:
-    void chatAnswered(int32_t id, uint64_t serial, const std::string& nick, int choice);
+    void chatAnswered(int32_t id, uint64_t serial, int choice);
 
     IrcServer& server_;
     DccConnectionList& records_;
     Prompter& prompter_;
     std::vector<QPointer<TDCCChatForm>> chats_;
-    std::vector<QPointer<TDCCChatAskForm>> prompts_;
+    struct Prompt {
+        QPointer<TDCCChatAskForm> form;
+        uint64_t serial;  // of the record it asks about
+    };
+    std::vector<Prompt> prompts_;
     std::function<std::unique_ptr<TransferClock>()> promptClocks_;
     std::unique_ptr<DccTransferWindows> transfers_;
     int64_t lineLimit_ = 0;  // 0: unbounded

@@ -298,5 +298,16 @@ TEST_F(Membership, TheJoinedChannelListShowsCountsAndTopics) {
     EXPECT_EQ(changes, 2);
 }
 
+// Another user's nick change and quit reach the DCC side, whether or not we share a channel
+// with them; our own do not.
+TEST_F(Membership, PeersNickChangesAndQuitsReachTheDccSide) {
+    joinAsMe({"#c"});
+    read(
+        ":bob!u@h NICK :bobby\r\n:stranger!u@h NICK stranger2\r\n"
+        ":bobby!u@h QUIT :bye\r\n:me!u@h NICK :me2\r\n:me2!u@h QUIT :gone\r\n");
+    EXPECT_EQ(dcc.calls, (std::vector<std::string>{"NICK|bob|bobby", "NICK|stranger|stranger2",
+                                                   "QUIT|bobby"}));
+}
+
 }  // namespace
 }  // namespace quib::test

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <functional>
 
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccOffers.h"
@@ -406,6 +407,103 @@ TEST_F(OfferPrompts, AnAcceptCountsOnlyAfterOurResumeAndFromTheOfferingNick) {
     ASSERT_TRUE(peer.connection().send(data.substr(30)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return recordsGone(); }, kWaitMs));
     EXPECT_EQ(readBytes(place.downloaded("part.bin")), data);
+}
+
+// An offer's peer changes nick while its prompt is open: whatever the answer sends goes to the
+// new nick (the passive offers' address, port and token above all), and a resume is accepted
+// from the new nick.
+TEST_F(OfferPrompts, WhatAnAnswerSendsFollowsThePeersNewNick) {
+    writeBytes(place.downloaded("part.bin"), patternBytes(30));
+    const std::string port = std::to_string(peer.port());
+    const struct {
+        const char* what;
+        std::function<void()> offer;  // from "bob"
+        std::function<void()> answer;
+        std::string wantSent;  // what the line to the new nick starts with
+    } cases[] = {
+        {"passive chat, 수락",
+         [&] { offers->OnDccChatOffer("bob", "DCC CHAT chat 2130706433 0 77"); },
+         [&] { click(onlyPrompt(), "AcceptChat"); },
+         "PRIVMSG bobby :\x01"
+         "DCC CHAT chat 2130706433 "},
+        {"chat, 거절", [&] { chatFrom("bob", peer.port()); },
+         [&] { click(onlyPrompt(), "DeclineChat"); },
+         "NOTICE bobby :\x01"
+         "DCC REJECT CHAT chat\x01"},
+        {"passive file, 받기",
+         [&] { offers->OnDccSendOffer("bob", "DCC SEND new.bin 2130706433 0 100 78"); },
+         [&] {
+             auto* window = qobject_cast<TDCCSendForm*>(records.findById(nextId - 1)->sendWindow);
+             click(window->howToForm(), "Receive");
+         },
+         "PRIVMSG bobby :\x01"
+         "DCC SEND new.bin 2130706433 "},
+        {"file, 이어받기", [&] { fileFrom("bob", "part.bin", peer.port()); },
+         [&] {
+             auto* window = qobject_cast<TDCCSendForm*>(records.findById(nextId - 1)->sendWindow);
+             click(window->howToForm(), "Resume");
+         },
+         "PRIVMSG bobby :\x01"
+         "DCC RESUME file.ext " +
+             port + " 30\x01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.lines.clear();
+        c.offer();
+        offers->OnPeerNickChange("BOB", "bobby");
+        c.answer();
+        ASSERT_EQ(server.lines.size(), 1u);
+        EXPECT_EQ(server.lines.front().substr(0, c.wantSent.size()), c.wantSent)
+            << server.lines.front();
+        if (std::string(c.what) == "passive chat, 수락") {
+            EXPECT_TRUE(server.lines.front().ends_with(" 77\x01\r\n")) << server.lines.front();
+        }
+        offers->OnPeerNickChange("bobby", "bob");  // the next case starts from bob again
+    }
+    // The resume goes on with the peer under its latest nick.
+    offers->OnDccAccept("bob", "DCC ACCEPT file.ext " + port + " 30");
+    ASSERT_TRUE(peer.accept());
+}
+
+// A peer that leaves the server while its prompt is open ends that offer with a line: the
+// answer, given after someone else took the nick, sends nothing to anyone.  A chat already
+// connected goes on.
+TEST_F(OfferPrompts, APeerLeavingEndsItsOpenPromptsOnly) {
+    chatFrom("dave", peer.port());
+    click(onlyPrompt(), "AcceptChat");
+    ASSERT_TRUE(peer.accept());
+    QPointer<TDCCChatForm> connected = windows->chatWindows().front();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return connected->chat().state() == DccChat::State::Connected; }, kWaitMs));
+
+    offers->OnDccChatOffer("bob", "DCC CHAT chat 2130706433 0 77");
+    QPointer<TDCCChatAskForm> chatPrompt = onlyPrompt();
+    offers->OnDccSendOffer("carol", "DCC SEND f.bin 2130706433 0 100 78");
+    auto* window = qobject_cast<TDCCSendForm*>(records.findById(nextId - 1)->sendWindow);
+    ASSERT_TRUE(chatPrompt && window && window->howToForm());
+    QPointer<TDCCHowToForm> filePrompt = window->howToForm();
+    server.lines.clear();
+
+    for (const char* nick : {"BOB", "carol", "dave", "zed"}) offers->OnPeerQuit(nick);
+    offers->OnPeerNickChange("mallory", "bob");
+    offers->OnPeerNickChange("eve", "carol");
+    if (chatPrompt) chatPrompt->findChild<QPushButton*>("AcceptChat")->click();
+    if (filePrompt) filePrompt->findChild<QPushButton*>("Receive")->click();
+
+    EXPECT_TRUE(server.lines.empty()) << server.lines.front();
+    EXPECT_TRUE(windows->chatPrompts().empty());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return chatPrompt.isNull() && filePrompt.isNull(); }, kWaitMs));
+    EXPECT_FALSE(QFileInfo::exists(place.downloaded("f.bin")));
+    ASSERT_EQ(statusLog.lineCount(), 2);
+    EXPECT_EQ(statusLog.text(0), "DCC CHAT 요청이 끝났습니다: bob 님이 서버를 떠났습니다.");
+    EXPECT_EQ(statusLog.text(1), "DCC SEND f.bin 요청이 끝났습니다: carol 님이 서버를 떠났습니다.");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return records.matching([](const DCCSock&) { return true; }).size() == 1u; },
+        kWaitMs));
+    ASSERT_EQ(windows->chatWindows().size(), 1u);
+    EXPECT_EQ(connected->chat().state(), DccChat::State::Connected);
 }
 
 // The peer's DCC REJECT of our chat offer: no longer listening, the window stays with a line.
