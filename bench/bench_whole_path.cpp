@@ -6,6 +6,10 @@
 //
 //   bench_whole_path [lines] [--log]   (default 100000; QT_QPA_PLATFORM=offscreen unless set)
 //
+// Every round runs the channel window in front (the active window, as when the user reads the
+// channel) and behind (the status window active, as when a busy channel scrolls while the user
+// types elsewhere: unread counts, the joined list and attention are then paid for).
+//
 // Each plain run is followed by one over TLS (the server speaks TLS 1.3 with a self-signed
 // certificate that the installation has pinned), so the two see the same state of the machine;
 // the TLS median must stay within 1.5 times the plain one.
@@ -122,8 +126,38 @@ OutputView* paneOf(QWidget* window, const char* name) {
 }
 
 // tlsFolder: "" for a plain run, else the folder of cert.pem and key.pem.
+// Keeps the channel window in front, or the status window in front of it, whatever the
+// window system does when the channel window appears.
+class ActiveWindowKeeper : public QObject {
+public:
+    ActiveWindowKeeper(QWidget* channel, QWidget* other, bool channelInFront)
+        : channel_(channel), other_(other), channelInFront_(channelInFront) {
+        channel_->installEventFilter(this);
+        other_->installEventFilter(this);
+        enforce();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate ||
+            event->type() == QEvent::WindowDeactivate)
+            QMetaObject::invokeMethod(this, &ActiveWindowKeeper::enforce, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void enforce() {
+        QWidget* wanted = channelInFront_ ? channel_ : other_;
+        if (wanted->isVisible() && !wanted->isActiveWindow()) {
+            wanted->raise();
+            wanted->activateWindow();
+        }
+    }
+    QWidget* channel_;
+    QWidget* other_;
+    bool channelInFront_;
+};
+
 int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
-            const std::string& tlsFolder) {
+            const std::string& tlsFolder, bool channelInFront) {
     QTemporaryDir dir;
     AppPaths paths(dir.path());
     RecordingPrompter prompter;
@@ -165,10 +199,13 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
     PaintCounter channelPaints, statusPaints;
     if (OutputView* log = paneOf(form->debugStatus(), "RichEdit1"))
         log->viewport()->installEventFilter(&statusPaints);
+    std::unique_ptr<ActiveWindowKeeper> keeper;
     QObject::connect(&form->joinedChannels(), &JoinedChannelModel::selectedChanged, [&] {
         auto* w = bench::ChanFormFactory::formOf(form->mainSock()->Windows().findByName(kChannel));
         if (OutputView* pane = paneOf(w, "IRCScreen"))
             pane->viewport()->installEventFilter(&channelPaints);
+        if (w && !keeper)
+            keeper = std::make_unique<ActiveWindowKeeper>(w, form->debugStatus(), channelInFront);
     });
     if (!bench::feedMainWindow(app, *form, server)) return 1;
     const int64_t hwmKiB = quib::bench::statusKiB("VmHWM:");
@@ -177,6 +214,7 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
     const int64_t channelLines = window ? window->channel().lines().lineCount() : 0;
     const int64_t statusLines = form->statusLog().lineCount();
     const bool shown = window && window->isVisible() && form->debugStatus()->isVisible();
+    const bool inFront = window && window->isActiveWindow();
     std::printf("  peak memory %.1f MiB (VmHWM; %.1f MiB before connecting); resident now: "
                 "%.1f MiB of the program's own, %.1f MiB of mapped files (libraries, fonts)\n",
                 double(hwmKiB) / 1024.0, double(hwmBeforeKiB) / 1024.0,
@@ -184,9 +222,10 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
                 double(bench::statusKiB("RssFile:")) / 1024.0);
     std::printf("  private written memory now: %.1f MiB (Private_Dirty)\n",
                 double(bench::rollupKiB("Private_Dirty:")) / 1024.0);
-    std::printf("  channel pane %lld lines, status log %lld lines, both windows shown: %s\n",
+    std::printf("  channel pane %lld lines, status log %lld lines, both windows shown: %s, "
+                "channel window %s\n",
                 static_cast<long long>(channelLines), static_cast<long long>(statusLines),
-                shown ? "yes" : "no");
+                shown ? "yes" : "no", inFront ? "in front" : "behind");
     std::printf("  stored %.1f MB in the channel pane, %.1f MB in the status log (%lld lines "
                 "kept of %lld)\n",
                 window ? double(window->channel().lines().storageBytes()) / 1e6 : 0.0,
@@ -202,8 +241,9 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
     std::printf("  chat log %s, %.1f MB written\n", logging ? "on" : "off", double(logBytes) / 1e6);
     const bool everyLineKept = channelLines >= lines && statusLines >= lines && shown;
     if (!everyLineKept) std::printf("  LINES MISSING OR A WINDOW HIDDEN\n");
+    if (inFront != channelInFront) std::printf("  THE CHANNEL WINDOW WAS NOT WHERE ASKED\n");
     std::printf("RESULT %.6f %lld %.6f\n", server.seconds(), static_cast<long long>(hwmKiB), server.cpuSeconds());
-    return everyLineKept ? 0 : 1;
+    return everyLineKept && inFront == channelInFront ? 0 : 1;
 }
 
 }  // namespace
@@ -215,11 +255,14 @@ int main(int argc, char** argv) {
     if (argc > 3 && std::strcmp(argv[1], "--once") == 0) {
         QApplication app(argc, argv);
         std::string tlsFolder;
+        bool channelInFront = true;
         for (int i = 4; i < argc; ++i) {
             if (std::strcmp(argv[i], "--log") == 0) logging = true;
+            if (std::strcmp(argv[i], "--behind") == 0) channelInFront = false;
             if (std::strcmp(argv[i], "--tls") == 0 && i + 1 < argc) tlsFolder = argv[++i];
         }
-        return runOnce(app, argv[2], std::max(1, std::atoi(argv[3])), logging, tlsFolder);
+        return runOnce(app, argv[2], std::max(1, std::atoi(argv[3])), logging, tlsFolder,
+                       channelInFront);
     }
     int lines = 100000;
     for (int i = 1; i < argc; ++i) {
@@ -244,6 +287,7 @@ int main(int argc, char** argv) {
     const std::string extra = std::to_string(lines) + (logging ? " --log" : "");
     constexpr int kRuns = 5;
     std::vector<double> plain, tls, plainCpu, tlsCpu, plainPeak, tlsPeak, floor, stalls;
+    std::vector<double> behind, behindCpu, behindPeak, behindStalls;
     for (int run = 0; run < kRuns; ++run) {
         double seconds = 0, peakKiB = 0, cpu = 0, stallMs = 0;
         if (!bench::runOnce(argv[0], flood.path(), extra, run == 0, seconds, peakKiB, cpu,
@@ -263,14 +307,30 @@ int main(int argc, char** argv) {
         tls.push_back(seconds);
         tlsCpu.push_back(cpu);
         tlsPeak.push_back(peakKiB / 1024.0);
+        if (!bench::runOnce(argv[0], flood.path(), extra + " --behind", run == 0, seconds,
+                            peakKiB, cpu, &stallMs)) {
+            std::printf("run %d with the channel window behind FAILED\n", run + 1);
+            return 1;
+        }
+        behind.push_back(seconds);
+        behindCpu.push_back(cpu);
+        behindPeak.push_back(peakKiB / 1024.0);
+        behindStalls.push_back(stallMs);
         floor.push_back(bench::floorSeconds(flood.path(), kChannel));
     }
     const auto p = bench::spreadOf(plain), t = bench::spreadOf(tls), f = bench::spreadOf(floor);
     const auto pc = bench::spreadOf(plainCpu), tc = bench::spreadOf(tlsCpu);
     const auto pm = bench::spreadOf(plainPeak), tm = bench::spreadOf(tlsPeak);
-    std::printf("  plain    median %.4f s  (min %.4f, max %.4f; %d runs)   budget %.3f s: %s\n",
+    const auto b = bench::spreadOf(behind), bc = bench::spreadOf(behindCpu);
+    const auto bm = bench::spreadOf(behindPeak);
+    std::printf("  plain, channel window in front  median %.4f s  (min %.4f, max %.4f; %d runs)   "
+                "budget %.3f s: %s\n",
                 p.median, p.min, p.max, kRuns, kTimeBudgetSeconds,
                 p.median <= kTimeBudgetSeconds ? "met" : "MISSED");
+    std::printf("  plain, channel window behind    median %.4f s  (min %.4f, max %.4f; cpu %.4f s; "
+                "peak %.1f MiB)   budget %.3f s: %s\n",
+                b.median, b.min, b.max, bc.median, bm.median, kTimeBudgetSeconds,
+                b.median <= kTimeBudgetSeconds ? "met" : "MISSED");
     std::printf("  TLS      median %.4f s  (min %.4f, max %.4f)   TLS / plain %.2f, budget %.1f: "
                 "%s\n",
                 t.median, t.min, t.max, p.median > 0 ? t.median / p.median : 0.0,
@@ -278,10 +338,15 @@ int main(int argc, char** argv) {
     std::printf("  processor time median: plain %.4f s, TLS %.4f s (the TLS figure includes the "
                 "test server's encryption, which runs in the same process)\n",
                 pc.median, tc.median);
-    std::printf("  floor    median %.4f s  (min %.4f, max %.4f)   plain / floor %.1f\n", f.median,
-                f.min, f.max, f.median > 0 ? p.median / f.median : 0.0);
+    std::printf("  floor    median %.4f s  (min %.4f, max %.4f)   plain / floor %.1f in front, "
+                "%.1f behind\n",
+                f.median, f.min, f.max, f.median > 0 ? p.median / f.median : 0.0,
+                f.median > 0 ? b.median / f.median : 0.0);
     std::printf("  peak memory median: plain %.1f MiB, TLS %.1f MiB; budget %.0f MiB\n",
                 pm.median, tm.median, kMemoryBudgetMiB);
+    std::printf("  in front:");
     bench::printStalls(stalls);
+    std::printf("  behind:  ");
+    bench::printStalls(behindStalls);
     return 0;
 }

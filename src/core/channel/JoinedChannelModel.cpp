@@ -44,14 +44,30 @@ void JoinedChannelModel::setDetails(int row, int members, std::string_view topic
 void JoinedChannelModel::addUnread(std::string_view channel) {
     const int row = findExact(channel);
     if (row < 0) return;
-    ++items_[size_t(row)].unread;
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    Item& item = items_[size_t(row)];
+    ++item.unread;
+    item.unreadToTell = true;
+    if (unreadQueued_) return;
+    unreadQueued_ = true;
+    QMetaObject::invokeMethod(this, &JoinedChannelModel::tellUnread, Qt::QueuedConnection);
+}
+
+void JoinedChannelModel::tellUnread() {
+    unreadQueued_ = false;
+    // Rows may have come and gone since; the mark travels with its item.
+    for (int row = 0; row < count(); ++row) {
+        Item& item = items_[size_t(row)];
+        if (!item.unreadToTell) continue;
+        item.unreadToTell = false;
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
 }
 
 void JoinedChannelModel::clearUnread(std::string_view channel) {
     const int row = findExact(channel);
     if (row < 0 || items_[size_t(row)].unread == 0) return;
     items_[size_t(row)].unread = 0;
+    items_[size_t(row)].unreadToTell = false;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 

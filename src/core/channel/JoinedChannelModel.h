@@ -34,6 +34,9 @@ public:
     void setDetails(int row, int members, std::string_view topic);
 
     // A line arrived in the channel while its window was not looked at / the window has been.
+    // The count is current at once; views hear of the rows whose count grew once, at the end
+    // of the turn of the event loop, however many lines arrived in it (a busy channel behind
+    // the window the user types in must not lay out the list for every line).
     void addUnread(std::string_view channel);
     void clearUnread(std::string_view channel);
     int unread(int row) const { return items_[size_t(row)].unread; }
@@ -54,8 +57,13 @@ private:
         int members = 0;
         std::string topic;
         int unread = 0;
+        bool unreadToTell = false;
     };
+    // Tells the views of every row whose unread count grew since the last time.
+    void tellUnread();
+
     std::vector<Item> items_;
+    bool unreadQueued_ = false;
     NameRules rules_;
 };
 

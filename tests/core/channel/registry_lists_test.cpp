@@ -1,9 +1,13 @@
 // The registry of channel windows and of DCC records.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "core/channel/ChannelWindowList.h"
+#include "core/channel/JoinedChannelModel.h"
 #include "core/dcc/DccConnectionList.h"
 #include "support/FakeChannelView.h"
+#include "support/TestApp.h"
 
 namespace quib {
 namespace {
@@ -116,6 +120,44 @@ TEST(DccConnectionList, FindsRecordsByIdAndOfferState) {
     EXPECT_TRUE(list.remove(&second));
     EXPECT_EQ(list.findById(2), &third);
     EXPECT_FALSE(list.remove(nullptr));
+}
+
+// A busy channel behind the user's window: every line counts at once, but the views hear of
+// each changed row once per turn of the event loop, and a row gone meanwhile is not told of.
+TEST(JoinedChannelModel, CountsEveryUnreadLineAndTellsViewsOncePerTurn) {
+    test::ensureApplication();
+    JoinedChannelModel model;
+    for (const char* name : {"#a", "#b", "#c"}) model.append(name);
+    std::vector<std::pair<int, int>> told;  // first and last row of each dataChanged
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         told.emplace_back(from.row(), to.row());
+                     });
+
+    for (int i = 0; i < 1000; ++i) model.addUnread("#c");
+    model.addUnread("#a");
+    EXPECT_EQ(model.unread(2), 1000);
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), "#c (1000)");
+    EXPECT_TRUE(told.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{0, 0}, {2, 2}}));
+
+    // #a leaves before the turn ends: #c, now row 1, is told under its new row.
+    told.clear();
+    model.addUnread("#a");
+    model.addUnread("#c");
+    model.removeAt(0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(model.unread(1), 1001);
+
+    // Seen: cleared and told at once, and nothing left to tell at the end of the turn.
+    told.clear();
+    model.addUnread("#c");
+    model.clearUnread("#c");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(model.unread(1), 0);
 }
 
 }  // namespace
