@@ -25,6 +25,9 @@ MainSockHarness::MainSockHarness() : sock(contextFor(*this)) {
     sock.setDccHandler(&dccService);
     dccService.setOfferHandler(&dcc);
     sock.setTicker(&ticker);
+    // The handlers' lines are read as they are written; the pace has tests of its own.
+    profile.sendIntervalMs = 0;
+    sock.setSendInterval(std::chrono::milliseconds(0));
     QObject::connect(&sock, &MainSock::stateChanged,
                      [this](ConnectionState state) { states.push_back(state); });
 }

@@ -64,6 +64,8 @@ Connection::Connection(ConnectionEvents& events, Prompter& prompter, LineStore& 
     // As a read event, so that whatever goes wrong is caught where a read's would be.
     connect(&heldLinesTimer_, &QTimer::timeout, this, [this] { onSocketEvent(FD_READ, 0); });
     pendingOutput_.reserve(kRecvBufferSize);
+    paceTimer_.setSingleShot(true);
+    connect(&paceTimer_, &QTimer::timeout, this, [this] { sendDueLines(); });
     registrationTimer_.setSingleShot(true);
     registrationTimer_.setInterval(std::chrono::milliseconds(kRegistrationTimeout));
     connect(&registrationTimer_, &QTimer::timeout, this, [this] { onRegistrationTimeout(); });
@@ -124,6 +126,7 @@ bool Connection::CreateSocket() {
     attemptTimer_.stop();
     attempts_.clear();
     pendingOutput_.clear();
+    forgetWaitingLines();
     readDeferred_ = false;
     upgradePort_ = 0;
     if (makeSocket()) return true;
@@ -625,7 +628,45 @@ void Connection::sendLine(std::string_view line) {
         std::replace_if(
             sendLine_.data(), sendLine_.data() + length - 2,
             [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    const std::string_view formatted(sendLine_.data(), length);
+    if (!pacer_.offer(std::string(formatted), SendPacer::classify(formatted),
+                      SendPacer::Clock::now())) {
+        if (!paceTimer_.isActive()) sendDueLines();
+        emit linesWaitingChanged(int(pacer_.waiting()));
+        return;
+    }
     writeLine(sendLine_.data(), length);
+}
+
+void Connection::sendDueLines() {
+    const size_t before = pacer_.waiting();
+    const auto now = SendPacer::Clock::now();
+    while (std::optional<std::string> line = pacer_.takeDue(now)) writeLine(line->data(), line->size());
+    if (const auto due = pacer_.nextDue(SendPacer::Clock::now())) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - SendPacer::Clock::now());
+        paceTimer_.start(std::max(wait, std::chrono::milliseconds(1)));
+    } else {
+        paceTimer_.stop();
+    }
+    if (pacer_.waiting() != before) emit linesWaitingChanged(int(pacer_.waiting()));
+}
+
+size_t Connection::dropWaitingLines() {
+    const size_t dropped = pacer_.dropNormal();
+    if (dropped > 0) {
+        if (pacer_.waiting() == 0) paceTimer_.stop();
+        emit linesWaitingChanged(int(pacer_.waiting()));
+    }
+    return dropped;
+}
+
+void Connection::forgetWaitingLines() {
+    paceTimer_.stop();
+    const size_t hadWaiting = pacer_.waiting();
+    const size_t unsent = pacer_.restart(SendPacer::Clock::now());
+    if (unsent > 0)
+        appendStatusNote(statusLog_, "접속이 끊겨 보내지 못한 줄이 %zu줄 있습니다.\r\n", unsent);
+    if (hadWaiting > 0) emit linesWaitingChanged(0);
 }
 
 uint32_t Connection::localAddress() const {

@@ -20,6 +20,7 @@
 #include "core/session/AddressAttempts.h"
 #include "core/session/QtSecondTicker.h"
 #include "core/session/ReconnectBackoff.h"
+#include "core/session/SendPacer.h"
 
 namespace quib {
 
@@ -149,6 +150,12 @@ public:
     void sendLine(std::string_view line);
     bool canSend() const { return canSend_; }
     const std::string& pendingOutput() const { return pendingOutput_; }
+    // The pace of lines to the server (see SendPacer); zero sends everything at once.
+    void setSendInterval(std::chrono::milliseconds interval) { pacer_.setInterval(interval); }
+    // Lines kept back by the pace, and the user's wish to give up the ones not yet sent
+    // (returns how many).
+    size_t linesWaiting() const { return pacer_.waiting(); }
+    size_t dropWaitingLines();
     // The local IPv4 address of the connected socket (host order), 0 without a connection.
     uint32_t localAddress() const;
     // The same for either family (IPv4 0.0.0.0 without a connection).
@@ -166,6 +173,8 @@ signals:
     void stateChanged(quib::ConnectionState state);
     // Every second of a reconnection wait, with the seconds left.
     void reconnectCountdown(int secondsLeft);
+    // The number of lines the pace keeps back changed.
+    void linesWaitingChanged(int count);
 
 private:
     void onSocketEvent(int event, int error);
@@ -179,6 +188,9 @@ private:
     void ResetConnection();
     void setState(ConnectionState state);
     void writeLine(const char* data, size_t length);
+    // Lines whose turn has come go out; the timer is set for the next one.
+    void sendDueLines();
+    void forgetWaitingLines();
     void queueOutput(const char* data, size_t length);
     void onConnected();
     void onConnectFailed(int error);
@@ -273,6 +285,8 @@ private:
     bool yielding_ = false;  // the held lines wait out a pause; reads wait with them
     QTimer heldLinesTimer_;
     QTimer registrationTimer_;  // from the connect to the welcome
+    SendPacer pacer_;
+    QTimer paceTimer_;  // the next kept line's turn
 
 public:
     // The reason of the connection that is ending, for its last lines.

@@ -83,6 +83,7 @@ bool MainSock::StartConnect(const std::string& host, const std::string& port) {
     handlers_.reset(context_.profile.utf8);
     emit serverFeaturesChanged();
     connection_.setSecurity(context_.profile.useTls, context_.profile.certFile);
+    connection_.setSendInterval(std::chrono::milliseconds(context_.profile.sendIntervalMs));
     return connection_.StartConnect(host, port);
 }
 

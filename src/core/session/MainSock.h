@@ -75,6 +75,12 @@ public:
     // Over TLS when the profile's server says so; the server's encoding holds from this
     // attempt on.
     bool StartConnect(const std::string& host, const std::string& port);
+    // The pace of lines to the server; StartConnect takes it from the profile.
+    void setSendInterval(std::chrono::milliseconds interval) {
+        connection_.setSendInterval(interval);
+    }
+    size_t linesWaiting() const { return connection_.linesWaiting(); }
+    size_t dropWaitingLines() { return connection_.dropWaitingLines(); }
     // The user's "접속끊기" and "접속취소": the connection ends for good, the channel windows
     // close and a waiting reconnection is cancelled.
     void DisconnectExecute();  // QUIT, close, reset

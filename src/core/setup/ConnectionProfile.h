@@ -29,8 +29,8 @@ struct ConnectionProfile {
     // Lines each channel and conversation pane keeps ([MyInfo] ScrollbackLines), and the status
     // window its own ([MyInfo] StatusScrollbackLines); older lines leave memory (the chat log
     // keeps them when it is on).  Within kMinScrollbackLines..kMaxScrollbackLines.
-    static constexpr int kDefaultScrollbackLines = 200000;
-    static constexpr int kDefaultStatusScrollbackLines = 50000;
+    static constexpr int kDefaultScrollbackLines = 10000;
+    static constexpr int kDefaultStatusScrollbackLines = 5000;
     static constexpr int kMinScrollbackLines = 1000;
     static constexpr int kMaxScrollbackLines = 10000000;
     int scrollbackLines = kDefaultScrollbackLines;
@@ -38,6 +38,11 @@ struct ConnectionProfile {
     // A mention or a private message in a window that is not the active one shows a desktop
     // notification (the connect dialog's "알림 표시", [MyInfo] Notify).
     bool notify = true;
+    // After a few lines at once, one line to the server every this many milliseconds
+    // ([MyInfo] SendIntervalMs; 0: no pacing), so a paste never floods us off the server.
+    static constexpr int kDefaultSendIntervalMs = 2000;
+    static constexpr int kMaxSendIntervalMs = 10000;
+    int sendIntervalMs = kDefaultSendIntervalMs;
     // The address DCC offers carry, dotted ("" : found out from the server's view of us).
     std::string dccAddress;
     // The ports DCC offers listen on, for a router's forwarding; 0: the program's own ranges.

@@ -343,6 +343,10 @@ void TIrcConnectForm::OnCreateActExecute() {
         settings, "StatusScrollbackLines", ConnectionProfile::kDefaultStatusScrollbackLines);
     ScrollbackLines->setValue(profile_.scrollbackLines);
     StatusScrollbackLines->setValue(profile_.statusScrollbackLines);
+    profile_.sendIntervalMs =
+        std::clamp(settings.readInteger(kMyInfo, "SendIntervalMs",
+                                        ConnectionProfile::kDefaultSendIntervalMs),
+                   0, ConnectionProfile::kMaxSendIntervalMs);
     profile_.notify = settings.readBool(kMyInfo, "Notify", true);
     Notify->setChecked(profile_.notify);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");

@@ -87,15 +87,15 @@ TEST(MainSockConnection, ReceivedLinesReachTheStatusLogInOrder) {
     connect(h, server);
     auto& peer = server.connection();
     std::string burst;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 4000; ++i)
         burst += ":irc.test 372 quibtest :- line " + std::to_string(i) + "\r\n";
     // The burst arrives in reads that cut lines at arbitrary places.
     ASSERT_TRUE(peer.send("PING :tok\r\n" + burst));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.statusLog.lineCount() == 5001; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.statusLog.lineCount() == 4001; }, 10000))
         << h.statusLog.lineCount();
     std::vector<std::string> lines = h.statusLines();
     EXPECT_EQ(lines.front(), "PING :tok");
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 4000; ++i)
         ASSERT_EQ(lines[size_t(i) + 1], ":irc.test 372 quibtest :- line " + std::to_string(i));
 }
 

@@ -57,6 +57,8 @@ public:
         factory.setServer(mainSock);
         mainSock.setDccHandler(&dcc);
         mainSock.setOwnNick("me");
+        // What the window sends is read as it is written; the pace has tests of its own.
+        mainSock.setSendInterval(std::chrono::milliseconds(0));
     }
 
     // A registered window for the channel, set up as the own JOIN of a new window does, and

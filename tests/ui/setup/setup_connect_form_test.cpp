@@ -526,9 +526,9 @@ TEST_F(SetupConnectForm, TheScrollbackCountsAreLoadedBoundedAndSaved) {
     };
     for (const Count& count :
          {Count{"ScrollbackLines", "ScrollbackLines", "ScrollbackLabel", "창마다 보관할 줄 수",
-                &ConnectionProfile::scrollbackLines, 200000},
+                &ConnectionProfile::scrollbackLines, 10000},
           Count{"StatusScrollbackLines", "StatusScrollbackLines", "StatusScrollbackLabel",
-                "상태창에 보관할 줄 수", &ConnectionProfile::statusScrollbackLines, 50000}}) {
+                "상태창에 보관할 줄 수", &ConnectionProfile::statusScrollbackLines, 5000}}) {
         SCOPED_TRACE(count.key);
         for (const Case& c : {Case{nullptr, 0}, Case{"=30000", 30000}, Case{"=5", 1000},
                               Case{"=-1", 1000}, Case{"=999999999", 10000000}}) {
