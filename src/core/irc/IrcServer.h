@@ -2,6 +2,8 @@
 // The server as windows and DCC engines see it: send a protocol line, know our nickname, offer
 // DCC to a member, and the address the server sees us at (what a DCC offer must carry).
 // MainSock implements it; nothing outside the session needs more of the connection.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +58,10 @@ public:
     // A line the user typed went out from the window talking to `windowTarget` (a channel, a
     // nick, or "" for the status window), so that an error reply can be shown there.
     virtual void typedLineSent(std::string_view windowTarget) { (void)windowTarget; }
+    // The pace of lines to the server (zero: none), and the user's wish to give up the typed
+    // lines it still keeps back (returns how many were given up).
+    virtual std::chrono::milliseconds sendInterval() const { return {}; }
+    virtual size_t dropWaitingLines() { return 0; }
     // What the server told of itself on this connection; null: nothing known.
     virtual const ServerFeatures* features() const { return nullptr; }
     // The server talks UTF-8: what the user types goes out as UTF-8 instead of CP949.

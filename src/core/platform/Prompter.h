@@ -11,7 +11,8 @@ class QObject;
 
 namespace quib {
 
-enum class Buttons { Ok, OkCancel, YesNo };
+// SendCancel: "보내기" (Answer::Ok) and "취소".
+enum class Buttons { Ok, OkCancel, YesNo, SendCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct FontChoice {

@@ -152,6 +152,7 @@ public:
     const std::string& pendingOutput() const { return pendingOutput_; }
     // The pace of lines to the server (see SendPacer); zero sends everything at once.
     void setSendInterval(std::chrono::milliseconds interval) { pacer_.setInterval(interval); }
+    std::chrono::milliseconds sendInterval() const { return pacer_.interval(); }
     // Lines kept back by the pace, and the user's wish to give up the ones not yet sent
     // (returns how many).
     size_t linesWaiting() const { return pacer_.waiting(); }

@@ -55,6 +55,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
     connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
     connect(&connection_, &Connection::stateChanged, this, &MainSock::stateChanged);
     connect(&connection_, &Connection::reconnectCountdown, this, &MainSock::reconnectCountdown);
+    connect(&connection_, &Connection::linesWaitingChanged, this, &MainSock::linesWaitingChanged);
     ownNick_.reserve(kNickCapacity);
 }
 
@@ -85,6 +86,13 @@ bool MainSock::StartConnect(const std::string& host, const std::string& port) {
     connection_.setSecurity(context_.profile.useTls, context_.profile.certFile);
     connection_.setSendInterval(std::chrono::milliseconds(context_.profile.sendIntervalMs));
     return connection_.StartConnect(host, port);
+}
+
+size_t MainSock::dropWaitingLines() {
+    const size_t dropped = connection_.dropWaitingLines();
+    if (dropped > 0)
+        appendStatusNote(context_.statusLog, "보내지 않고 버린 줄: %zu줄\r\n", dropped);
+    return dropped;
 }
 
 std::vector<std::string> MainSock::joinedChannelNames() const {

@@ -80,7 +80,8 @@ public:
         connection_.setSendInterval(interval);
     }
     size_t linesWaiting() const { return connection_.linesWaiting(); }
-    size_t dropWaitingLines() { return connection_.dropWaitingLines(); }
+    std::chrono::milliseconds sendInterval() const override { return connection_.sendInterval(); }
+    size_t dropWaitingLines() override;
     // The user's "접속끊기" and "접속취소": the connection ends for good, the channel windows
     // close and a waiting reconnection is cancelled.
     void DisconnectExecute();  // QUIT, close, reset
@@ -175,6 +176,8 @@ signals:
     void welcomed();
     // Every second of a reconnection wait, with the seconds left.
     void reconnectCountdown(int secondsLeft);
+    // The number of lines the pace keeps back changed.
+    void linesWaitingChanged(int count);
     // The server offered a strict transport security policy ("sts"): a TLS port to move to on
     // this host (port 0: none named) and how long the policy holds (-1: not named).  Nothing
     // in the session acts on it; the secure-connection layer listens here.

@@ -5,10 +5,13 @@
 
 #include "core/platform/Cp949.h"
 #include "core/platform/Prompter.h"
+#include "ui/platform/PreeditCommit.h"
 
 namespace quib {
 
-QuibApplication::QuibApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QuibApplication::QuibApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    PreeditCommit::install(*this);
+}
 
 bool QuibApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -145,6 +145,8 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(mainSock_, &MainSock::welcomed, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::ownNickChanged, this, &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::serverFeaturesChanged, this, &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_, &MainSock::linesWaitingChanged, this,
+            [this] { showConnectionStatus(); });
     connect(mainSock_, &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::awayChanged, this, &TIrcMainForm::showConnectionStatus);
@@ -573,6 +575,9 @@ void TIrcMainForm::showConnectionStatus() {
     const bool showNetwork = !network.empty() && mainSock_->state() != ConnectionState::Idle;
     const QString networkName = DisplayEncoding::toUnicode(network);
     if (showNetwork) state = networkName + u' ' + state;
+    // Lines the pace keeps back (a paste going out): Esc in a command line gives them up.
+    if (const size_t waiting = mainSock_->linesWaiting(); waiting > 0)
+        state += QStringLiteral(" · %1줄 대기 중").arg(waiting);
     StaticText1->setText(state);
     setWindowTitle(showNetwork ? QStringLiteral("Quib Version Alpha1 - ") + networkName
                                : QStringLiteral("Quib Version Alpha1"));

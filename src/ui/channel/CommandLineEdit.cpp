@@ -232,6 +232,7 @@ void CommandLineEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const bool plainKey = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plainKey && event->key() == Qt::Key_Escape) emit escapePressed();
     if (plainKey && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         const auto line = event->key() == Qt::Key_Up
                               ? history_.older(cp949::fromUnicode(commandText()))
@@ -266,10 +267,28 @@ void CommandLineEdit::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
+bool CommandLineEdit::isLargePaste(const QString& text, int room) {
+    if (text.size() > room) return true;
+    int lines = 0;
+    for (QStringView line : QStringView(text).split(u'\n'))
+        if (++lines > kPasteLinesAtOnce || line.size() > kPasteLongLine) return true;
+    return false;
+}
+
 void CommandLineEdit::insertFromMimeData(const QMimeData* source) {
     if (!source || !source->hasText()) return;
     QString text = normalisedPaste(source->text());
-    text.truncate(std::max(0, room()));
+    if (isLargePaste(text, room())) {
+        // Nothing of it is cut off, nor of what was typed around it: the window asks about
+        // the whole, then sends every line.
+        const QTextCursor cursor = textCursor();
+        const QString typed = toPlainText();
+        QString whole = typed.left(cursor.selectionStart()) + text + typed.mid(cursor.selectionEnd());
+        for (const AttributeMark& mark : kMarks)
+            whole.replace(QChar(char16_t(kPictureBase + mark.code)), QChar(mark.code));
+        emit pasteTaken(whole);
+        return;
+    }
     if (!text.isEmpty()) textCursor().insertText(text);
     ensureCursorVisible();
 }

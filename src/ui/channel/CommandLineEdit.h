@@ -43,8 +43,17 @@ public:
     // A line as it was sent, for Up and Down.
     void rememberSent(const QString& text);
 
+    // A paste that does not fit what typing allows: more than kPasteLinesAtOnce lines, a line
+    // longer than kPasteLongLine characters, or more than the room left.  It is not put into
+    // the line but handed on whole (pasteTaken) for the window to ask about.
+    static constexpr int kPasteLinesAtOnce = 5;
+    static constexpr int kPasteLongLine = 3 * 400;
+    static bool isLargePaste(const QString& normalisedText, int room);
+
 signals:
     void enterPressed();                // Enter without modifiers
+    void pasteTaken(const QString& text);  // lines separated by '\n', plain marks as U+000F
+    void escapePressed();
     void enterAsTextPressed();          // Shift+Enter or Ctrl+Enter
     void pageRequested(int direction);  // PageUp -1, PageDown +1: the output pane scrolls
 

@@ -22,6 +22,7 @@
 
 #include "core/channel/ChannelSettings.h"
 #include "core/channel/ChannelState.h"
+#include "core/channel/OutgoingMessage.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
 #include "core/irc/IrcServer.h"
@@ -37,6 +38,7 @@
 #include "ui/channel/FindBar.h"
 #include "ui/channel/NickPopupMenu.h"
 #include "ui/channel/OutputView.h"
+#include "ui/channel/PasteQuestion.h"
 #include "ui/channel/TChanOption.h"
 #include "ui/channel/TChangePass.h"
 #include "ui/channel/TQuery.h"
@@ -269,6 +271,9 @@ QWidget* TChanForm::buildCommandArea() {
     commandFont.setPointSize(8);
     CommandLine->setFont(commandFont);
     connect(CommandLine, &CommandLineEdit::enterPressed, Button4, &QPushButton::click);
+    connect(CommandLine, &CommandLineEdit::pasteTaken, this, &TChanForm::sendPaste);
+    connect(CommandLine, &CommandLineEdit::escapePressed, this,
+            [this] { context_.server.dropWaitingLines(); });
     connect(CommandLine, &CommandLineEdit::enterAsTextPressed, this,
             &TChanForm::SendCommandLineAsText);
     connect(CommandLine, &CommandLineEdit::pageRequested, IRCScreen, &OutputView::scrollPage);
@@ -562,8 +567,7 @@ void TChanForm::sendLines(bool slashIsCommand) {
     const QStringList lines = typed.split(u'\n');
     if (lines.size() >= 2) {
         // Pasted text: every line is a message, even one that begins with "/".
-        for (const QString& line : lines)
-            if (!line.isEmpty()) sendChannelMessage(typedForServer(line, utf8));
+        sendPastedLines(lines);
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/')) {
@@ -574,6 +578,29 @@ void TChanForm::sendLines(bool slashIsCommand) {
         }
     }
     CommandLine->clear();
+}
+
+void TChanForm::sendPaste(const QString& pasted) {
+    const QStringList lines = PasteQuestion::linesOf(pasted);
+    if (lines.isEmpty()) return;
+    if (channel_.offline()) {
+        lineShown(commands_.refuseOffline());
+        return;
+    }
+    const bool utf8 = context_.server.utf8();
+    const size_t piece = OutgoingMessage::room(context_.server.OwnNick(), channel_.name(),
+                                               attributePrefix().size());
+    if (!PasteQuestion::ask(context_.prompter, this, lines, utf8, piece,
+                            context_.server.sendInterval()))
+        return;
+    sendPastedLines(lines);
+    CommandLine->clear();
+}
+
+void TChanForm::sendPastedLines(const QStringList& lines) {
+    const bool utf8 = context_.server.utf8();
+    for (const QString& line : lines)
+        if (!line.isEmpty()) sendChannelMessage(typedForServer(line, utf8));
 }
 
 void TChanForm::sendChannelMessage(const std::string& text) {

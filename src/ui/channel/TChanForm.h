@@ -6,6 +6,7 @@
 // ChannelCommands.  A top-level window of its
 // own (no owner, own taskbar entry); closing it only hides it, the registry destroys it.
 #include <QFont>
+#include <QStringList>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -114,6 +115,9 @@ private:
 
     void sendLines(bool slashIsCommand);
     void sendChannelMessage(const std::string& text);
+    // A paste too large for the command line: asked about, then every line as a message.
+    void sendPaste(const QString& pasted);
+    void sendPastedLines(const QStringList& lines);
     void applyPanelSizes();
     void recordPanelSizes();
     void focusCommandLine();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/channel/OutgoingMessage.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/channel/TypedLine.h"
 #include "core/irc/IrcServer.h"
@@ -15,7 +16,9 @@
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/FindBar.h"
 #include "ui/channel/OutputView.h"
+#include "ui/channel/PasteQuestion.h"
 #include "ui/channel/WindowAttention.h"
+#include "ui/platform/WidgetPrompter.h"
 #include "ui/platform/WindowPlacement.h"
 
 namespace quib {
@@ -58,6 +61,18 @@ TPrivateForm::TPrivateForm(const std::string& nick, IrcServer& server,
 
     connect(CommandLine, &CommandLineEdit::enterPressed, this, [this] { sendLines(true); });
     connect(CommandLine, &CommandLineEdit::enterAsTextPressed, this, [this] { sendLines(false); });
+    connect(CommandLine, &CommandLineEdit::pasteTaken, this, [this](const QString& pasted) {
+        const QStringList lines = PasteQuestion::linesOf(pasted);
+        WidgetPrompter prompter;
+        const size_t piece = OutgoingMessage::room(server_.OwnNick(), nick_, 0);
+        if (lines.isEmpty() || !PasteQuestion::ask(prompter, this, lines, server_.utf8(), piece,
+                                                   server_.sendInterval()))
+            return;
+        sendPastedLines(lines);
+        CommandLine->clear();
+    });
+    connect(CommandLine, &CommandLineEdit::escapePressed, this,
+            [this] { server_.dropWaitingLines(); });
     connect(Button4, &QPushButton::clicked, this, [this] { sendLines(true); });
     connect(CommandLine, &CommandLineEdit::pageRequested, IRCScreen, &OutputView::scrollPage);
     connect(IRCScreen, &OutputView::leftButtonReleased, this,
@@ -154,15 +169,19 @@ bool TPrivateForm::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void TPrivateForm::sendPastedLines(const QStringList& lines) {
+    const bool utf8 = server_.utf8();
+    for (const QString& line : lines)
+        if (!line.isEmpty()) TypedLine::sendMessage(server_, *this, {}, typedForServer(line, utf8));
+}
+
 void TPrivateForm::sendLines(bool slashIsCommand) {
     const QString typed = CommandLine->commandText();
     const bool utf8 = server_.utf8();
     CommandLine->rememberSent(typed);
     const QStringList lines = typed.split(u'\n');
     if (lines.size() >= 2) {
-        for (const QString& line : lines)
-            if (!line.isEmpty())
-                TypedLine::sendMessage(server_, *this, {}, typedForServer(line, utf8));
+        sendPastedLines(lines);
     } else if (!lines.isEmpty() && !lines.front().isEmpty()) {
         const QString& line = lines.front();
         if (slashIsCommand && line.startsWith(u'/'))

@@ -3,6 +3,7 @@
 // links, mentions) and a command line, without member list or mode panel.  Typing sends
 // PRIVMSG to the nick with the local echo.  A top-level window of its own; closing it only
 // hides it, and the next message from the nick shows it again.
+#include <QStringList>
 #include <QWidget>
 #include <string>
 
@@ -52,6 +53,7 @@ protected:
 
 private:
     void sendLines(bool slashIsCommand);
+    void sendPastedLines(const QStringList& lines);
     // The first time: cascaded from the other private windows; later: kept whole on the screen.
     void placeOnFirstShow();
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <algorithm>
@@ -19,6 +20,7 @@ QWidget* ownerWidget(QObject* owner) {
 QMessageBox::StandardButtons standardButtons(Buttons buttons) {
     switch (buttons) {
         case Buttons::OkCancel:
+        case Buttons::SendCancel:
             return QMessageBox::Ok | QMessageBox::Cancel;
         case Buttons::YesNo:
             return QMessageBox::Yes | QMessageBox::No;
@@ -44,6 +46,7 @@ Answer answerOf(int clicked, Buttons buttons) {
     }
     switch (buttons) {
         case Buttons::OkCancel:
+        case Buttons::SendCancel:
             return Answer::Cancel;
         case Buttons::YesNo:
             return Answer::No;
@@ -64,7 +67,12 @@ Answer WidgetPrompter::message(QObject* owner, const std::string& text, const st
                         standardButtons(buttons), ownerWidget(owner));
     // Texts often carry what a server or peer sent; never let them be read as markup.
     box->setTextFormat(Qt::PlainText);
-    if (buttons == Buttons::OkCancel) box->setEscapeButton(QMessageBox::Cancel);
+    if (buttons == Buttons::OkCancel || buttons == Buttons::SendCancel)
+        box->setEscapeButton(QMessageBox::Cancel);
+    if (buttons == Buttons::SendCancel) {
+        box->button(QMessageBox::Ok)->setText(QStringLiteral("보내기"));
+        box->button(QMessageBox::Cancel)->setText(QStringLiteral("취소"));
+    }
     if (buttons == Buttons::YesNo) box->setEscapeButton(QMessageBox::No);
     const int clicked = box->exec();
     if (!box) return answerOf(QMessageBox::NoButton, buttons);

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "chanform_fixture.h"
@@ -12,6 +14,7 @@
 #include "support/SentLines.h"
 #include "ui/channel/CommandLineEdit.h"
 #include "ui/channel/OutputView.h"
+#include "ui/platform/PreeditCommit.h"
 
 namespace quib::test {
 namespace {
@@ -199,10 +202,18 @@ TEST_F(ChanFormCommandLineTest, HoldsAtMost510Characters) {
     typeText(line, QString(600, u'가'));
     EXPECT_EQ(line->length(), CommandLineEdit::kMaxLength);
     line->clear();
+    // A paste that does not fit loses nothing: the whole line, paste included, is asked about
+    // and sent.
     QTest::keyClicks(line, QString(500, u'a'));
+    QTest::keyClick(line, Qt::Key_Home);
     QGuiApplication::clipboard()->setText(QString(30, u'b'));
+    const size_t mark = session->mark();
     line->paste();
-    EXPECT_EQ(line->toPlainText(), QString(500, u'a') + QString(10, u'b'));
+    EXPECT_EQ(session->prompter.messages.size(), 1u);
+    EXPECT_TRUE(line->toPlainText().isEmpty());
+    std::string sent;
+    for (const std::string& piece : sentLines(session->sentSince(mark))) sent += piece.substr(12);
+    EXPECT_EQ(sent, std::string(30, 'b') + std::string(500, 'a'));
 }
 
 TEST_F(ChanFormCommandLineTest, TypedTextIsSentAsCp949) {
@@ -367,6 +378,93 @@ TEST_F(ChanFormCommandLineTest, LongMessagesAreSplitSoEveryRelayedLineFits) {
         const QString joiner = c.text.contains(u' ') ? QStringLiteral(" ") : QString();
         EXPECT_EQ(pieces.join(joiner), QString(c.text).replace(u'\n', u' '));
     }
+}
+
+// A paste never loses text: thirty lines, or one line of 1,499 characters, are not cut to what
+// typing allows but asked about, then sent whole, each line split for the wire as typed lines
+// are; "취소" sends nothing; the command line is empty afterwards.
+TEST_F(ChanFormCommandLineTest, LargePastesAskFirstAndGoOutWhole) {
+    QString thirty;
+    for (int i = 1; i <= 30; ++i) thirty += QStringLiteral("줄 %1\n").arg(i);
+    QString long1499;
+    for (int i = 0; i < 1499; ++i) long1499 += (i % 10 == 9) ? QChar(u' ') : QChar(u'a' + i % 26);
+    struct Case {
+        const char* what;
+        QString pasted;
+        Answer answer;
+        QString expectedJoined;  // the pieces joined; empty: nothing sent
+        const char* asked;       // a part of the question
+    };
+    const Case cases[] = {
+        {"thirty lines, sent", thirty, Answer::Ok, QString(thirty).replace(u'\n', u'|'), "30줄"},
+        {"thirty lines, cancelled", thirty, Answer::Cancel, {}, "30줄"},
+        {"one long line", long1499, Answer::Ok, long1499, "1줄"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line->clear();
+        session->prompter.messages.clear();
+        session->prompter.answers = {c.answer};
+        const size_t mark = session->mark();
+        QGuiApplication::clipboard()->setText(c.pasted);
+        line->paste();
+        ASSERT_EQ(session->prompter.messages.size(), 1u);
+        const auto& asked = session->prompter.messages.front();
+        EXPECT_EQ(asked.buttons, Buttons::SendCancel);
+        EXPECT_EQ(asked.owner, &form);
+        EXPECT_NE(cp949::toUnicode(asked.text).indexOf(QString::fromUtf8(c.asked)), -1)
+            << cp949::toUnicode(asked.text).toStdString();
+        EXPECT_TRUE(line->toPlainText().isEmpty());
+        const auto lines = sentLines(session->sentSince(mark));
+        if (c.expectedJoined.isEmpty()) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        QStringList pieces;
+        for (const std::string& sent : lines) {
+            ASSERT_EQ(sent.rfind("PRIVMSG #c :", 0), 0u) << sent;
+            EXPECT_LE(relayedLength("me", sent), 512u);
+            pieces << cp949::toUnicode(std::string_view(sent).substr(12));
+        }
+        if (c.pasted.contains(u'\n')) {
+            EXPECT_EQ(pieces.size(), 30);
+            EXPECT_EQ(pieces.join(u'|') + u'|', c.expectedJoined);
+        } else {
+            EXPECT_GE(pieces.size(), 3);  // cut at spaces: each cut takes one space
+            EXPECT_EQ(pieces.join(u' '), c.expectedJoined);
+        }
+    }
+}
+
+// Enter while the input method still composes a syllable sends the line with it, once, in the
+// command line and in a plain line edit alike; no syllable is left behind for the next line.
+TEST_F(ChanFormCommandLineTest, EnterWhileComposingSendsTheSyllableOnce) {
+    PreeditCommit::install(*QCoreApplication::instance());
+    const auto compose = [](QWidget* field, const QString& syllable) {
+        QInputMethodEvent preedit(syllable, {});
+        QCoreApplication::sendEvent(field, &preedit);
+    };
+    line->setFocus();
+    typeText(line, QStringLiteral("안녕"));
+    compose(line, QStringLiteral("하"));
+    const size_t mark = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(mark), cp949::fromUtf8("PRIVMSG #c :안녕하\r\n"));
+    EXPECT_TRUE(line->toPlainText().isEmpty());
+    typeText(line, QStringLiteral("세요"));
+    const size_t second = session->mark();
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(session->sentSince(second), cp949::fromUtf8("PRIVMSG #c :세요\r\n"));
+
+    QLineEdit edit;  // as in the join, nick, topic and find fields
+    QStringList entered;
+    QObject::connect(&edit, &QLineEdit::returnPressed, [&] { entered << edit.text(); });
+    edit.show();
+    edit.setFocus();
+    typeText(&edit, QStringLiteral("#한국"));
+    compose(&edit, QStringLiteral("어"));
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(entered, QStringList{QStringLiteral("#한국어")});
 }
 
 }  // namespace
