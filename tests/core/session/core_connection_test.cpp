@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -379,6 +380,64 @@ TEST(MainSockConnection, ServerCloseOrResetEndsTheConnection) {
                   "");
         EXPECT_EQ(h.prompter.messages.size(), 0u);
         connect(h, server);
+    }
+}
+
+// A server that reads one line per interval and drops a client with more than 20 lines unread
+// ("Excess Flood"), on a tenth of the usual clock: a 30-line paste goes out paced, all of it in
+// order, and a PING in the middle is answered at once.  Unpaced, the same paste floods.
+TEST(MainSockConnection, APacedPasteStaysWithinTheServersFloodLimit) {
+    using namespace std::chrono_literals;
+    constexpr auto kInterval = 200ms;  // the client's pace, a tenth of the usual 2 s
+    constexpr double kServerReadsPerSecond = 1.0 / 0.2;
+    constexpr int kUnreadLimit = 20;
+    for (const bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "unpaced");
+        MainSockHarness h;
+        LoopbackServer server;
+        connectWithoutCap(h, server);
+        auto& peer = server.connection();
+        ASSERT_TRUE(peer.send(":irc.test 001 quibtest :Welcome\r\n"));
+        ASSERT_TRUE(peer.waitForLine("USERHOST"));
+        h.sock.setSendInterval(paced ? std::chrono::milliseconds(kInterval) : 0ms);
+
+        QElapsedTimer clock;
+        clock.start();
+        const size_t before = peer.received().size();
+        for (int i = 1; i <= 30; ++i) h.sock.Send("PRIVMSG #c :line %d\r\n", i);
+        // The server's count: lines received, less what it has read at its own rate.
+        int received = 0, worstUnread = 0;
+        qint64 pongMs = -1, pingAt = -1;
+        const auto account = [&] {
+            const std::string got = peer.received().substr(before);
+            received = int(std::count(got.begin(), got.end(), '\n'));
+            const int read = 1 + int(double(clock.elapsed()) / 1000.0 * kServerReadsPerSecond);
+            worstUnread = std::max(worstUnread, received - read);
+            if (pingAt < 0 && clock.elapsed() > 1000) {
+                pingAt = clock.elapsed();
+                EXPECT_TRUE(peer.send("PING :mid\r\n"));
+            }
+            if (pingAt >= 0 && pongMs < 0 && got.find("PONG :mid") != std::string::npos)
+                pongMs = clock.elapsed() - pingAt;
+            return received >= 31 || (!paced && received >= 30 && clock.elapsed() > 1200);
+        };
+        ASSERT_TRUE(peer.waitUntil(account, 15000)) << received;
+        if (!paced) {
+            EXPECT_GT(worstUnread, kUnreadLimit);  // the fault the pace is there for
+            continue;
+        }
+        EXPECT_LE(worstUnread, kUnreadLimit);
+        ASSERT_GE(pongMs, 0);
+        EXPECT_LT(pongMs, 100);  // PONG never waits behind the paste
+        std::string expected;
+        for (int i = 1; i <= 30; ++i) expected += "PRIVMSG #c :line " + std::to_string(i) + "\r\n";
+        std::string got = peer.received().substr(before);
+        const size_t pong = got.find("PONG :mid\r\n");
+        ASSERT_NE(pong, std::string::npos);
+        got.erase(pong, std::string("PONG :mid\r\n").size());
+        EXPECT_EQ(got, expected);
+        EXPECT_GE(clock.elapsed(), 25 * 200 - 200);  // five at once, then one per interval
+        EXPECT_EQ(h.sock.linesWaiting(), 0u);
     }
 }
 
