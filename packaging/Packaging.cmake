@@ -39,8 +39,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # not show there: the window system plugins, and a font with Hangul for every label.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-nanum | fonts-noto-cjk")
-# Qt's own dialog texts (file chooser, standard buttons) in Korean.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own dialog texts (file chooser, standard buttons) in Korean, and a Hangul input method
+# with its Qt 6 frontend.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, fcitx5-hangul | ibus-hangul, fcitx5-frontend-qt6 | ibus")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager")
 # The long text below the summary line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quib connects to one IRC server and keeps each channel in a window of its

@@ -29,6 +29,16 @@ std::string usageLine(std::string_view command) {
     if (command == "/dcc") arguments = " chat 닉네임 | /dcc send 닉네임 [파일]";
     if (command == "/whois") arguments = " 닉네임";
     if (command == "/unignore") arguments = " 닉네임 또는 nick!user@host";
+    if (command == "/join") arguments = " #채널 [암호]";
+    if (command == "/op") arguments = " 닉네임…";
+    if (command == "/kick") arguments = " 닉네임 [이유]";
+    if (command == "/ban") arguments = " 닉네임 또는 nick!user@host";
+    if (command == "/invite") arguments = " 닉네임 [#채널]";
+    if (command == "/mode") arguments = " 대상 모드";
+    if (command == "/nick") arguments = " 새닉네임";
+    if (command == "/notice") arguments = " 대상 할말";
+    if (command == "/ctcp") arguments = " 닉네임 요청 [내용]";
+    if (command == "/quote") arguments = " 서버에 보낼 줄";
     return joined({kEventColour, "*** ", cp949::fromUtf8("사용법: "), command,
                    cp949::fromUtf8(arguments), "\r\n"});
 }
@@ -99,11 +109,32 @@ void TypedLine::sendMessage(IrcServer& server, CommandLineWindow& window, std::s
 
 void TypedLine::runCommand(IrcServer& server, CommandLineWindow& window, std::string_view lead,
                            std::string_view afterSlash) {
-    const ClientCommand command = ClientCommand::parse(afterSlash);
+    const std::string target = window.messageTarget();
+    const bool inChannel = !target.empty() && std::string_view("#&+!").find(target[0]) !=
+                                                  std::string_view::npos;
+    const ClientCommand command =
+        ClientCommand::parse(afterSlash, inChannel ? std::string_view(target) : std::string_view());
     if (command.kind == ClientCommand::Kind::Raw || command.kind == ClientCommand::Kind::Me ||
-        command.kind == ClientCommand::Kind::Msg)
-        server.typedLineSent(window.messageTarget());
+        command.kind == ClientCommand::Kind::Msg || command.kind == ClientCommand::Kind::Lines)
+        server.typedLineSent(target);
     switch (command.kind) {
+        case ClientCommand::Kind::Lines:
+            for (const std::string& line : command.lines) server.Send("%s\r\n", line.c_str());
+            return;
+        case ClientCommand::Kind::NoChannel:
+            window.showLine(
+                noteLine("", command.text, " 명령은 채널 창에서 쓰거나 채널 이름을 적어 주세요."));
+            return;
+        case ClientCommand::Kind::Help: {
+            const std::vector<std::string> entries = ClientCommand::help(command.text);
+            if (entries.empty()) {
+                window.showLine(noteLine("", command.text,
+                                         ": Quib이 아는 명령이 아닙니다 (서버의 도움말: /quote HELP)"));
+                return;
+            }
+            for (const std::string& entry : entries) window.showLine(noteLine(entry.c_str(), "", ""));
+            return;
+        }
         case ClientCommand::Kind::Raw:
             server.Send("%s\r\n", command.text.c_str());
             return;
