@@ -13,6 +13,7 @@
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
 #include "core/dcc/DccAddress.h"
+#include "core/irc/JoinLines.h"
 #include "core/irc/MessageTags.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Cp949.h"
@@ -233,30 +234,17 @@ void MainSock::welcomeReceived() {
 }
 
 void MainSock::rejoinAfterDrop() {
-    windows_.forEach([this](Channel& channel) {
-        if (!channel.state.offline()) return;
-        const std::string& name = channel.state.name();
-        if (channel.state.key().empty())
-            Send("JOIN %s\r\n", name.c_str());
-        else
-            Send("JOIN %s %s\r\n", name.c_str(), channel.state.key().c_str());
+    // Hundreds of them behind a bouncer: several to a line, as the server takes them, so that
+    // the rejoin is a few lines rather than one per channel (each waits its turn in the pace).
+    std::vector<std::pair<std::string, std::string>> channels;
+    windows_.forEach([&channels](Channel& channel) {
+        if (channel.state.offline()) channels.emplace_back(channel.state.name(), channel.state.key());
     });
-    // Hundreds of them behind a bouncer: several to a line, as the server takes them, so
-    // that the rejoin is a few lines rather than one per channel.
-    constexpr size_t kJoinListBytes = 400;
-    std::string list;
-    const auto flush = [&] {
-        if (!list.empty()) Send("JOIN %s\r\n", list.c_str());
-        list.clear();
-    };
     for (const std::string& name : windowlessToRejoin_) {
         // One that has a window by now was joined above (or by the user).
-        if (windows_.findByName(name) != nullptr) continue;
-        if (!list.empty() && list.size() + 1 + name.size() > kJoinListBytes) flush();
-        if (!list.empty()) list += ',';
-        list += name;
+        if (windows_.findByName(name) == nullptr) channels.emplace_back(name, std::string());
     }
-    flush();
+    for (const std::string& line : JoinLines::pack(channels)) Send("%s\r\n", line.c_str());
     windowlessToRejoin_.clear();
 }
 

@@ -247,11 +247,10 @@ TEST_F(ConnectionLife, ALostConnectionKeepsTheWindowsReconnectsAndRejoins) {
         ASSERT_TRUE(h.waitForState(ConnectionState::Connected));
         ASSERT_TRUE(peer().waitForLine("NICK quibtest"));
         say(":irc.test 001 quibtest :Welcome back");
-        std::optional<std::string> joinA = peer().waitForLine("JOIN ");
-        std::optional<std::string> joinB = peer().waitForLine("JOIN ");
-        ASSERT_TRUE(joinA && joinB);
-        EXPECT_EQ(*joinA, "JOIN #a\r\n");
-        EXPECT_EQ(*joinB, "JOIN #b sesame\r\n");
+        // One line for both, the keyed channel first with its key in step.
+        std::optional<std::string> join = peer().waitForLine("JOIN ");
+        ASSERT_TRUE(join);
+        EXPECT_EQ(*join, "JOIN #b,#a sesame\r\n");
 
         say(":quibtest!u@h JOIN :#a");
         say(":quibtest!u@h JOIN :#b");
@@ -288,14 +287,10 @@ TEST_F(ConnectionLife, ChannelsPastTheWindowBoundAreJoinedAgainAfterADrop) {
     ASSERT_TRUE(server.accept());
     ASSERT_TRUE(peer().waitForLine("USER "));
     say(":irc.test 001 quibtest :Welcome back");
-    std::vector<std::string> joins;
-    for (int i = 0; i < 3; ++i) {
-        const std::optional<std::string> join = peer().waitForLine("JOIN ");
-        ASSERT_TRUE(join) << peer().received();
-        joins.push_back(*join);
-    }
-    EXPECT_EQ(joins, (std::vector<std::string>{"JOIN #a\r\n", "JOIN #b\r\n",
-                                               "JOIN #c,#d,#e\r\n"}));
+    // Those with a window and those without, on one line.
+    const std::optional<std::string> join = peer().waitForLine("JOIN ");
+    ASSERT_TRUE(join) << peer().received();
+    EXPECT_EQ(*join, "JOIN #a,#b,#c,#d,#e\r\n");
     say("PING :done");
     ASSERT_TRUE(peer().waitForLine("PONG :done"));
     EXPECT_EQ(peer().received().find("JOIN #c\r\n"), std::string::npos);
