@@ -2,6 +2,7 @@
 #include "ui/app/TIrcMainForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QThread>
@@ -154,6 +156,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
     NickChanger = std::make_unique<TNickChanger>(*mainSock_);
     buildAttention();
+    buildWindowKeys();
     buildDcc();
 
     buildPanes();
@@ -722,6 +725,60 @@ void TIrcMainForm::ChannelListDblClick() {
     selectedChannelItem_ = rows.front();
     if (Channel* window = mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
         window->view->showNormal();
+}
+
+// ---- keys that move between the program's windows, from any of them ----
+
+void TIrcMainForm::buildWindowKeys() {
+    const auto key = [this](QKeySequence sequence, auto act) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, act);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { stepWindow(+1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { stepWindow(+1); });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { stepWindow(-1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Backtab), [this] { stepWindow(-1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { stepWindow(-1); });
+    for (int n = 1; n <= 9; ++n)
+        key(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)), [this, n] { showChannelWindow(n - 1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+        // What the window's own close button does: a channel window hides and stays joined.
+        if (QWidget* active = QApplication::activeWindow()) active->close();
+    });
+}
+
+std::vector<QWidget*> TIrcMainForm::steppableWindows() const {
+    std::vector<QWidget*> windows;
+    if (DebugStatus) windows.push_back(DebugStatus.get());
+    if (!mainSock_) return windows;
+    for (int row = 0; row < joinedChannels_.count(); ++row)
+        if (Channel* channel = mainSock_->Windows().findByName(joinedChannels_.at(row)))
+            if (auto* window = dynamic_cast<QWidget*>(channel->view.get()))
+                windows.push_back(window);
+    return windows;
+}
+
+void TIrcMainForm::bringToFront(QWidget* window) {
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+void TIrcMainForm::stepWindow(int direction) {
+    const std::vector<QWidget*> windows = steppableWindows();
+    if (windows.empty()) return;
+    const auto at = std::find(windows.begin(), windows.end(), QApplication::activeWindow());
+    const int count = int(windows.size());
+    // From a window outside the round (the main window, a conversation): its first or last.
+    const int from = at == windows.end() ? (direction > 0 ? -1 : 0) : int(at - windows.begin());
+    bringToFront(windows[size_t(((from + direction) % count + count) % count)]);
+}
+
+void TIrcMainForm::showChannelWindow(int index) {
+    std::vector<QWidget*> windows = steppableWindows();
+    if (DebugStatus && !windows.empty()) windows.erase(windows.begin());
+    if (index >= 0 && index < int(windows.size())) bringToFront(windows[size_t(index)]);
 }
 
 void TIrcMainForm::ChannelListContextMenu(const QPoint& pos) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/app/QuibCore.h"
 #include "core/channel/ChannelView.h"
@@ -103,6 +104,14 @@ private:
     void buildMenus();
     void buildTray();
     void buildAttention();
+    // Ctrl+Tab / Ctrl+Shift+Tab and Ctrl+PgDn / Ctrl+PgUp step through the status window and
+    // the channel windows in the joined list's order, Alt+1…Alt+9 bring the n-th channel
+    // window, Ctrl+W closes the active window as its close button does; from every window.
+    void buildWindowKeys();
+    std::vector<QWidget*> steppableWindows() const;
+    void stepWindow(int direction);
+    void showChannelWindow(int index);
+    static void bringToFront(QWidget* window);
     void InitSockExecute();
     void restoreLayout();
     void FormDestroy();

@@ -285,5 +285,57 @@ TEST_F(MainFormTest, StatusLabelsOpenTheNickChangerAndTheConnectDialogByMouseAnd
     EXPECT_FALSE(nickChanger->isVisible());
 }
 
+// The keys that move between windows work from whichever window is in front: Ctrl+Tab and
+// Ctrl+PgDn forward through the status window and the channel windows in the list's order,
+// Ctrl+Shift+Tab and Ctrl+PgUp back, Alt+N to the n-th channel window, Ctrl+W closes (a channel
+// window hides and stays joined).
+TEST_F(MainFormTest, KeysStepThroughTheWindowsInTheListsOrder) {
+    auto form = startProgram();
+    form->debugStatus()->show();
+    std::vector<QWidget*> channels;
+    for (const char* name : {"#a", "#b"}) {
+        channels.push_back(dynamic_cast<QWidget*>(form->mainSock()->Windows().add(name)->view.get()));
+        form->joinedChannels().append(name);
+        channels.back()->show();
+    }
+    QWidget* status = form->debugStatus();
+    for (QWidget* window : channels) ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(status));
+    status->raise();
+    status->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(status));
+    struct Step {
+        QKeyCombination key;
+        QWidget* expected;
+    };
+    const Step steps[] = {
+        {Qt::CTRL | Qt::Key_Tab, channels[0]},
+        {Qt::CTRL | Qt::Key_Tab, channels[1]},
+        {Qt::CTRL | Qt::Key_PageDown, status},
+        {Qt::CTRL | Qt::Key_PageUp, channels[1]},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, channels[0]},
+        {Qt::ALT | Qt::Key_2, channels[1]},
+        {Qt::ALT | Qt::Key_1, channels[0]},
+    };
+    for (const Step& step : steps) {
+        QWidget* from = QApplication::activeWindow();
+        ASSERT_NE(from, nullptr);
+        QWidget* focus = from->focusWidget() ? from->focusWidget() : from;
+        QTest::keyClick(focus, step.key.key(), step.key.keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(step.expected))
+            << QKeySequence(step.key).toString().toStdString() << " from "
+            << from->windowTitle().toStdString();
+    }
+    QTest::keyClick(channels[0]->focusWidget() ? channels[0]->focusWidget() : channels[0],
+                    Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !channels[0]->isVisible(); }));
+    EXPECT_NE(form->mainSock()->Windows().findByName("#a"), nullptr);  // still joined
+    // Alt+1, typed in the window in front, brings the hidden window back.
+    channels[1]->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(channels[1]));
+    QTest::keyClick(channels[1], Qt::Key_1, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(channels[0]));
+}
+
 }  // namespace
 }  // namespace quib::test
