@@ -5,12 +5,17 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "LoopbackFeed.h"
+#include "core/channel/JoinedChannelModel.h"
 #include "core/session/MainSock.h"
+#include "ui/channel/TDebugStatus.h"
 #include "ui/app/TIrcMainForm.h"
 
 namespace quib::bench {
@@ -38,6 +43,57 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = -1;
     qint64 longestNs_ = 0;
+};
+
+// Keeps the channel window in front, or the status window in front of it, whatever the
+// window system does when the channel window appears.
+class ActiveWindowKeeper : public QObject {
+public:
+    ActiveWindowKeeper(QWidget* channel, QWidget* other, bool channelInFront)
+        : channel_(channel), other_(other), channelInFront_(channelInFront) {
+        channel_->installEventFilter(this);
+        other_->installEventFilter(this);
+        enforce();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate ||
+            event->type() == QEvent::WindowDeactivate)
+            QMetaObject::invokeMethod(this, &ActiveWindowKeeper::enforce, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void enforce() {
+        QWidget* wanted = channelInFront_ ? channel_ : other_;
+        if (wanted->isVisible() && !wanted->isActiveWindow()) {
+            wanted->raise();
+            wanted->activateWindow();
+        }
+    }
+    QWidget* channel_;
+    QWidget* other_;
+    bool channelInFront_;
+};
+
+// Where the channel window of a run sits: in front (the active window, as when the user reads
+// the channel) or behind the status window (a busy channel scrolling while the user types
+// elsewhere).  Set up before the run; it takes hold when the server's JOIN makes the window.
+class ChannelWindowPlace {
+public:
+    ChannelWindowPlace(TIrcMainForm& form, std::string channel, bool inFront) {
+        QObject::connect(&form.joinedChannels(), &JoinedChannelModel::selectedChanged, &guard_,
+                         [this, &form, channel, inFront] {
+                             Channel* c = form.mainSock()->Windows().findByName(channel);
+                             auto* window = c ? dynamic_cast<QWidget*>(c->view.get()) : nullptr;
+                             if (window && !keeper_)
+                                 keeper_ = std::make_unique<ActiveWindowKeeper>(
+                                     window, form.debugStatus(), inFront);
+                         });
+    }
+
+private:
+    QObject guard_;
+    std::unique_ptr<ActiveWindowKeeper> keeper_;
 };
 
 // The start's own layout and first paints are over before a run and its probe begin.

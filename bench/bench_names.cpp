@@ -5,6 +5,8 @@
 // answers PING) fed the same bytes.  The in-process cost of the member model alone is
 // bench_names_model's.
 //
+// Run with the channel window in front, then behind the status window.
+//
 //   bench_names            (QT_QPA_PLATFORM=offscreen unless set)
 #include <QApplication>
 #include <QLabel>
@@ -53,7 +55,7 @@ std::string namesListing() {
     return out;
 }
 
-int runOnce(QApplication& app, const char* payloadPath) {
+int runOnce(QApplication& app, const char* payloadPath, bool channelInFront) {
     QTemporaryDir folder;
     AppPaths paths(folder.path());
     RecordingPrompter prompter;
@@ -62,19 +64,23 @@ int runOnce(QApplication& app, const char* payloadPath) {
     bench::FeedServer server;
     server.channel = kChannel;
     server.payloadPath = payloadPath;
+    bench::ChannelWindowPlace place(form, kChannel, channelInFront);
     if (!server.listener.open() || !bench::feedMainWindow(app, form, server)) return 1;
 
     auto* window = bench::ChanFormFactory::formOf(form.mainSock()->Windows().findByName(kChannel));
     const int listed = window ? window->channel().members().size() : 0;
     const QLabel* count = window ? window->findChild<QLabel*>(QStringLiteral("UserNumText")) : nullptr;
     const QString shownCount = count ? count->text() : QString();
-    std::printf("  %d members listed, count shown \"%s\", channel window shown: %s\n", listed,
-                shownCount.toUtf8().constData(), window && window->isVisible() ? "yes" : "no");
+    const bool inFront = window && window->isActiveWindow();
+    std::printf("  %d members listed, count shown \"%s\", channel window shown: %s, %s\n", listed,
+                shownCount.toUtf8().constData(), window && window->isVisible() ? "yes" : "no",
+                inFront ? "in front" : "behind");
     const bool whole = listed == kMembers && shownCount.contains(QString::number(kMembers));
     if (!whole) std::printf("  MEMBERS MISSING\n");
+    if (inFront != channelInFront) std::printf("  THE CHANNEL WINDOW WAS NOT WHERE ASKED\n");
     std::printf("RESULT %.6f %lld %.6f\n", server.seconds(),
                 static_cast<long long>(bench::statusKiB("VmHWM:")), server.cpuSeconds());
-    return whole ? 0 : 1;
+    return whole && inFront == channelInFront ? 0 : 1;
 }
 
 }  // namespace
@@ -83,10 +89,15 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 2 && std::strcmp(argv[1], "--once") == 0) {
         QApplication app(argc, argv);
-        return runOnce(app, argv[2]);
+        return runOnce(app, argv[2], !(argc > 3 && std::strcmp(argv[3], "--behind") == 0));
     }
     const bench::PayloadFile payload([](const auto& write) { write(namesListing()); });
     std::printf("names listing of %d members (%.0f KB) then PING, first byte to PONG\n", kMembers,
                 double(payload.size()) / 1e3);
-    return bench::compareWithFloor(argv[0], "", payload, kChannel, 5, kBudgetSeconds) ? 0 : 1;
+    std::printf("channel window in front:\n");
+    const bool front = bench::compareWithFloor(argv[0], "", payload, kChannel, 5, kBudgetSeconds);
+    std::printf("channel window behind the status window:\n");
+    const bool behind =
+        bench::compareWithFloor(argv[0], "--behind", payload, kChannel, 5, kBudgetSeconds);
+    return front && behind ? 0 : 1;
 }

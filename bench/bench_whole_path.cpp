@@ -126,36 +126,6 @@ OutputView* paneOf(QWidget* window, const char* name) {
 }
 
 // tlsFolder: "" for a plain run, else the folder of cert.pem and key.pem.
-// Keeps the channel window in front, or the status window in front of it, whatever the
-// window system does when the channel window appears.
-class ActiveWindowKeeper : public QObject {
-public:
-    ActiveWindowKeeper(QWidget* channel, QWidget* other, bool channelInFront)
-        : channel_(channel), other_(other), channelInFront_(channelInFront) {
-        channel_->installEventFilter(this);
-        other_->installEventFilter(this);
-        enforce();
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate ||
-            event->type() == QEvent::WindowDeactivate)
-            QMetaObject::invokeMethod(this, &ActiveWindowKeeper::enforce, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void enforce() {
-        QWidget* wanted = channelInFront_ ? channel_ : other_;
-        if (wanted->isVisible() && !wanted->isActiveWindow()) {
-            wanted->raise();
-            wanted->activateWindow();
-        }
-    }
-    QWidget* channel_;
-    QWidget* other_;
-    bool channelInFront_;
-};
-
 int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
             const std::string& tlsFolder, bool channelInFront) {
     QTemporaryDir dir;
@@ -199,13 +169,11 @@ int runOnce(QApplication& app, const char* payloadPath, int lines, bool logging,
     PaintCounter channelPaints, statusPaints;
     if (OutputView* log = paneOf(form->debugStatus(), "RichEdit1"))
         log->viewport()->installEventFilter(&statusPaints);
-    std::unique_ptr<ActiveWindowKeeper> keeper;
+    bench::ChannelWindowPlace place(*form, kChannel, channelInFront);
     QObject::connect(&form->joinedChannels(), &JoinedChannelModel::selectedChanged, [&] {
         auto* w = bench::ChanFormFactory::formOf(form->mainSock()->Windows().findByName(kChannel));
         if (OutputView* pane = paneOf(w, "IRCScreen"))
             pane->viewport()->installEventFilter(&channelPaints);
-        if (w && !keeper)
-            keeper = std::make_unique<ActiveWindowKeeper>(w, form->debugStatus(), channelInFront);
     });
     if (!bench::feedMainWindow(app, *form, server)) return 1;
     const int64_t hwmKiB = quib::bench::statusKiB("VmHWM:");
