@@ -1,9 +1,11 @@
 #include "core/channel/Mention.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "core/channel/DisplayEncoding.h"
+#include "core/platform/Cp949.h"
 
 namespace quib {
 
@@ -96,27 +98,55 @@ bool Mention::namesNick(std::string_view text, std::string_view nick, const Name
     return false;
 }
 
-bool Mention::inDisplayLine(std::string_view line, std::string_view ownNick,
-                            const NameRules& rules) {
-    std::string_view from;
-    std::string_view text;
+bool Mention::talkOf(std::string_view line, std::string_view& from, std::string_view& text) {
     if (line.substr(0, 2) == "\x02<") {
         const size_t close = line.find(">\x02 ", 2);
         if (close == std::string_view::npos) return false;
         from = line.substr(2, close - 2);
         text = line.substr(close + 3);
-    } else if (line.substr(0, 4) ==
-               "\x03"
-               "6* ") {
+        return true;
+    }
+    if (line.substr(0, 4) ==
+        "\x03"
+        "6* ") {
         const size_t space = line.find(' ', 4);
         if (space == std::string_view::npos) return false;
         from = line.substr(4, space - 4);
         text = line.substr(space + 1);
-    } else {
-        return false;
+        return true;
     }
+    return false;
+}
+
+bool Mention::inDisplayLine(std::string_view line, std::string_view ownNick,
+                            const NameRules& rules) {
+    std::string_view from;
+    std::string_view text;
+    if (!talkOf(line, from, text)) return false;
     if (rules.equal(from, ownNick)) return false;
     return namesNick(text, ownNick, rules);
+}
+
+bool Mention::wordInDisplayLine(std::string_view line, std::string_view ownNick,
+                                const std::vector<std::string>& words, const NameRules& rules) {
+    if (words.empty()) return false;
+    std::string_view from;
+    std::string_view text;
+    if (!talkOf(line, from, text) || rules.equal(from, ownNick)) return false;
+    const bool utf8 = DisplayEncoding::showAsUtf8(text);
+    for (const std::string& word : words) {
+        if (word.empty()) continue;
+        const bool nickLike = std::all_of(word.begin(), word.end(), [](char c) {
+            return isNickByte(static_cast<unsigned char>(c));
+        });
+        if (nickLike) {
+            if (namesNick(text, word, rules)) return true;
+            continue;
+        }
+        const std::string spelled = utf8 ? cp949::toUnicode(word).toUtf8().toStdString() : word;
+        if (text.find(spelled) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace quib

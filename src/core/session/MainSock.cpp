@@ -38,7 +38,8 @@ MainSock::MainSock(SessionContext context, QObject* parent)
               : nullptr),
       ignoreList_(context.paths),
       handlers_({*this, windows_, context.joinedChannels, context.prompter, context.statusLog,
-                 *this, &noDcc_, privateWindows_.get(), context.channelList, &ignoreList_}) {
+                 *this, &noDcc_, privateWindows_.get(), context.channelList, &ignoreList_,
+                 &context.profile.highlightWords}) {
     namesTimer_.setSingleShot(true);
     namesTimer_.setInterval(kNamesWaitMs);
     connection_.useTrustFile(context.paths.file(QStringLiteral("certs.ini")));

@@ -180,7 +180,12 @@ void ServerHandlers::takeTargetAsOwnNick(const ParsedLine& line) {
 
 void ServerHandlers::appendLine(Channel& channel, std::string_view displayLine) {
     // Someone else's message that names us is marked; the window asks for attention.
-    const bool namesUs = Mention::inDisplayLine(displayLine, context_.server.OwnNick(), features_.names());
+    const NameRules& rules = features_.names();
+    const bool namesUs =
+        Mention::inDisplayLine(displayLine, context_.server.OwnNick(), rules) ||
+        (context_.highlightWords &&
+         Mention::wordInDisplayLine(displayLine, context_.server.OwnNick(),
+                                    *context_.highlightWords, rules));
     channel.state.showLine(displayLine, namesUs);
 }
 

@@ -76,6 +76,8 @@ public:
         ChannelListing* channelList = nullptr;
         // Whose talk, CTCP and DCC offers are dropped; null: nobody's.
         IgnoreList* ignoreList = nullptr;
+        // The user's highlight words, which mark a line as one that names us; null: none.
+        const std::vector<std::string>* highlightWords = nullptr;
     };
 
     explicit ServerHandlers(Context context);

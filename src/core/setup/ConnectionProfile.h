@@ -2,6 +2,7 @@
 // The connection profile: what the connect dialog keeps and the server connection reads when
 // it connects and registers.  All CP949 bytes.  The main window owns the one instance.
 #include <string>
+#include <vector>
 
 namespace quib {
 
@@ -38,6 +39,9 @@ struct ConnectionProfile {
     // A mention or a private message in a window that is not the active one shows a desktop
     // notification (the connect dialog's "알림 표시", [MyInfo] Notify).
     bool notify = true;
+    // Words besides our nick that mark someone's line as naming us, count as a mention and
+    // notify ([MyInfo] HighlightWords, separated by commas; CP949 bytes).
+    std::vector<std::string> highlightWords;
     // After a few lines at once, one line to the server every this many milliseconds
     // ([MyInfo] SendIntervalMs; 0: no pacing), so a paste never floods us off the server.
     static constexpr int kDefaultSendIntervalMs = 2000;

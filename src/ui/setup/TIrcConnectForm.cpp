@@ -43,6 +43,26 @@ int readLineCount(const IniFile& settings, std::string_view key, int fallback) {
                       ConnectionProfile::kMinScrollbackLines,
                       ConnectionProfile::kMaxScrollbackLines);
 }
+// "a, b ,c" as the words a, b and c: spaces around each dropped, empty ones left out.
+std::vector<std::string> splitHighlightWords(const std::string& text) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        std::string word = text.substr(at, comma - at);
+        const size_t first = word.find_first_not_of(' ');
+        if (first != std::string::npos)
+            words.push_back(word.substr(first, word.find_last_not_of(' ') - first + 1));
+        at = comma + 1;
+    }
+    return words;
+}
+
+std::string joinHighlightWords(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
 // The name the SASL password is kept under in the keyring (or its file).
 const QString kSaslPasswordKey = QStringLiteral("sasl-password");
 
@@ -232,6 +252,12 @@ void TIrcConnectForm::buildControls() {
     }
     ScrollbackLines->setObjectName(QStringLiteral("ScrollbackLines"));
     StatusScrollbackLines->setObjectName(QStringLiteral("StatusScrollbackLines"));
+    HighlightLabel = makeLabel(AutoStart, "HighlightLabel", QStringLiteral("강조할 단어 :"));
+    HighlightWords = new QLineEdit(AutoStart);
+    HighlightWords->setObjectName(QStringLiteral("HighlightWords"));
+    HighlightWords->setPlaceholderText(QStringLiteral("쉼표로 구분 (예: 민수, quib)"));
+    HighlightWords->setToolTip(QStringLiteral(
+        "닉네임처럼 이 단어가 나오는 줄을 강조하고 알림을 보냅니다."));
     DccAddressLabel = makeLabel(AutoStart, "DccAddressLabel", QStringLiteral("DCC 주소 :"));
     DccAddress = new QLineEdit(AutoStart);
     DccAddress->setObjectName(QStringLiteral("DccAddress"));
@@ -275,6 +301,10 @@ void TIrcConnectForm::buildControls() {
     scrollbackRows->addWidget(StatusScrollbackLines, 1, 1);
     options->addLayout(scrollbackRows);
     options->addWidget(Notify);
+    auto* highlightRow = new QHBoxLayout;
+    highlightRow->addWidget(HighlightLabel);
+    highlightRow->addWidget(HighlightWords, 1);
+    options->addLayout(highlightRow);
     options->addSpacing(6);
     auto* dccRow = new QHBoxLayout;
     dccRow->addWidget(DccAddressLabel);
@@ -349,6 +379,8 @@ void TIrcConnectForm::OnCreateActExecute() {
                    0, ConnectionProfile::kMaxSendIntervalMs);
     profile_.notify = settings.readBool(kMyInfo, "Notify", true);
     Notify->setChecked(profile_.notify);
+    profile_.highlightWords = splitHighlightWords(settings.readString(kMyInfo, "HighlightWords", ""));
+    HighlightWords->setText(cp949::toUnicode(joinHighlightWords(profile_.highlightWords)));
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     profile_.dccPortFirst = settings.readInteger(kMyInfo, "DccPortFirst", 0);
@@ -498,6 +530,8 @@ void TIrcConnectForm::Save() {
     profile_.scrollbackLines = ScrollbackLines->value();
     profile_.statusScrollbackLines = StatusScrollbackLines->value();
     profile_.notify = Notify->isChecked();
+    profile_.highlightWords = splitHighlightWords(cp949::fromUnicode(HighlightWords->text()));
+    HighlightWords->setText(cp949::toUnicode(joinHighlightWords(profile_.highlightWords)));
     // Only an address a peer can be told: a dotted IPv4 address, or nothing (automatic).
     const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
     profile_.dccAddress = parseDottedAddress(typedAddress) ? typedAddress : std::string();
@@ -520,6 +554,7 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "ScrollbackLines", profile_.scrollbackLines);
     settings.writeInteger(kMyInfo, "StatusScrollbackLines", profile_.statusScrollbackLines);
     settings.writeBool(kMyInfo, "Notify", profile_.notify);
+    settings.writeString(kMyInfo, "HighlightWords", joinHighlightWords(profile_.highlightWords));
     settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
     settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);

@@ -123,6 +123,8 @@ private:
     QLabel* StatusScrollbackLabel = nullptr;
     QSpinBox* StatusScrollbackLines = nullptr;
     QCheckBox* Notify = nullptr;    // desktop notifications of mentions and private messages
+    QLabel* HighlightLabel = nullptr;
+    QLineEdit* HighlightWords = nullptr;  // words that count as naming us, comma-separated
     QLabel* DccAddressLabel = nullptr;
     QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
     QLabel* DccPortLabel = nullptr;

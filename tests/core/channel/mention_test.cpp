@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/channel/Mention.h"
 #include "support/TextCodes.h"
@@ -96,6 +97,32 @@ TEST(Mention, OnlyMessagesAndActionsOfOthersCount) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Mention::inDisplayLine(test::ircCodes(c.line), "me"), c.named) << c.line;
+}
+
+// Highlight words: a word of nick characters as a word, a Korean one wherever it stands, in
+// either encoding of the line; never in our own lines or in events.
+TEST(Mention, HighlightWordsMarkOthersLines) {
+    const std::vector<std::string> words{"quib", k("민수"), "  "};
+    struct Case {
+        std::string line;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"\x02<bob>\x02 try Quib today", true},
+        {"\x02<bob>\x02 quibble", false},
+        {"\x02<bob>\x02 " + k("민수야 안녕"), true},
+        {"\x02<bob>\x02 " + k("김민수님"), true},
+        {"\x02<bob>\x02 " + u8("민수 왔어?"), true},  // a UTF-8 line
+        {"\x03" "6* bob waves at quib", true},
+        {"\x02<me>\x02 quib is mine", false},
+        {"\x03" "3*** quib (u@h) joined", false},
+        {"\x02<bob>\x02 nothing here", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Mention::wordInDisplayLine(c.line, "me", words), c.marked);
+    }
+    EXPECT_FALSE(Mention::wordInDisplayLine("\x02<bob>\x02 quib", "me", {}));
 }
 
 }  // namespace

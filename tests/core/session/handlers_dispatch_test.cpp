@@ -249,5 +249,22 @@ TEST_F(Dispatch, AnyMixOfServerLinePiecesIsHandledSafely) {
     sock.Windows().forEach([](Channel& c) { EXPECT_FALSE(c.state.name().empty()); });
 }
 
+// The user's highlight words mark a line as the own nick does (the window is told, the line
+// counts as a mention); the list is read at every line, so a change applies at once.
+TEST_F(Dispatch, HighlightWordsMarkTheLineLikeTheOwnNick) {
+    joinAsMe({"#c"});
+    const LineStore& shown = channel("#c")->state.lines();
+    const auto markedAfter = [&](const std::string& line) {
+        feed(line);
+        return shown.highlighted(shown.lineCount() - 1);
+    };
+    EXPECT_FALSE(markedAfter(":bob!u@host.net PRIVMSG #c :ask " + k("민수") + " about quib"));
+    profile.highlightWords = {"quib", k("민수")};
+    EXPECT_TRUE(markedAfter(":bob!u@host.net PRIVMSG #c :ask " + k("민수") + " about it"));
+    EXPECT_TRUE(markedAfter(":bob!u@host.net PRIVMSG #c :QUIB!"));
+    EXPECT_FALSE(markedAfter(":bob!u@host.net PRIVMSG #c :quibble"));
+    EXPECT_TRUE(markedAfter(":bob!u@host.net PRIVMSG #c :hey me"));
+}
+
 }  // namespace
 }  // namespace quib::test

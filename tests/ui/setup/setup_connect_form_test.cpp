@@ -550,6 +550,24 @@ TEST_F(SetupConnectForm, TheScrollbackCountsAreLoadedBoundedAndSaved) {
     }
 }
 
+// Highlight words: read from the settings into the field and the profile, spaces and empty
+// entries dropped; saved as the field holds them.
+TEST_F(SetupConnectForm, HighlightWordsAreLoadedTidiedAndSaved) {
+    install.writeFile("servers.ini", twelveServers());
+    install.writeFile("settings.ini",
+                      "[MyInfo]\r\nHighlightWords= quib ,," + cp949::fromUtf8("민수") + ", \r\n");
+    makeForm();
+    auto* words = child<QLineEdit>("HighlightWords");
+    EXPECT_EQ(child<QLabel>("HighlightLabel")->text(), QStringLiteral("강조할 단어 :"));
+    EXPECT_EQ(words->text(), QStringLiteral("quib, 민수"));
+    EXPECT_EQ(profile.highlightWords, (std::vector<std::string>{"quib", cp949::fromUtf8("민수")}));
+    words->setText(QStringLiteral("철수,  release "));
+    child<QPushButton>("SaveAndExit")->click();
+    EXPECT_EQ(profile.highlightWords,
+              (std::vector<std::string>{cp949::fromUtf8("철수"), "release"}));
+    EXPECT_EQ(setting("HighlightWords"), cp949::fromUtf8("철수, release"));
+}
+
 TEST_F(SetupConnectForm, TheAccountIsSavedInTheSettingsAndItsPasswordNeverIs) {
     install.writeFile("servers.ini",
                       "[SERVER0]\r\nADDR=irc.example.org\r\nPORT=6697\r\nCERT=/home/u/me.pem\r\n");
