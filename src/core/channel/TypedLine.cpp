@@ -91,6 +91,12 @@ std::string TypedLine::ownActionLine(std::string_view ownNick, std::string_view 
     return joined({kActionColour, "* ", ownNick, " ", lead, piece, "\r\n"});
 }
 
+std::string TypedLine::droppedLinesNote(size_t count) {
+    return noteLine("아직 서버에 보내지 않은 " + std::to_string(count) +
+                        "줄을 버렸습니다 (위에 보이는 마지막 줄들 가운데 그만큼은 나가지 않았습니다).",
+                    "", "");
+}
+
 std::string TypedLine::sentPrivateLine(std::string_view nick, std::string_view piece) {
     return joined({kBold, "-> *", nick, "*", kBold, " ", piece, "\r\n"});
 }

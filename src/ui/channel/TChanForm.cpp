@@ -273,7 +273,10 @@ QWidget* TChanForm::buildCommandArea() {
     connect(CommandLine, &CommandLineEdit::enterPressed, Button4, &QPushButton::click);
     connect(CommandLine, &CommandLineEdit::pasteTaken, this, &TChanForm::sendPaste);
     connect(CommandLine, &CommandLineEdit::escapePressed, this,
-            [this] { context_.server.dropWaitingLines(); });
+            [this] {
+                if (const size_t dropped = context_.server.dropWaitingLines(); dropped > 0)
+                    showLine(TypedLine::droppedLinesNote(dropped));
+            });
     connect(CommandLine, &CommandLineEdit::enterAsTextPressed, this,
             &TChanForm::SendCommandLineAsText);
     connect(CommandLine, &CommandLineEdit::pageRequested, IRCScreen, &OutputView::scrollPage);

@@ -72,7 +72,10 @@ TPrivateForm::TPrivateForm(const std::string& nick, IrcServer& server,
         CommandLine->clear();
     });
     connect(CommandLine, &CommandLineEdit::escapePressed, this,
-            [this] { server_.dropWaitingLines(); });
+            [this] {
+                if (const size_t dropped = server_.dropWaitingLines(); dropped > 0)
+                    showLine(TypedLine::droppedLinesNote(dropped));
+            });
     connect(Button4, &QPushButton::clicked, this, [this] { sendLines(true); });
     connect(CommandLine, &CommandLineEdit::pageRequested, IRCScreen, &OutputView::scrollPage);
     connect(IRCScreen, &OutputView::leftButtonReleased, this,

@@ -467,5 +467,25 @@ TEST_F(ChanFormCommandLineTest, EnterWhileComposingSendsTheSyllableOnce) {
     EXPECT_EQ(entered, QStringList{QStringLiteral("#한국어")});
 }
 
+// Esc in the command line gives up what the pace still keeps back, and the window says so:
+// eight typed lines, five go at once, three are dropped.
+TEST_F(ChanFormCommandLineTest, EscapeGivesUpTheLinesStillWaiting) {
+    session->mainSock.setSendInterval(std::chrono::seconds(2));
+    const size_t mark = session->mark();
+    for (int i = 1; i <= 8; ++i) {
+        typeText(line, QStringLiteral("line %1").arg(i));
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+    EXPECT_EQ(sentLines(session->sentSince(mark)).size(), 5u);
+    EXPECT_EQ(session->mainSock.linesWaiting(), 3u);
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(session->mainSock.linesWaiting(), 0u);
+    EXPECT_NE(lastShown().indexOf(QStringLiteral("3줄을 버렸습니다")), -1)
+        << lastShown().toStdString();
+    QTest::keyClick(line, Qt::Key_Escape);  // nothing left: nothing said
+    EXPECT_NE(lastShown().indexOf(QStringLiteral("3줄을 버렸습니다")), -1);
+    EXPECT_EQ(sentLines(session->sentSince(mark)).size(), 5u);
+}
+
 }  // namespace
 }  // namespace quib::test
