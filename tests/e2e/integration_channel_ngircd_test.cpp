@@ -173,9 +173,9 @@ TEST(WholeProgramWithNgircd, JoinDialogTalkMembershipEventsKickAndNickChange) {
         {guest, "JOIN #muse", "*** guest 님이 입장하셨습니다. ***", kGreen, "3", "guest", ""},
         {guest, "NICK guest2", "*** guest 님이 guest2 (으)로 닉네임을 변경하셨습니다. ***", kGreen,
          "3", "guest2", "guest"},
-        // The reason keeps the colon of its trailing parameter.
-        {guest, "PART #muse :see you", "*** guest2 님이 퇴장하셨습니다. (:see you) ***", kGreen,
-         "2", "", "guest2"},
+        // The reason shows without the colon that marks its trailing parameter.
+        {guest, "PART #muse :see you", "*** guest2 님이 퇴장하셨습니다. (see you) ***", kGreen, "2",
+         "", "guest2"},
         {guest, "JOIN #muse", "*** guest2 님이 입장하셨습니다. ***", kGreen, "3", "guest2", ""},
         // ngircd puts the quit message in quotes.
         {guest, "QUIT :gone", "*** guest2 님이 서버에서 접속을 끊으셨습니다. (\"gone\") ***", kNavy,
