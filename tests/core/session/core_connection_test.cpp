@@ -347,9 +347,13 @@ TEST(MainSockConnection, RefusedConnectIsExplainedAndReturnsToIdle) {
     ASSERT_TRUE(h.sock.StartConnect("127.0.0.1", std::to_string(port)));
     ASSERT_TRUE(h.waitForState(ConnectionState::Idle));
     ASSERT_EQ(h.prompter.messages.size(), 1u);
-    EXPECT_EQ(h.prompter.messages[0].text, cp949::fromUtf8("접속시도가 강제로 종료되었습니다."));
+    EXPECT_EQ(
+        h.prompter.messages[0].text,
+        cp949::fromUtf8("서버에 연결하지 못했습니다: 연결이 거부되었습니다 (Connection refused)"));
     EXPECT_EQ(h.prompter.messages[0].caption, cp949::fromUtf8("접속 오류"));
-    EXPECT_TRUE(statusHas(h, "접속실패..")) << h.statusText();
+    EXPECT_TRUE(statusHas(
+        h, "접속실패.. 서버에 연결하지 못했습니다: 연결이 거부되었습니다 (Connection refused)"))
+        << h.statusText();
     EXPECT_EQ(h.states, (std::vector{ConnectionState::Connecting, ConnectionState::Idle}));
 
     LoopbackServer server;
