@@ -141,8 +141,7 @@ void TIrcConnectForm::buildControls() {
     identity->addWidget(AdvOption, 7, 1, Qt::AlignRight);
     identity->setColumnStretch(1, 1);
 
-    // The backslash and the n are part of the caption as it has always read.
-    OK = makeButton(this, "OK", QStringLiteral("접속시작\\n(설정도저장;)"));
+    OK = makeButton(this, "OK", QStringLiteral("접속시작\n(설정도 저장)"));
     QFont okFont = OK->font();
     okFont.setBold(true);
     okFont.setPixelSize(19);

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -153,6 +153,22 @@ TEST_F(PrivateFormTest, TheMessageDialogEchoesInTheOpenWindow) {
     EXPECT_EQ(bob.lineStore().lineCount(), 1);
     EXPECT_EQ(lastLine(bob), "<me> hi");
     EXPECT_EQ(list.find("kim"), nullptr);  // the dialog opens no window
+}
+
+// Every send button reads "보내기", without leftovers of an escape.
+TEST_F(PrivateFormTest, EverySendButtonReadsSend) {
+    ChanFormSession session;
+    TChanForm& channel = session.open("#c");
+    TPrivateForm& conversation = open("bob");
+    TQuery query(server, nullptr, &list);
+    const std::pair<QWidget*, const char*> buttons[] = {
+        {&channel, "Button4"}, {&conversation, "Button4"}, {&query, "Button1"}};
+    for (const auto& [window, name] : buttons) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        auto* button = window->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QStringLiteral("보내기"));
+    }
 }
 
 TEST_F(PrivateFormTest, ReceivedLinesAskForAttentionOnlyWhileInactive) {

@@ -122,7 +122,7 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithWhatIsTyped) {
     TIrcConnectForm& form = makeForm();
 
     EXPECT_EQ(form.windowTitle(), "서버 접속");
-    EXPECT_EQ(child<QPushButton>("OK")->text(), QStringLiteral("접속시작\\n(설정도저장;)"));
+    EXPECT_EQ(child<QPushButton>("OK")->text(), QStringLiteral("접속시작\n(설정도 저장)"));
     struct Field {
         const char* name;
         QString placeholder;
