@@ -302,13 +302,15 @@ std::string TIrcConnectForm::selectedSection() const {
 
 void TIrcConnectForm::refillServerList(const std::string& section) {
     quib::ServerList servers(paths_.serversIni());
-    TConnectFormAdv::fillServerList(*ServerList, servers, servers.sectionsByName(), section);
+    TConnectFormAdv::fillServerList(*ServerList, servers, servers.sectionsByName(), section,
+                                    TConnectFormAdv::Caption::Described);
 }
 
 void TIrcConnectForm::OnCreateActExecute() {
     quib::ServerList servers(paths_.serversIni());
     std::vector<std::string> byName = servers.sectionsByName();
-    TConnectFormAdv::fillServerList(*ServerList, servers, byName, {});
+    TConnectFormAdv::fillServerList(*ServerList, servers, byName, {},
+                                    TConnectFormAdv::Caption::Described);
 
     IniFile settings(paths_.settingsIni());
     std::string section = settings.readString(kMyInfo, "Server", "SERVER0");
