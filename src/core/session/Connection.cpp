@@ -380,7 +380,9 @@ void Connection::onCertificate(const TlsPeerCertificate& certificate) {
             tls_->refuse(TlsError::Certificate);
         return;
     }
-    if (!certificate.verified())
+    // Only when a window will really ask: a pinned certificate, or one accepted earlier in this
+    // run, passes without one.
+    if (trust_->willAsk(lastHost_, activePort_, certificate))
         appendStatusNote(statusLog_,
                          "서버 인증서를 확인할 수 없습니다. 인증서 창에서 허용하거나 거부할 "
                          "때까지 접속이 기다립니다.\r\n");
