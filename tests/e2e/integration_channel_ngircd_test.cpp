@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,18 +107,17 @@ TEST(WholeProgramWithNgircd, RawJoinShowsColouredTalkAndPingsAreAnswered) {
     EXPECT_EQ(styleAt(pane, said, talk.indexOf("red")).foreground, kRed);
     EXPECT_EQ(styleAt(pane, said, talk.indexOf("world")).foreground, kDefaultForeground);
 
-    // Two rounds of the server's PING: had the first gone unanswered, the server would have
-    // closed the connection instead of asking again.
-    auto pings = [&] {
-        int count = 0;
-        const LineStore& log = app.form().statusLog();
-        for (int64_t i = 0; i < log.lineCount(); ++i)
-            if (log.text(i).startsWith("PING ")) ++count;
-        return count;
-    };
+    // Two rounds of the server's PING (one after five quiet seconds, the end of the connection
+    // five seconds later without an answer): still connected after them, every one was
+    // answered.  The status window shows none of them.
+    QElapsedTimer quiet;
+    quiet.start();
     EXPECT_TRUE(waitAnsweringPings(
-        watcher, [&] { return pings() >= 2; }, 20000));
+        watcher, [&] { return quiet.elapsed() >= 16000; }, 20000));
     EXPECT_EQ(app.mainSock().state(), ConnectionState::Connected);
+    const LineStore& log = app.form().statusLog();
+    for (int64_t i = 0; i < log.lineCount(); ++i)
+        EXPECT_FALSE(log.text(i).startsWith("PING ")) << log.text(i).toStdString();
     sendFromCommandLine(window, "still here");
     auto after = watcher.waitForLine("PRIVMSG #x :still here");
     ASSERT_TRUE(after.has_value());

@@ -277,7 +277,7 @@ TEST_F(CapSasl, PlainSendsUtf8CredentialsAndSuccessEndsTheNegotiation) {
     const size_t statusLines = h.statusLines().size();
     say(":irc.test CAP quibtest ACK :sasl");
     EXPECT_EQ(sentUntilPong(), "");
-    EXPECT_EQ(h.statusLines().size(), statusLines + 2) << "the ACK and the PING, raw";
+    EXPECT_EQ(h.statusLines().size(), statusLines + 1) << "the ACK, raw";
     // The line is there once, not for 900 and again for 903.
     const std::string shown = cp949::fromUtf8("(으)로 인증되었습니다");
     const std::string text = h.statusText();

@@ -89,14 +89,15 @@ TEST(MainSockConnection, ReceivedLinesReachTheStatusLogInOrder) {
     std::string burst;
     for (int i = 0; i < 5000; ++i)
         burst += ":irc.test 372 quibtest :- line " + std::to_string(i) + "\r\n";
-    // The burst arrives in reads that cut lines at arbitrary places.
+    // The burst arrives in reads that cut lines at arbitrary places.  The PING before it is
+    // answered, not shown.
     ASSERT_TRUE(peer.send("PING :tok\r\n" + burst));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.statusLog.lineCount() == 5001; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.statusLog.lineCount() == 5000; }, 10000))
         << h.statusLog.lineCount();
+    EXPECT_TRUE(peer.waitForLine("PONG :tok"));
     std::vector<std::string> lines = h.statusLines();
-    EXPECT_EQ(lines.front(), "PING :tok");
     for (int i = 0; i < 5000; ++i)
-        ASSERT_EQ(lines[size_t(i) + 1], ":irc.test 372 quibtest :- line " + std::to_string(i));
+        ASSERT_EQ(lines[size_t(i)], ":irc.test 372 quibtest :- line " + std::to_string(i));
 }
 
 // A line that opens a channel window is followed by a wait before the next line, so that
