@@ -92,8 +92,10 @@ TEST(AddressesWithNgircd, ANameWhoseFirstAddressRefusesConnectsByTheSecond) {
     EXPECT_EQ(formatIpAddress(h.sock.localIpAddress()), "::1");
     const std::string p = std::to_string(port);
     const std::string status = h.statusText();
-    const size_t refused = status.find(cp949::fromUtf8(
-        "127.0.0.1:" + p + " 에 접속하지 못했습니다 (오류 10061). 다음 주소로 넘어갑니다."));
+    const size_t refused =
+        status.find(cp949::fromUtf8("127.0.0.1:" + p +
+                                    " 에 접속하지 못했습니다: 연결이 거부되었습니다 (Connection "
+                                    "refused). 다음 주소로 넘어갑니다."));
     const size_t connected = status.find(cp949::fromUtf8("[::1]:" + p + " 에 접속했습니다."));
     EXPECT_NE(refused, std::string::npos) << status;
     EXPECT_NE(connected, std::string::npos) << status;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,18 +107,17 @@ TEST(WholeProgramWithNgircd, RawJoinShowsColouredTalkAndPingsAreAnswered) {
     EXPECT_EQ(styleAt(pane, said, talk.indexOf("red")).foreground, kRed);
     EXPECT_EQ(styleAt(pane, said, talk.indexOf("world")).foreground, kDefaultForeground);
 
-    // Two rounds of the server's PING: had the first gone unanswered, the server would have
-    // closed the connection instead of asking again.
-    auto pings = [&] {
-        int count = 0;
-        const LineStore& log = app.form().statusLog();
-        for (int64_t i = 0; i < log.lineCount(); ++i)
-            if (log.text(i).startsWith("PING ")) ++count;
-        return count;
-    };
+    // Two rounds of the server's PING (one after five quiet seconds, the end of the connection
+    // five seconds later without an answer): still connected after them, every one was
+    // answered.  The status window shows none of them.
+    QElapsedTimer quiet;
+    quiet.start();
     EXPECT_TRUE(waitAnsweringPings(
-        watcher, [&] { return pings() >= 2; }, 20000));
+        watcher, [&] { return quiet.elapsed() >= 16000; }, 20000));
     EXPECT_EQ(app.mainSock().state(), ConnectionState::Connected);
+    const LineStore& log = app.form().statusLog();
+    for (int64_t i = 0; i < log.lineCount(); ++i)
+        EXPECT_FALSE(log.text(i).startsWith("PING ")) << log.text(i).toStdString();
     sendFromCommandLine(window, "still here");
     auto after = watcher.waitForLine("PRIVMSG #x :still here");
     ASSERT_TRUE(after.has_value());
@@ -173,9 +173,9 @@ TEST(WholeProgramWithNgircd, JoinDialogTalkMembershipEventsKickAndNickChange) {
         {guest, "JOIN #muse", "*** guest 님이 입장하셨습니다. ***", kGreen, "3", "guest", ""},
         {guest, "NICK guest2", "*** guest 님이 guest2 (으)로 닉네임을 변경하셨습니다. ***", kGreen,
          "3", "guest2", "guest"},
-        // The reason keeps the colon of its trailing parameter.
-        {guest, "PART #muse :see you", "*** guest2 님이 퇴장하셨습니다. (:see you) ***", kGreen,
-         "2", "", "guest2"},
+        // The reason shows without the colon that marks its trailing parameter.
+        {guest, "PART #muse :see you", "*** guest2 님이 퇴장하셨습니다. (see you) ***", kGreen, "2",
+         "", "guest2"},
         {guest, "JOIN #muse", "*** guest2 님이 입장하셨습니다. ***", kGreen, "3", "guest2", ""},
         // ngircd puts the quit message in quotes.
         {guest, "QUIT :gone", "*** guest2 님이 서버에서 접속을 끊으셨습니다. (\"gone\") ***", kNavy,

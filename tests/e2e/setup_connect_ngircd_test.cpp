@@ -64,7 +64,7 @@ TEST(SetupWithNgircd, AddsAServerAndConnectsWithTheTypedIdentity) {
     form.show();
     child<QPushButton>(form, "AdvOption")->click();
     ASSERT_TRUE(advanced.ran());
-    EXPECT_EQ(child<QComboBox>(form, "ServerList")->currentText(), "127.0.0.1");
+    EXPECT_EQ(child<QComboBox>(form, "ServerList")->currentText(), "loopback ngircd");
 
     child<QLineEdit>(form, "ConnectEditNick")->setText("typednick");
     child<QLineEdit>(form, "ConnectEditAltNick")->setText("othernick");

@@ -119,6 +119,39 @@ TEST(TlsWithNgircd, ASelfSignedServerIsAskedAboutAndAPinLetsTheNextStartThroughS
         << again.h.statusText();
 }
 
+// The status window says the connection waits for the certificate window only when one opens:
+// after "항상 허용" or "이번만 허용" the next connection of the run passes without a window and
+// without the line.
+TEST(TlsWithNgircd, TheWaitForTheCertificateWindowIsAnnouncedOnlyWhenOneOpens) {
+    test::Ngircd::Options options;
+    options.tls = true;
+    test::Ngircd server(options);
+    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
+    const std::string waits = test::k("인증서 창에서 허용하거나 거부할 때까지 접속이 기다립니다");
+    auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = text.find(waits); at != std::string::npos; at = text.find(waits, at + 1))
+            ++n;
+        return n;
+    };
+    for (TrustAnswer answer : {TrustAnswer::AcceptOnce, TrustAnswer::AcceptAlways}) {
+        SCOPED_TRACE(int(answer));
+        SecureSession s(server.tlsPort());
+        ASSERT_TRUE(s.connect());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.questions.open(); }, 10000)) << s.h.statusText();
+        EXPECT_EQ(count(s.h.statusText()), 1u) << s.h.statusText();
+        ASSERT_TRUE(s.questions.answer(answer));
+        ASSERT_TRUE(s.waitForWelcome()) << s.h.statusText();
+        s.h.sock.DisconnectExecute();
+
+        ASSERT_TRUE(s.connect());
+        ASSERT_TRUE(s.waitForWelcome()) << s.h.statusText();
+        EXPECT_EQ(s.questions.questions.size(), 1u);
+        EXPECT_EQ(count(s.h.statusText()), 1u) << s.h.statusText();
+        s.h.sock.DisconnectExecute();
+    }
+}
+
 TEST(TlsWithNgircd, AnIPv6ServerTypedInBracketsIsCheckedForItsAddressAndItsPinHolds) {
     test::Ngircd::Options options;
     options.tls = true;

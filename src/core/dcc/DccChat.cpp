@@ -1,17 +1,16 @@
 #include "core/dcc/DccChat.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "core/dcc/DccAddress.h"
 #include "core/dcc/DccChatView.h"
 #include "core/dcc/DccCtcp.h"
-#include "core/dcc/DccSocketErrors.h"
-#include "core/platform/Cp949.h"
-#include "core/platform/Utf8.h"
-#include "core/platform/Socket.h"
 #include "core/irc/FieldText.h"
 #include "core/irc/IrcServer.h"
+#include "core/platform/Cp949.h"
+#include "core/platform/Socket.h"
+#include "core/platform/SocketErrorText.h"
+#include "core/platform/Utf8.h"
 
 namespace quib {
 
@@ -23,11 +22,6 @@ constexpr const char* kAcceptFailed = "상대방의 연결을 받지 못했습�
 constexpr const char* kTooMuchPending =
     "상대방이 받지 않은 글이 1MB를 넘어 대화를 끝냈습니다. 마지막 줄은 보내지 못했습니다.";
 
-std::string numbered(const char* format, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, number);
-    return text;
-}
 }  // namespace
 
 DccChat::DccChat(IrcServer& server, DccChatView& view, std::string peerNick)
@@ -48,7 +42,9 @@ void DccChat::connectTo(std::string_view addressText, std::string_view portText)
     auto socket = std::make_unique<Socket>();
     if (!socket->isValid()) {
         const int error = socket->lastError();
-        if (!showError(numbered("socket() failed: %d", error), "Error!")) return;
+        if (!showError(cp949::fromUtf8("소켓을 만들지 못했습니다: ") + socketErrorText(error),
+                       "Error!"))
+            return;
         end(kConnectFailed, error);
         return;
     }
@@ -58,7 +54,9 @@ void DccChat::connectTo(std::string_view addressText, std::string_view portText)
     const int error =
         port && address ? socket->connectTo(*address, *port) : WsaError::AddrNotAvail;
     if (error != 0 && error != WsaError::WouldBlock) {
-        if (!showError(numbered("connect() failed: %d", error), "Error!")) return;
+        if (!showError(cp949::fromUtf8("상대방에게 연결하지 못했습니다: ") + socketErrorText(error),
+                       "Error!"))
+            return;
         end(kConnectFailed, error);
         return;
     }
@@ -115,12 +113,9 @@ bool DccChat::listen(const IpAddress& own) {
     DccListenResult listening =
         listenOnFreePort(effectiveDccPorts(server_, kChatPorts), own.v6 && !own.isV4Mapped());
     if (!listening.socket) {
-        const std::string explained = dccBindErrorText(listening.error, DccBindTexts::Chat);
-        if (!explained.empty())
-            showError(explained, "Error!");
-        else
-            showError(numbered(cp949::fromUtf8("Listen 함수 에러: %d").c_str(), listening.error),
-                      "Listen");
+        showError(cp949::fromUtf8("DCC 채팅을 기다릴 포트를 열지 못했습니다: ") +
+                      socketErrorText(listening.error),
+                  "Error!");
         return false;
     }
     socket_ = std::move(listening.socket);
@@ -194,8 +189,10 @@ void DccChat::onAccept() {
     // One connection per offer: the listening socket goes, whatever the accept gave.
     socket_.reset();
     if (!accepted) {
-        const std::string explained = dccAcceptErrorText(error);
-        if (!explained.empty() && !showError(explained, "Error!")) return;
+        if (!showError(
+                cp949::fromUtf8("상대방의 연결을 받지 못했습니다: ") + socketErrorText(error),
+                "Error!"))
+            return;
         end(kAcceptFailed, error);
         return;
     }
@@ -263,7 +260,7 @@ void DccChat::showLine(std::string_view nick, std::string_view text) {
 
 void DccChat::showNote(const char* utf8, int error) {
     std::string note = cp949::fromUtf8(utf8);
-    if (error != 0) note += numbered(" (%d)", error);
+    if (error != 0) note += " " + socketErrorText(error);
     note += "\r\n";
     conversation_.appendRaw(note);
 }

@@ -89,6 +89,7 @@ void DccReceiver::ask(const ReceivePolicy& policy, const std::string& name) {
     DownloadOffer offer;
     offer.peerNick = peerNick_;
     offer.peerAddress = dccAddressForDisplay(peerAddress_);
+    offer.passive = !token_.empty();
     offer.fileName = name;
     offer.size = total_;
     offer.downloadDir = policy.downloadDir;

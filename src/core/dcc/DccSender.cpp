@@ -5,10 +5,10 @@
 #include "core/dcc/DCCSock.h"
 #include "core/dcc/DccCtcp.h"
 #include "core/dcc/DccFileName.h"
-#include "core/dcc/DccSocketErrors.h"
 #include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Socket.h"
+#include "core/platform/SocketErrorText.h"
 #include "core/platform/Utf8.h"
 
 namespace quib {
@@ -87,9 +87,8 @@ bool DccSender::listenAndOffer() {
                  cp949::fromUtf8(")가 모두 사용중이라서 파일을 보낼 수 없습니다. 보내던 "
                                  "파일이 끝난 뒤에 다시 해보세요."));
         else
-            fail(cp949::fromUtf8("파일을 보낼 포트를 열 수 없습니다. (에러 ") +
-                 std::to_string(listening.error) + ") " +
-                 dccBindErrorText(listening.error, DccBindTexts::Transfer));
+            fail(cp949::fromUtf8("파일을 보낼 포트를 열 수 없습니다: ") +
+                 socketErrorText(listening.error));
         return false;
     }
     listener_ = std::move(listening.socket);
@@ -168,8 +167,7 @@ void DccSender::onPeerAccepted() {
     listener_.reset();  // each offer serves one peer
     startMoving();
     if (!sock_) {
-        fail(cp949::fromUtf8("상대방의 접속을 받지 못했습니다. (에러 ") + std::to_string(error) +
-             ")" + dccAcceptErrorText(error));
+        fail(cp949::fromUtf8("상대방의 접속을 받지 못했습니다: ") + socketErrorText(error));
         return;
     }
     sock_->setEventHandler([this](int e, int err) { onDataEvent(e, err); });

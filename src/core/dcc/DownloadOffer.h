@@ -11,6 +11,7 @@ namespace quib {
 struct DownloadOffer {
     std::string peerNick;
     std::string peerAddress;  // dotted
+    bool passive = false;     // the peer connects to us: its address is only a placeholder
     std::string fileName;     // as it will be stored in the download folder
     uint64_t size = 0;        // announced
     std::string downloadDir;  // the download folder, where a save chooser starts

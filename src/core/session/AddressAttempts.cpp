@@ -1,6 +1,7 @@
 #include "core/session/AddressAttempts.h"
 
 #include "core/platform/Socket.h"
+#include "core/platform/SocketErrorText.h"
 #include "core/session/StatusNotes.h"
 
 namespace quib {
@@ -35,9 +36,8 @@ bool AddressAttempts::failed(int error) {
         appendStatusNote(statusLog_, "%s 에서 답이 없어 다음 주소로 넘어갑니다.\r\n",
                          tried.c_str());
     else if (tell_)
-        appendStatusNote(statusLog_,
-                         "%s 에 접속하지 못했습니다 (오류 %d). 다음 주소로 넘어갑니다.\r\n",
-                         tried.c_str(), error);
+        appendStatusNote(statusLog_, "%s 에 접속하지 못했습니다: %s. 다음 주소로 넘어갑니다.\r\n",
+                         tried.c_str(), socketErrorText(error).c_str());
     return tryNext();
 }
 
@@ -55,8 +55,8 @@ bool AddressAttempts::tryNext() {
         lastError_ = result;
         if (tell_ && next_ < addresses_.size())
             appendStatusNote(statusLog_,
-                             "%s 에 접속하지 못했습니다 (오류 %d). 다음 주소로 넘어갑니다.\r\n",
-                             where.c_str(), result);
+                             "%s 에 접속하지 못했습니다: %s. 다음 주소로 넘어갑니다.\r\n",
+                             where.c_str(), socketErrorText(result).c_str());
     }
     active_ = false;
     return false;

@@ -375,9 +375,18 @@ bool CapNegotiation::onNumeric(const ParsedLine& line, int number) {
     switch (number) {
         case 410:  // invalid CAP subcommand: names the subcommand, not CAP
         case 421:  // unknown command
-        case 451:  // not registered
-            if (number != 410 && !equalsAscii(line.param(1), "CAP")) return false;
-            if (phase_ == Phase::Listing || phase_ == Phase::Requesting) {
+        case 451: {  // not registered
+            const bool listingOrRequesting =
+                phase_ == Phase::Listing || phase_ == Phase::Requesting;
+            // Many servers answer with the bare "451 * :You have not registered", naming no
+            // command.  While we list or request, everything else we send is held back or is
+            // part of the registration, so any 451 then answers CAP; so does one between our
+            // CAP END and the welcome.
+            const bool answersCap =
+                number == 410 || equalsAscii(line.param(1), "CAP") ||
+                (number == 451 && (listingOrRequesting || (endSent_ && !welcomed_)));
+            if (!answersCap) return false;
+            if (listingOrRequesting) {
                 appendStatusNote(statusLog_,
                                  loginRequired()
                                      ? "서버가 CAP 명령을 모릅니다.\r\n"
@@ -388,6 +397,7 @@ bool CapNegotiation::onNumeric(const ParsedLine& line, int number) {
             // Our own CAP END to a server without CAP draws one more of these before the
             // welcome; after it, a refusal answers something the user typed.
             return phase_ != Phase::Off && !welcomed_;
+        }
         case 900: {  // logged in as: target, mask, account, words
             if (!authenticatedNoted_) {
                 authenticatedNoted_ = true;

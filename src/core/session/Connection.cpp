@@ -16,14 +16,19 @@
 #include "core/platform/Number.h"
 #include "core/platform/Prompter.h"
 #include "core/platform/Socket.h"
+#include "core/platform/SocketErrorText.h"
 #include "core/platform/TlsStream.h"
-#include "core/session/ConnectErrors.h"
 #include "core/session/StatusNotes.h"
 #include "core/session/TlsTrust.h"
 
 namespace quib {
 
 namespace {
+
+// The box of a connect that failed.
+std::string connectFailedText(int error) {
+    return cp949::fromUtf8("서버에 연결하지 못했습니다: ") + socketErrorText(error);
+}
 
 // The clock the read slices are measured on, read after every eighth line (a read costs some
 // tens of nanoseconds, a line a microsecond).  The coarse clock would be cheaper, but it ticks
@@ -248,13 +253,14 @@ bool Connection::connectToAddresses(std::vector<IpAddress> addresses, bool tell)
     const int result = attempts_.lastError();
     if (reconnecting_) {
         // No box for every attempt of a reconnection: a line, and the next wait.
-        appendStatusNote(statusLog_, "접속실패.. %s\r\n", connectErrorText(result).c_str());
+        appendStatusNote(statusLog_, "접속실패.. 서버에 연결하지 못했습니다: %s\r\n",
+                         socketErrorText(result).c_str());
         CreateSocket();
         scheduleReconnect();
         return false;
     }
     setState(ConnectionState::Idle);
-    prompter_.message(nullptr, connectErrorText(result), cp949::fromUtf8("접속 오류"));
+    prompter_.message(nullptr, connectFailedText(result), cp949::fromUtf8("접속 오류"));
     return false;
 }
 
@@ -339,10 +345,11 @@ void Connection::onConnectFailed(int error) {
         // The last address's reason (it may have failed at once).
         error = attempts_.lastError();
     }
-    appendStatusNote(statusLog_, "접속실패.. 서버에 연결하지 못했습니다 (오류 %d).\r\n", error);
+    appendStatusNote(statusLog_, "접속실패.. 서버에 연결하지 못했습니다: %s\r\n",
+                     socketErrorText(error).c_str());
     const bool quiet = reconnecting_;
     ResetConnection();
-    if (!quiet) prompter_.message(nullptr, connectErrorText(error), cp949::fromUtf8("접속 오류"));
+    if (!quiet) prompter_.message(nullptr, connectFailedText(error), cp949::fromUtf8("접속 오류"));
 }
 
 // ---- TLS ----
@@ -376,7 +383,9 @@ void Connection::onCertificate(const TlsPeerCertificate& certificate) {
             tls_->refuse(TlsError::Certificate);
         return;
     }
-    if (!certificate.verified())
+    // Only when a window will really ask: a pinned certificate, or one accepted earlier in this
+    // run, passes without one.
+    if (trust_->willAsk(lastHost_, activePort_, certificate))
         appendStatusNote(statusLog_,
                          "서버 인증서를 확인할 수 없습니다. 인증서 창에서 허용하거나 거부할 "
                          "때까지 접속이 기다립니다.\r\n");

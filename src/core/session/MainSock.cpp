@@ -133,7 +133,7 @@ void MainSock::connected() {
 }
 
 void MainSock::lineReceived(std::string_view line) {
-    if (!handlers_.isOwnListingLine(line)) context_.statusLog.appendRaw(line);
+    if (handlers_.echoedToStatus(line)) context_.statusLog.appendRaw(line);
     const size_t channelWindows = windows_.size();
     try {
         DispatchLine(line.data(), line.size());

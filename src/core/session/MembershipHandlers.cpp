@@ -110,12 +110,11 @@ void ServerHandlers::OnPart(const ParsedLine& line) {
     }
 
     const FieldText<kNickText> nick(line.Nick);
-    // The reason is shown as received, its colon included.  Some servers add an empty reason
+    // The reason is shown without the colon that marks it.  Some servers add an empty reason
     // to every part; that is no reason to show.
-    const std::string_view reasonText = line.rawFrom(1);
-    const bool hasReason = !channelWasTrailing &&
-                           line.arguments.find(':') != std::string_view::npos &&
-                           withoutColon(reasonText).find_first_not_of(' ') != std::string_view::npos;
+    const std::string_view reasonText = line.restFrom(1);
+    const bool hasReason =
+        !channelWasTrailing && reasonText.find_first_not_of(' ') != std::string_view::npos;
     const FieldText<kRestText> reason(hasReason ? reasonText : std::string_view());
     ShowLine(channel.view(),
              eventText::part(nick.view(), hasReason ? std::optional(reason.view()) : std::nullopt));

@@ -1,6 +1,7 @@
 // What the server says about channels and about us: MODE and TOPIC from users, and the numeric
 // replies of registration, channel modes, topics, names, bans and the channel listing.
 #include <array>
+#include <string>
 
 #include "core/channel/ChannelWindowList.h"
 #include "core/irc/ChannelListing.h"
@@ -65,6 +66,21 @@ ModeWords modeWords(const ParsedLine& line, size_t lettersAt) {
     return words;
 }
 
+// The parameters from `index` on as the server wrote them, but without the colon that marks the
+// trailing one ("+b :*!*@spam" shows as "+b *!*@spam").
+std::string shownParams(const ParsedLine& line, size_t index) {
+    const std::string_view raw = line.rawFrom(index);
+    if (!line.hasTrailing || index >= line.paramCount)
+        return std::string(withoutTrailingSpace(raw));
+    const char* colon = line.params[line.paramCount - 1].data() - 1;
+    if (colon < raw.data() || colon >= raw.data() + raw.size() || *colon != ':')
+        return std::string(withoutTrailingSpace(raw));
+    const size_t at = size_t(colon - raw.data());
+    std::string shown(raw.substr(0, at));
+    shown += raw.substr(at + 1);
+    return std::string(withoutTrailingSpace(shown));
+}
+
 // "+tnkl * 10": the flags, key and limit a 324 reply reports.
 void applyChannelModes(ChannelState& channel, const ModeWords& modes) {
     // The limit is the argument of "l": the key's argument, when "k" comes first, is before it.
@@ -110,7 +126,7 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
     // Other channels and user modes change nothing the windows show.
     if (line.isTrailing(0) || !isChannelName(line.param(0))) return;
     const FieldText<kRestText> channel(line.param(0));
-    const std::string_view modeText = withoutTrailingSpace(line.rawFrom(1));
+    const std::string modeText = shownParams(line, 1);
     const FieldText<kNickText> nick(line.Nick);
     const FieldText<kRestText> shownModes(modeText);
     ShowLine(channel.view(), eventText::modeChange(nick.view(), shownModes.view()));

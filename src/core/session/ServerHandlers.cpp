@@ -130,6 +130,33 @@ bool ServerHandlers::isOwnListingLine(std::string_view line) const {
     return command == "321 " || command == "322 " || command == "323 ";
 }
 
+bool ServerHandlers::echoedToStatus(std::string_view line) const {
+    if (isOwnListingLine(line)) return false;
+    std::string_view rest = line;
+    if (!rest.empty() && rest.front() == '@') {
+        const size_t afterTags = rest.find(' ');
+        if (afterTags == std::string_view::npos) return true;
+        rest.remove_prefix(afterTags);
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
+    }
+    std::string_view prefix;
+    std::string_view command = rest;
+    if (!rest.empty() && rest.front() == ':') {
+        const size_t space = rest.find(' ');
+        if (space == std::string_view::npos) return true;
+        prefix = rest.substr(0, space);
+        command = rest.substr(space + 1);
+    }
+    command = command.substr(0, command.find_first_of(" \r\n"));
+    if (cp949::equalsIgnoringCase(command, "PING")) return false;
+    // Exactly the lines the dispatch takes as a server's NOTICE (a server prefix and at least
+    // a target and a text) get their note.
+    const bool userPrefix =
+        prefix.find('!') != std::string_view::npos && prefix.find('@') != std::string_view::npos;
+    if (command != "NOTICE" || prefix.empty() || userPrefix) return true;
+    return std::count(rest.begin(), rest.end(), ' ') < 3;
+}
+
 // ---- dispatch ----
 
 void ServerHandlers::dispatch(const ParsedLine& line) {

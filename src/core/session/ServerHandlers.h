@@ -109,6 +109,11 @@ public:
     // channel list and is kept out of the status log, which would otherwise grow by every
     // channel of the network.
     bool isOwnListingLine(std::string_view line) const;
+    // Whether the status log shows a received line as it came.  Not: the lines of our own
+    // listing, the server's PINGs (answered, never a thing to read), and the server's NOTICEs,
+    // which the status log shows as a note of their own ("-server- text").  A PONG stays: Quib
+    // sends no PING of its own, so one answers what the user typed.
+    bool echoedToStatus(std::string_view line) const;
     // Names replies wait in their channel until the listing's end reply; a listing that never
     // ends is put in by this, which the connection calls a moment after the last read.
     bool namesQueued() const { return !namesQueuedFor_.empty(); }

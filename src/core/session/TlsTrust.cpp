@@ -49,13 +49,25 @@ bool TlsTrust::pin(const std::string& host, uint16_t port, const QString& finger
     return IniFile(path_).writeString(kPins, pinKey(host, port), fingerprint.toStdString());
 }
 
+bool TlsTrust::passes(const std::string& host, uint16_t port,
+                      const TlsPeerCertificate& certificate) const {
+    const std::string fingerprint = certificate.sha256.toStdString();
+    return certificate.verified() ||
+           (!fingerprint.empty() && pinnedFingerprint(host, port) == fingerprint) ||
+           acceptedOnce_.count(pinKey(host, port) + " " + fingerprint);
+}
+
+bool TlsTrust::willAsk(const std::string& host, uint16_t port,
+                       const TlsPeerCertificate& certificate) const {
+    return prompter_ != nullptr && !passes(host, port, certificate);
+}
+
 void TlsTrust::check(const std::string& host, uint16_t port, const TlsPeerCertificate& certificate,
                      std::function<void(Decision)> decided) {
     const std::string place = pinKey(host, port);
     const std::string fingerprint = certificate.sha256.toStdString();
     const std::string pinned = pinnedFingerprint(host, port);
-    if (certificate.verified() || (!fingerprint.empty() && pinned == fingerprint) ||
-        acceptedOnce_.count(place + " " + fingerprint)) {
+    if (passes(host, port, certificate)) {
         decided(Decision::Accept);
         return;
     }

@@ -35,6 +35,10 @@ public:
     // `decided` runs once: at once when no question is needed, else when the user answers.
     void check(const std::string& host, uint16_t port, const TlsPeerCertificate& certificate,
                std::function<void(Decision)> decided);
+    // True when check() would put the question to the user: a certificate that does not pass on
+    // its own, and someone to ask.
+    bool willAsk(const std::string& host, uint16_t port,
+                 const TlsPeerCertificate& certificate) const;
     // The attempt ended: an open question goes away unanswered.
     void withdraw();
     bool asking() const { return asking_; }
@@ -56,6 +60,9 @@ public:
     bool storeStsPolicy(const std::string& host, uint16_t port, int64_t duration, int64_t now);
 
 private:
+    bool passes(const std::string& host, uint16_t port,
+                const TlsPeerCertificate& certificate) const;
+
     QString path_;
     CertificatePrompter* prompter_ = nullptr;
     std::set<std::string> acceptedOnce_;  // "<pin key> <fingerprint>" for this run

@@ -149,6 +149,21 @@ std::string ServerList::newSectionName(const std::vector<std::string>& sectionsI
     }
 }
 
+std::string ServerList::caption(const Server& server) {
+    std::string_view description = server.description;
+    const size_t first = description.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos) {
+        description.remove_prefix(first);
+        return std::string(description.substr(0, description.find_last_not_of(" \t\r\n") + 1));
+    }
+    // An IPv6 address is bracketed so that its port stands apart.
+    const bool v6 = server.address.find(':') != std::string::npos &&
+                    server.address.find('[') == std::string::npos;
+    std::string shown = v6 ? "[" + server.address + "]" : server.address;
+    if (!server.port.empty()) shown += ":" + server.port;
+    return shown;
+}
+
 std::string ServerList::cutOnCharBoundary(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, cp949::prefixLength(text, maxBytes)));
 }

@@ -73,6 +73,9 @@ public:
     // last section (its leading digits, 0 when there are none) plus 1, 2, 3, ... until isFree.
     static std::string newSectionName(const std::vector<std::string>& sectionsInFileOrder,
                                       const std::function<bool(const std::string&)>& isFree);
+    // How a server is named in the connect dialog's list: its description, or where there is
+    // none its address and port ("irc.example.org:6667", "[::1]:6697").
+    static std::string caption(const Server& server);
     // At most maxBytes bytes of CP949 text, never ending inside a two-byte character.
     static std::string cutOnCharBoundary(std::string_view text, std::size_t maxBytes);
 

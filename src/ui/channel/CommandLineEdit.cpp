@@ -58,7 +58,9 @@ CommandLineEdit::CommandLineEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
+    // Framed and hinted as the other fields are, so that it reads as the place to type.
+    setFrameShape(QFrame::StyledPanel);
+    setPlaceholderText(QStringLiteral("메시지나 /명령을 입력하세요"));
     document()->setDocumentMargin(2);
     // Any change but our own ends a run of Tabs.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -309,11 +311,12 @@ void CommandLineEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QSize CommandLineEdit::sizeHint() const {
-    return QSize(200, fontMetrics().height() + 2 * int(document()->documentMargin()) + 4);
+    return QSize(
+        200, fontMetrics().height() + 2 * int(document()->documentMargin()) + 4 + 2 * frameWidth());
 }
 
 QSize CommandLineEdit::minimumSizeHint() const {
-    return QSize(40, fontMetrics().height() + 4);
+    return QSize(40, fontMetrics().height() + 4 + 2 * frameWidth());
 }
 
 }  // namespace quib

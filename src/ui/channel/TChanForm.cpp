@@ -233,7 +233,7 @@ QWidget* TChanForm::buildCommandArea() {
     SetPass = squeezedButton(TextSetPanel, "SetPass", QStringLiteral("채널암호걸기"));
     DelPass = squeezedButton(TextSetPanel, "DelPass", QStringLiteral("채널암호풀기"));
     DelPass->setEnabled(false);
-    Button4 = squeezedButton(TextSetPanel, "Button4", QStringLiteral("보내기;?"));
+    Button4 = squeezedButton(TextSetPanel, "Button4", QStringLiteral("보내기"));
     Button4->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (context_.showNickChanger) context_.showNickChanger();

@@ -43,7 +43,7 @@ TPrivateForm::TPrivateForm(const std::string& nick, IrcServer& server,
     commandFont.setPointSize(8);
     CommandLine->setFont(commandFont);
     CommandLine->setMaximumHeight(2 * CommandLine->fontMetrics().height() + 8);
-    Button4 = new QPushButton(QStringLiteral("보내기;?"), this);
+    Button4 = new QPushButton(QStringLiteral("보내기"), this);
     Button4->setObjectName(QStringLiteral("Button4"));
     Button4->setAutoDefault(false);
 

@@ -26,11 +26,14 @@ TDCCChatAskForm::TDCCChatAskForm(const std::string& peerNick, const std::string&
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont(QStringLiteral("굴림체"), 9));
 
-    Label1 =
-        new QLabel(cp949::toUnicode(peerNick) + QStringLiteral("님이 1:1 대화를 요청합니다 (%1:%2)")
-                                                    .arg(QString::fromStdString(address))
-                                                    .arg(port),
-                   this);
+    // A passive offer (port 0) names no place of the peer's: its address is a placeholder (irssi
+    // writes 1.1.1.1), and after the yes the peer connects to us.
+    const QString where =
+        port == 0 ? QStringLiteral("수동 DCC: 상대방이 이쪽으로 접속합니다")
+                  : QStringLiteral("%1:%2").arg(QString::fromStdString(address)).arg(port);
+    Label1 = new QLabel(
+        cp949::toUnicode(peerNick) + QStringLiteral("님이 1:1 대화를 요청합니다 (%1)").arg(where),
+        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);  // the nick comes from the peer
     Label1->setWordWrap(true);

@@ -68,9 +68,11 @@ TDCCHowToForm::TDCCHowToForm(const DownloadOffer& offer, bool ignoredForever,
     Panel3 = new QFrame(GroupBox2);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Label3 = makeLabel(Panel3, "Label3", QStringLiteral("보내는사람의 닉네임: ") + nick);
-    Label4 =
-        makeLabel(Panel3, "Label4",
-                  QStringLiteral("보내는사람의 IP주소: ") + cp949::toUnicode(offer.peerAddress));
+    // A passive offer's address is only a placeholder: the peer connects to us instead.
+    Label4 = makeLabel(Panel3, "Label4",
+                       offer.passive ? QStringLiteral("수동 DCC: 상대방이 이쪽으로 접속합니다")
+                                     : QStringLiteral("보내는사람의 IP주소: ") +
+                                           cp949::toUnicode(offer.peerAddress));
     NewName = makeLabel(Panel3, "NewName",
                         QStringLiteral("파일이름: ") + receivedNameText(offer.fileName));
     NewSizeMade =

@@ -45,7 +45,8 @@ TDCCNickList::TDCCNickList(Mode mode, const std::vector<Channel>& channels, IrcS
                            Prompter& prompter, QWidget* parent)
     : QDialog(parent), mode_(mode), server_(server), prompter_(prompter) {
     setObjectName("DCCNickList");
-    setWindowTitle(QStringLiteral("파일보내기"));
+    setWindowTitle(mode == Mode::Chat ? QStringLiteral("1:1채팅 - 대화 상대 선택")
+                                      : QStringLiteral("파일보내기 - 받을 사람 선택"));
     QFont font(QStringLiteral("굴림"));
     font.setPixelSize(12);
     setFont(font);

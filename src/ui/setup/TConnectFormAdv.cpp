@@ -167,7 +167,7 @@ QIcon TConnectFormAdv::secureServerIcon() {
 
 void TConnectFormAdv::fillServerList(QComboBox& list, const quib::ServerList& servers,
                                      const std::vector<std::string>& sections,
-                                     const std::string& select) {
+                                     const std::string& select, Caption caption) {
     list.clear();
     int selected = -1;
     for (const std::string& section : sections) {
@@ -175,11 +175,13 @@ void TConnectFormAdv::fillServerList(QComboBox& list, const quib::ServerList& se
             selected = list.count();
         const quib::ServerList::Server server = servers.read(section);
         const QByteArray data(section.data(), qsizetype(section.size()));
+        const QString text = cp949::toUnicode(
+            caption == Caption::Described ? quib::ServerList::caption(server) : server.address);
         if (!server.useTls) {
-            list.addItem(cp949::toUnicode(server.address), data);
+            list.addItem(text, data);
             continue;
         }
-        list.addItem(secureServerIcon(), cp949::toUnicode(server.address), data);
+        list.addItem(secureServerIcon(), text, data);
         list.setItemData(list.count() - 1, QStringLiteral("SSL/TLS 보안 접속"), Qt::ToolTipRole);
     }
     list.setCurrentIndex(selected);

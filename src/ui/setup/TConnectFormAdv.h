@@ -39,12 +39,15 @@ public:
     // The section of the selected server; empty when nothing is selected.
     std::string selectedSection() const;
 
-    // Fills a server drop-down: one item per section, its ADDR as the text and the section name
+    // Fills a server drop-down: one item per section, its ADDR (or with Caption::Described the
+    // server's caption: description, else address and port) as the text and the section name
     // as the item's data, so the handlers act on the server the user sees whatever the order.
     // A secure server's item carries a lock and says so in its tool tip.
+    enum class Caption { Address, Described };
     static QIcon secureServerIcon();
     static void fillServerList(QComboBox& list, const quib::ServerList& servers,
-                               const std::vector<std::string>& sections, const std::string& select);
+                               const std::vector<std::string>& sections, const std::string& select,
+                               Caption caption = Caption::Address);
 
 public slots:
     void CloseAndSetClick();

@@ -161,8 +161,7 @@ void TIrcConnectForm::buildControls() {
     identity->addWidget(AdvOption, 7, 1, Qt::AlignRight);
     identity->setColumnStretch(1, 1);
 
-    // The backslash and the n are part of the caption as it has always read.
-    OK = makeButton(this, "OK", QStringLiteral("접속시작\\n(설정도저장;)"));
+    OK = makeButton(this, "OK", QStringLiteral("접속시작\n(설정도 저장)"));
     QFont okFont = OK->font();
     okFont.setBold(true);
     okFont.setPixelSize(19);
@@ -333,13 +332,15 @@ std::string TIrcConnectForm::selectedSection() const {
 
 void TIrcConnectForm::refillServerList(const std::string& section) {
     quib::ServerList servers(paths_.serversIni());
-    TConnectFormAdv::fillServerList(*ServerList, servers, servers.sectionsByName(), section);
+    TConnectFormAdv::fillServerList(*ServerList, servers, servers.sectionsByName(), section,
+                                    TConnectFormAdv::Caption::Described);
 }
 
 void TIrcConnectForm::OnCreateActExecute() {
     quib::ServerList servers(paths_.serversIni());
     std::vector<std::string> byName = servers.sectionsByName();
-    TConnectFormAdv::fillServerList(*ServerList, servers, byName, {});
+    TConnectFormAdv::fillServerList(*ServerList, servers, byName, {},
+                                    TConnectFormAdv::Caption::Described);
 
     IniFile settings(paths_.settingsIni());
     std::string section = settings.readString(kMyInfo, "Server", "SERVER0");

@@ -306,7 +306,8 @@ TEST_F(DccChatTest, AnOfferNobodyListensForEndsWithANote) {
     answering.chat.connectTo("2130706433", std::to_string(port));
     ASSERT_TRUE(QTest::qWaitFor([&] { return answering.view.ended == 1; }, 5000));
     EXPECT_EQ(lines(answering.chat),
-              std::vector<std::string>{k("상대방에게 연결하지 못했습니다. (10061)")});
+              std::vector<std::string>{
+                  k("상대방에게 연결하지 못했습니다. 연결이 거부되었습니다 (Connection refused)")});
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(SplitLines, LinesAcrossReadsAndLimits) {
     floodThenGood.push_back("\r\nGOOD\r\n");
     const Case cases[] = {
         {"two lines in one read, in order", {"A\r\nB\r\n"}, {"A", "B"}},
-        {"a line in two reads", {"PI", "NG :x\r\n"}, {"PING :x"}},
+        {"a line in two reads", {"WH", "AT :x\r\n"}, {"WHAT :x"}},
         {"LF alone stays inside the line", {"A\nB\r\n"}, {"A\nB"}},
         {"CR alone stays inside the line", {"A\rB\r\n"}, {"A\rB"}},
         {"CR and LF in different reads", {"A\r", "\nB\r\n"}, {"A", "B"}},
@@ -66,12 +66,12 @@ TEST(SplitLines, LinesAcrossReadsAndLimits) {
 
 TEST(SplitLines, LineIsEchoedOnlyOnceItIsComplete) {
     test::MainSockHarness h;
-    h.sock.SplitLines("PI", 2);
+    h.sock.SplitLines("WH", 2);
     EXPECT_EQ(h.statusLog.lineCount(), 0);
-    h.sock.SplitLines("NG :x\r\n:irc", 11);
-    EXPECT_EQ(h.statusLines(), std::vector<std::string>{"PING :x"});
+    h.sock.SplitLines("AT :x\r\n:irc", 11);
+    EXPECT_EQ(h.statusLines(), std::vector<std::string>{"WHAT :x"});
     h.sock.SplitLines(".test 001 me :hi\r\n", 18);
-    EXPECT_EQ(h.statusLines(), (std::vector<std::string>{"PING :x", ":irc.test 001 me :hi"}));
+    EXPECT_EQ(h.statusLines(), (std::vector<std::string>{"WHAT :x", ":irc.test 001 me :hi"}));
 }
 
 // A chat's cutting (LF, overlong text handed on): however the bytes arrive, every byte comes

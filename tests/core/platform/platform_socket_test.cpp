@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"
 #include "core/platform/Socket.h"
+#include "core/platform/SocketErrorText.h"
 #include "support/TestApp.h"
 
 using namespace quib;
@@ -381,6 +384,31 @@ TEST(SocketIPv6, ListenerOnBothFamiliesTakesIPv6AndIPv4PeersAndAPlainSocketConne
     });
     ASSERT_EQ(overIPv6.send("hello\n", 6), 6);
     ASSERT_TRUE(QTest::qWaitFor([&] { return got == "hello\n"; }, kWaitMs));
+}
+
+// The user reads a Korean reason and the system's own words; the Windows socket numbers the
+// layer reports stay inside.
+TEST(SocketErrorText, SaysTheReasonInKoreanAndTheSystemsWordsWithoutANumber) {
+    struct Case {
+        int error;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {wsaErrorFromErrno(ECONNREFUSED), "연결이 거부되었습니다 (Connection refused)"},
+        {wsaErrorFromErrno(ETIMEDOUT), "연결 시간이 초과되었습니다 (Connection timed out)"},
+        {wsaErrorFromErrno(ECONNRESET), "상대방이 연결을 끊었습니다 (Connection reset by peer)"},
+        {wsaErrorFromErrno(ENETUNREACH), "네트워크에 연결할 수 없습니다 (Network is unreachable)"},
+        {wsaErrorFromErrno(EADDRINUSE), "주소가 이미 사용 중입니다 (Address already in use)"},
+        // A number the layer has no name for comes through as the system's.
+        {wsaErrorFromErrno(EHOSTDOWN), "네트워크 오류가 발생했습니다 (Host is down)"},
+        {99999, "네트워크 오류가 발생했습니다"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::string text = socketErrorText(c.error);
+        EXPECT_EQ(text, cp949::fromUtf8(c.shown));
+        EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos);
+    }
 }
 
 TEST(IpAddressText, IPv6TextIsReadAndWrittenAndMappedAddressesStandForIPv4) {

@@ -202,6 +202,14 @@ TEST_F(CapSasl, TheRegistrationAlwaysGetsItsCapEnd) {
          {":irc.test 451 * CAP :You have not registered"},
          0,
          "서버가 CAP 명령을 모릅니다. 그대로 등록합니다."},
+        {"not registered, no command named",
+         {":irc.test 451 * :You have not registered"},
+         0,
+         "서버가 CAP 명령을 모릅니다. 그대로 등록합니다."},
+        {"not registered, no command named, to the request",
+         {":irc.test CAP * LS :multi-prefix", ":irc.test 451 * :You have not registered"},
+         0,
+         "서버가 CAP 명령을 모릅니다. 그대로 등록합니다."},
         {"silence", {}, 10, "서버가 10초 안에 CAP에 답하지 않았습니다. 그대로 등록합니다."},
         {"silence after the request",
          {":irc.test CAP * LS :multi-prefix"},
@@ -269,7 +277,7 @@ TEST_F(CapSasl, PlainSendsUtf8CredentialsAndSuccessEndsTheNegotiation) {
     const size_t statusLines = h.statusLines().size();
     say(":irc.test CAP quibtest ACK :sasl");
     EXPECT_EQ(sentUntilPong(), "");
-    EXPECT_EQ(h.statusLines().size(), statusLines + 2) << "the ACK and the PING, raw";
+    EXPECT_EQ(h.statusLines().size(), statusLines + 1) << "the ACK, raw";
     // The line is there once, not for 900 and again for 903.
     const std::string shown = cp949::fromUtf8("(으)로 인증되었습니다");
     const std::string text = h.statusText();

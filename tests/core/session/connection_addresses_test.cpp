@@ -133,7 +133,9 @@ TEST(ConnectionAddresses, EveryAddressIsTriedInTurnUntilOneTakesTheConnection) {
              {v4("127.0.0.3"), v4("127.0.0.1")},
              ConnectionState::Connected,
              {"127.0.0.3" + p + " 에 접속을 시도합니다 (주소 1/2).",
-              "127.0.0.3" + p + " 에 접속하지 못했습니다 (오류 10061). 다음 주소로 넘어갑니다.",
+              "127.0.0.3" + p +
+                  " 에 접속하지 못했습니다: 연결이 거부되었습니다 (Connection refused). 다음 "
+                  "주소로 넘어갑니다.",
               "127.0.0.1" + p + " 에 접속을 시도합니다 (주소 2/2).",
               "127.0.0.1" + p + " 에 접속했습니다."}},
             {"unanswered, then one that answers",
@@ -146,7 +148,9 @@ TEST(ConnectionAddresses, EveryAddressIsTriedInTurnUntilOneTakesTheConnection) {
             {"every one refused",
              {v4("127.0.0.3"), v4("127.0.0.4")},
              ConnectionState::Idle,
-             {"127.0.0.3" + p + " 에 접속하지 못했습니다 (오류 10061). 다음 주소로 넘어갑니다.",
+             {"127.0.0.3" + p +
+                  " 에 접속하지 못했습니다: 연결이 거부되었습니다 (Connection refused). 다음 "
+                  "주소로 넘어갑니다.",
               "127.0.0.4" + p + " 에 접속을 시도합니다 (주소 2/2)."}},
             // The last address has no other to give way to: it waits for the system.
             {"only an unanswered one",
@@ -179,8 +183,10 @@ TEST(ConnectionAddresses, EveryAddressIsTriedInTurnUntilOneTakesTheConnection) {
         }
         if (c.end == ConnectionState::Idle) {
             ASSERT_EQ(h.prompter.messages.size(), 1u);
-            EXPECT_EQ(h.prompter.messages[0].text,
-                      cp949::fromUtf8("접속시도가 강제로 종료되었습니다."));
+            EXPECT_EQ(
+                h.prompter.messages[0].text,
+                cp949::fromUtf8(
+                    "서버에 연결하지 못했습니다: 연결이 거부되었습니다 (Connection refused)"));
             EXPECT_EQ(h.states, (std::vector{ConnectionState::LookingUp,
                                              ConnectionState::Connecting, ConnectionState::Idle}));
         }

@@ -90,14 +90,15 @@ TEST(MainSockConnection, ReceivedLinesReachTheStatusLogInOrder) {
     std::string burst;
     for (int i = 0; i < 4000; ++i)
         burst += ":irc.test 372 quibtest :- line " + std::to_string(i) + "\r\n";
-    // The burst arrives in reads that cut lines at arbitrary places.
+    // The burst arrives in reads that cut lines at arbitrary places.  The PING before it is
+    // answered, not shown.
     ASSERT_TRUE(peer.send("PING :tok\r\n" + burst));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.statusLog.lineCount() == 4001; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.statusLog.lineCount() == 4000; }, 10000))
         << h.statusLog.lineCount();
+    EXPECT_TRUE(peer.waitForLine("PONG :tok"));
     std::vector<std::string> lines = h.statusLines();
-    EXPECT_EQ(lines.front(), "PING :tok");
     for (int i = 0; i < 4000; ++i)
-        ASSERT_EQ(lines[size_t(i) + 1], ":irc.test 372 quibtest :- line " + std::to_string(i));
+        ASSERT_EQ(lines[size_t(i)], ":irc.test 372 quibtest :- line " + std::to_string(i));
 }
 
 // A line that opens a channel window is followed by a wait before the next line, so that
@@ -348,9 +349,13 @@ TEST(MainSockConnection, RefusedConnectIsExplainedAndReturnsToIdle) {
     ASSERT_TRUE(h.sock.StartConnect("127.0.0.1", std::to_string(port)));
     ASSERT_TRUE(h.waitForState(ConnectionState::Idle));
     ASSERT_EQ(h.prompter.messages.size(), 1u);
-    EXPECT_EQ(h.prompter.messages[0].text, cp949::fromUtf8("접속시도가 강제로 종료되었습니다."));
+    EXPECT_EQ(
+        h.prompter.messages[0].text,
+        cp949::fromUtf8("서버에 연결하지 못했습니다: 연결이 거부되었습니다 (Connection refused)"));
     EXPECT_EQ(h.prompter.messages[0].caption, cp949::fromUtf8("접속 오류"));
-    EXPECT_TRUE(statusHas(h, "접속실패..")) << h.statusText();
+    EXPECT_TRUE(statusHas(
+        h, "접속실패.. 서버에 연결하지 못했습니다: 연결이 거부되었습니다 (Connection refused)"))
+        << h.statusText();
     EXPECT_EQ(h.states, (std::vector{ConnectionState::Connecting, ConnectionState::Idle}));
 
     LoopbackServer server;

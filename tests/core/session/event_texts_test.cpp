@@ -31,7 +31,7 @@ TEST(EventTexts, EveryEventReadsAsItAlwaysDid) {
         {eventText::nickChange("a", "b"), green + k("*** a 님이 b (으)로 닉네임을 변경하셨습니다. ***\r\n")},
         {eventText::ownJoin("#c"), green + k("*** #c 채널에서 대화를시작합니다. ***\r\n")},
         {eventText::join(bob), green + k("*** 밥 님이 입장하셨습니다. ***\r\n")},
-        {eventText::part("a", ":bye"), green + k("*** a 님이 퇴장하셨습니다. (:bye) ***\r\n")},
+        {eventText::part("a", "bye"), green + k("*** a 님이 퇴장하셨습니다. (bye) ***\r\n")},
         {eventText::part("a", std::nullopt), green + k("*** a 님이 퇴장하셨습니다. ***\r\n")},
         {eventText::quit("a", "gone"), navy + k("*** a 님이 서버에서 접속을 끊으셨습니다. (gone) ***\r\n")},
         {eventText::quit("a", ""), navy + k("*** a 님이 서버에서 접속을 끊으셨습니다. ***\r\n")},

@@ -114,6 +114,39 @@ TEST_F(Dispatch, AnswersPingShowsTalkAndHandsDccRequestsOn) {
     EXPECT_EQ(joinedChannels.count(), 2);
 }
 
+// The status log shows what the server says once: its notices as their own note, not again
+// raw, and none of its keep-alive PINGs.  Everything else comes raw, as it was received.
+TEST_F(Dispatch, TheStatusLogShowsEachServerLineOnceAndNoPings) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {":irc.test NOTICE * :*** Looking up your hostname",
+         {"-irc.test- *** Looking up your hostname"}},
+        {"@time=2026-01-01T00:00:00.000Z :irc.test NOTICE me :tagged", {"-irc.test- tagged"}},
+        {":irc.test NOTICE me hello", {"-irc.test- hello"}},
+        {"PING :irc.test", {}},
+        {"ping :irc.test", {}},
+        {":irc.test PING :irc.test", {}},
+        // Quib pings no one itself: a PONG answers the user's /PING.
+        {":irc.test PONG irc.test :token", {":irc.test PONG irc.test :token"}},
+        // Lines no handler turns into a note stay raw.
+        {"NOTICE AUTH :*** Checking ident", {"NOTICE AUTH :*** Checking ident"}},
+        {":irc.test NOTICE :short", {":irc.test NOTICE :short"}},
+        {":irc.test notice me :lower case", {":irc.test notice me :lower case"}},
+        {":irc.test 372 me :- motd", {":irc.test 372 me :- motd"}},
+        {":irc.test WALLOPS :ops", {":irc.test WALLOPS :ops"}},
+    };
+    joinAsMe({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        statusLog.clear();
+        read(std::string(c.line) + "\r\n");
+        EXPECT_EQ(statusLines(), c.shown);
+    }
+}
+
 TEST_F(Dispatch, DisplayLinesAreCutOnACharacterAndStillEndTheLine) {
     joinAsMe({"#c"});
     // A Korean message (two bytes a character) longer than any display line: the text is cut

@@ -76,7 +76,7 @@ TEST_F(Membership, EventsKeepWindowsListsAndCountsInStep) {
          5,
          ""},
         {":dave!u@host.net PART #c :gone home",
-         {event("dave 님이 퇴장하셨습니다. (:gone home) ***")},
+         {event("dave 님이 퇴장하셨습니다. (gone home) ***")},
          {},
          "+bob @me carol erin",
          4,
@@ -237,7 +237,6 @@ TEST_F(Membership, ModeLettersPairWithTheirArgumentsAndSwitchIndicators) {
         {"+vv c d", "+b +c @d a", "l=5", "d"},
         {"-o+psmi d", "+b a c d", "p s m i l=5", ""},
         {"+o-o+v", "+b @d a c", "l=5", ""},
-        {"+o :c", "+b @c @d a", "l=5", ""},
         {"+ntntntntnt-n", "+b @d a c", "n t l=5", ""},
         {"+ooooooooooooooooooo a a a a a a a a a a a a a a a a a c", "+b @a @d c", "l=5", ""},
     };
@@ -268,6 +267,45 @@ TEST_F(Membership, ModeLettersPairWithTheirArgumentsAndSwitchIndicators) {
     feed(":op!u@host.net MODE &m +o a");
     feed(":me!u@host.net MODE me :+i");
     EXPECT_TRUE(w.lines.empty());
+}
+
+// A trailing parameter's colon only marks it: a part reason and the last argument of a mode
+// line show without it (InspIRCd sends "MODE #m +b :mask").
+TEST_F(Membership, TrailingParametersShowWithoutTheirColon) {
+    struct Case {
+        const char* line;
+        const char* shown;  // "" : nothing shown
+        const char* nicks;  // sorted captions after the line
+    };
+    const Case cases[] = {
+        {":op!u@host.net MODE #m +b :*!*@spam.example",
+         "op 님이 +b *!*@spam.example (을)를 설정하셨습니다. ***", "+b @d a c"},
+        {":op!u@host.net MODE #m +o :c", "op 님이 +o c (을)를 설정하셨습니다. ***", "+b @c @d a"},
+        {":op!u@host.net MODE #m +ov c :a", "op 님이 +ov c a (을)를 설정하셨습니다. ***",
+         "+a +b @c @d"},
+        {":op!u@host.net MODE #m :+nt", "op 님이 +nt (을)를 설정하셨습니다. ***", "+b @d a c"},
+        {":op!u@host.net MODE #m +k :a:b", "op 님이 +k a:b (을)를 설정하셨습니다. ***",
+         "+b @d a c"},
+        {":a!u@host.net PART #m :bye", "a 님이 퇴장하셨습니다. (bye) ***", "+b @d c"},
+        {":a!u@host.net PART #m ::-) later", "a 님이 퇴장하셨습니다. (:-) later) ***", "+b @d c"},
+        {":a!u@host.net PART #m bye", "a 님이 퇴장하셨습니다. (bye) ***", "+b @d c"},
+        {":a!u@host.net PART #m :  ", "a 님이 퇴장하셨습니다. ***", "+b @d c"},
+        {":a!u@host.net PART :#m", "a 님이 퇴장하셨습니다. ***", "+b @d c"},
+    };
+    joinAsMe({"#m"});
+    FakeChannelView& w = *window("#m");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        w.state.members().clear();
+        w.state.members().addMany({{"a", Rank::Plain}, {"+b", Rank::Voice}, {"c", Rank::Plain}});
+        w.state.members().add("@d", Rank::Op);
+        w.lines.clear();
+
+        feed(c.line);
+
+        EXPECT_EQ(w.lines, std::vector<std::string>{event(c.shown)});
+        EXPECT_EQ(sortedCaptions("#m"), words(c.nicks));
+    }
 }
 
 // The joined-channel list shows each channel's member count and topic and follows them.

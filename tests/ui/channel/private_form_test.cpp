@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "chanform_fixture.h"
@@ -153,6 +155,61 @@ TEST_F(PrivateFormTest, TheMessageDialogEchoesInTheOpenWindow) {
     EXPECT_EQ(bob.lineStore().lineCount(), 1);
     EXPECT_EQ(lastLine(bob), "<me> hi");
     EXPECT_EQ(list.find("kim"), nullptr);  // the dialog opens no window
+}
+
+// Every send button reads "보내기", without leftovers of an escape.
+TEST_F(PrivateFormTest, EverySendButtonReadsSend) {
+    ChanFormSession session;
+    TChanForm& channel = session.open("#c");
+    TPrivateForm& conversation = open("bob");
+    TQuery query(server, nullptr, &list);
+    const std::pair<QWidget*, const char*> buttons[] = {
+        {&channel, "Button4"}, {&conversation, "Button4"}, {&query, "Button1"}};
+    for (const auto& [window, name] : buttons) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        auto* button = window->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QStringLiteral("보내기"));
+    }
+}
+
+// A command line reads as a field: framed, and while empty a grey hint says what goes in it.
+TEST_F(PrivateFormTest, CommandLinesAreFramedAndHintedLikeOtherFields) {
+    ChanFormSession session;
+    TChanForm& channel = session.open("#c");
+    TPrivateForm& conversation = open("bob");
+    conversation.showWindow();
+    for (QWidget* window :
+         {static_cast<QWidget*>(&channel), static_cast<QWidget*>(&conversation)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        auto* line = window->findChild<CommandLineEdit*>("CommandLine");
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_NE(line->frameShape(), QFrame::NoFrame);
+        EXPECT_GT(line->frameWidth(), 0);
+        EXPECT_EQ(line->placeholderText(), QStringLiteral("메시지나 /명령을 입력하세요"));
+        // The hint fits in the line and is drawn, lighter than typed text (the caret, which
+        // blinks, left out of the picture).
+        EXPECT_GE(line->viewport()->height(), line->fontMetrics().height());
+        line->setCursorWidth(0);
+        auto darkest = [&] {
+            const QImage shown = line->viewport()->grab().toImage();
+            int value = 255;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    value = std::min(value, shown.pixelColor(x, y).value());
+            return value;
+        };
+        const int hint = darkest();
+        line->setPlaceholderText(QString());
+        const int blank = darkest();
+        line->setPlainText(QStringLiteral("메시지나"));
+        const int typed = darkest();
+        line->clear();
+        line->setPlaceholderText(QStringLiteral("메시지나 /명령을 입력하세요"));
+        EXPECT_LT(hint, blank) << "no hint drawn";
+        EXPECT_GT(hint, typed) << "the hint is not grey";
+    }
 }
 
 TEST_F(PrivateFormTest, ReceivedLinesAskForAttentionOnlyWhileInactive) {

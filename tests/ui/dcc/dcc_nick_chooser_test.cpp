@@ -92,7 +92,8 @@ protected:
 TEST_F(DccNickChooserTest, ShowsItsModeOnTheScreenAsPlaced) {
     for (Mode mode : {Mode::Chat, Mode::File}) {
         TDCCNickList& shown = open(mode);
-        EXPECT_EQ(shown.windowTitle(), "파일보내기");
+        EXPECT_EQ(shown.windowTitle(),
+                  mode == Mode::Chat ? "1:1채팅 - 대화 상대 선택" : "파일보내기 - 받을 사람 선택");
         EXPECT_EQ(child<QLabel>(shown, "Label1")->text(),
                   mode == Mode::Chat ? "1:1채팅을 요청할 닉네임을 선택하시고 확인을 누르세요."
                                      : "파일을 전송할 닉네임을 선택하시고 확인을 누르세요.");

@@ -124,6 +124,28 @@ TEST_F(OfferPrompts, AChatOfferAsksAndConnectsOnlyWhenAccepted) {
     EXPECT_TRUE(statusLog.lineCount() == 0);
 }
 
+// A passive offer's address is a placeholder (irssi writes 1.1.1.1; here 127.1.1.1): its prompts
+// say that the peer will connect to us and never show that address.
+TEST_F(OfferPrompts, APassiveOffersPromptSaysThePeerConnectsToUs) {
+    offers->OnDccChatOffer("bob", "DCC CHAT chat 2130772225 0 77");
+    TDCCChatAskForm* chatPrompt = onlyPrompt();
+    ASSERT_NE(chatPrompt, nullptr);
+    offers->OnDccSendOffer("carol", "DCC SEND f.bin 2130772225 0 100 78");
+    auto* window = qobject_cast<TDCCSendForm*>(records.findById(nextId - 1)->sendWindow);
+    ASSERT_TRUE(window && window->howToForm());
+    const std::pair<QLabel*, QString> shown[] = {
+        {chatPrompt->findChild<QLabel*>("Label1"),
+         QStringLiteral("bob님이 1:1 대화를 요청합니다 (수동 DCC: 상대방이 이쪽으로 접속합니다)")},
+        {window->howToForm()->findChild<QLabel*>("Label4"),
+         QStringLiteral("수동 DCC: 상대방이 이쪽으로 접속합니다")},
+    };
+    for (const auto& [label, text] : shown) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_FALSE(label->text().contains(QStringLiteral("127.1.1.1")));
+    }
+}
+
 // Every way of not accepting: the peer hears no (except from a time-out), nothing connects,
 // the record goes; the minute's ignore drops the nick's next offer.
 TEST_F(OfferPrompts, AChatPromptNotAccepted) {

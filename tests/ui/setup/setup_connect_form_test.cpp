@@ -97,9 +97,9 @@ protected:
         return test::child<T>(*form_, name);
     }
     QComboBox* serverList() { return child<QComboBox>("ServerList"); }
-    void selectServer(const QString& address) {
-        int index = serverList()->findText(address);
-        ASSERT_GE(index, 0) << address.toStdString();
+    void selectServer(const QString& caption) {
+        int index = serverList()->findText(caption);
+        ASSERT_GE(index, 0) << caption.toStdString();
         serverList()->setCurrentIndex(index);
     }
     std::string setting(const char* key) const {
@@ -122,7 +122,7 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithWhatIsTyped) {
     TIrcConnectForm& form = makeForm();
 
     EXPECT_EQ(form.windowTitle(), "서버 접속");
-    EXPECT_EQ(child<QPushButton>("OK")->text(), QStringLiteral("접속시작\\n(설정도저장;)"));
+    EXPECT_EQ(child<QPushButton>("OK")->text(), QStringLiteral("접속시작\n(설정도 저장)"));
     struct Field {
         const char* name;
         QString placeholder;
@@ -140,7 +140,7 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithWhatIsTyped) {
     EXPECT_EQ(child<QComboBox>("FileResume")->currentText(), QStringLiteral("자동으로 이어받기"));
     EXPECT_EQ(form.downloadFolder(), install.paths().downloadFolderWithSeparator());
     EXPECT_EQ(child<QLabel>("Download")->text(), cp949::toUnicode(form.downloadFolder()));
-    EXPECT_EQ(serverList()->currentText(), "irc.example.org");
+    EXPECT_EQ(serverList()->currentText(), "irc.example.org:6667");
     EXPECT_EQ(profile.userId, "quib");
     EXPECT_EQ(profile.modeDigit, "0");
 
@@ -232,6 +232,23 @@ TEST_F(SetupConnectForm, AFailedStartIsReportedAndTheSettingsAreSavedAnyway) {
     EXPECT_EQ(setting("NickName"), k("똠방각하"));
 }
 
+// Two servers on one address differ by their port; a description names a server better still.
+TEST_F(SetupConnectForm, TheServerListNamesServersByDescriptionOrAddressAndPort) {
+    install.writeFile("servers.ini", k("[SERVER0]\r\nADDR=127.0.0.1\r\nPORT=6667\r\n"
+                                       "[SERVER1]\r\nADDR=127.0.0.1\r\nPORT=6697\r\nTLS=1\r\n"
+                                       "[SERVER2]\r\nADDR=127.0.0.1\r\nPORT=7000\r\n"
+                                       "DESC=  시험 서버 (로컬)  \r\n"
+                                       "[SERVER3]\r\nADDR=::1\r\nPORT=6667\r\n"
+                                       "[SERVER4]\r\nADDR=irc.example.org\r\n"
+                                       "[SERVER5]\r\nADDR=irc.example.net\r\nPORT=6667\r\n"
+                                       "DESC= \r\n"));
+    makeForm();
+    QStringList shown;
+    for (int i = 0; i < serverList()->count(); ++i) shown << serverList()->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"127.0.0.1:6667", "127.0.0.1:6697", "시험 서버 (로컬)",
+                                  "[::1]:6667", "irc.example.org", "irc.example.net:6667"}));
+}
+
 TEST_F(SetupConnectForm, AChosenServerThatIsGoneSelectsByInsertionPosition) {
     install.writeFile(
         "servers.ini",
@@ -275,7 +292,7 @@ TEST_F(SetupConnectForm, ConnectsToTheChosenServerWhateverTheOrder) {
         install.writeFile("servers.ini", c.file);
         calls.clear();
         TIrcConnectForm& form = makeForm();
-        selectServer(QString::fromUtf8(c.address));
+        selectServer(QString::fromUtf8(c.address) + u':' + QString::fromUtf8(c.port));
         form.show();
         child<QPushButton>("OK")->click();
         ASSERT_EQ(calls.size(), 1u) << c.address;
@@ -293,7 +310,7 @@ TEST_F(SetupConnectForm, CancelKeepsTheTypingAndWritesNothing) {
     TIrcConnectForm& form = makeForm();
     form.show();
     QTest::keyClicks(child<QLineEdit>("ConnectEditNick"), "typed");
-    selectServer("host10");
+    selectServer("host10:7010");
     child<QPushButton>("NoSaveExit")->click();
 
     EXPECT_FALSE(form.isVisible());
@@ -302,7 +319,7 @@ TEST_F(SetupConnectForm, CancelKeepsTheTypingAndWritesNothing) {
     form.show();
     EXPECT_EQ(child<QLineEdit>("ConnectEditNick")->text(),
               QStringLiteral("닉네임을써주세요.typed"));
-    EXPECT_EQ(serverList()->currentText(), "host10");
+    EXPECT_EQ(serverList()->currentText(), "host10:7010");
 
     child<QPushButton>("SaveAndExit")->click();
     EXPECT_FALSE(form.isVisible());
@@ -318,7 +335,7 @@ TEST_F(SetupConnectForm, StoredSettingsComeBackAndGoOutAgain) {
                         "RealName=실명\r\nEMailAddress=someone\r\nDownload=/srv/down\r\n"
                         "Mode=1\r\nResume=2\r\n"));
     TIrcConnectForm& form = makeForm();
-    EXPECT_EQ(serverList()->currentText(), "host10");
+    EXPECT_EQ(serverList()->currentText(), "host10:7010");
     EXPECT_EQ(profile.modeDigit, "8");
     EXPECT_EQ(profile.userId, "someone");
     EXPECT_EQ(child<QComboBox>("FileResume")->currentIndex(), 2);
@@ -402,7 +419,7 @@ TEST_F(SetupConnectForm, ChangeFontOpensTheChooserAndTheChoiceIsSaved) {
 TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack) {
     install.writeFile("servers.ini", twelveServers());
     TIrcConnectForm& form = makeForm();
-    selectServer("host10");
+    selectServer("host10:7010");
     {
         WhenModal<TConnectFormAdv> drive([&](TConnectFormAdv& adv) {
             auto* list = adv.findChild<QComboBox*>("ServerList");
@@ -419,7 +436,7 @@ TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack)
         EXPECT_TRUE(drive.ran());
     }
     EXPECT_EQ(form.advancedDialog(), nullptr);
-    EXPECT_EQ(serverList()->currentText(), "host10");
+    EXPECT_EQ(serverList()->currentText(), "host10:7010");
     EXPECT_EQ(profile.userId, "quib");
     EXPECT_EQ(profile.modeDigit, "0");
     {
@@ -435,7 +452,7 @@ TEST_F(SetupConnectForm, HandsTheSelectionAndIdentityToTheAdvancedDialogAndBack)
         form.AdvOptionClick();
         EXPECT_TRUE(drive.ran());
     }
-    EXPECT_EQ(serverList()->currentText(), "host11");
+    EXPECT_EQ(serverList()->currentText(), "host11:7011");
     EXPECT_EQ(profile.userId, "mixedcasea");
     EXPECT_EQ(profile.modeDigit, "8");
 
@@ -632,7 +649,7 @@ TEST_F(SetupConnectForm, AddServerBesideTheServerBoxSelectsTheServerAdded) {
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->text(), QStringLiteral("서버 추가"));
     EXPECT_EQ(add->parentWidget(), serverList()->parentWidget());
-    selectServer("host10");
+    selectServer("host10:7010");
 
     {
         WhenModal<TAddServer> drive([&](TAddServer& editor) {
@@ -642,7 +659,7 @@ TEST_F(SetupConnectForm, AddServerBesideTheServerBoxSelectsTheServerAdded) {
         add->click();
         EXPECT_TRUE(drive.ran());
     }
-    EXPECT_EQ(serverList()->currentText(), "host10");
+    EXPECT_EQ(serverList()->currentText(), "host10:7010");
     EXPECT_EQ(install.readFile("servers.ini"), twelveServers());
 
     {
@@ -657,7 +674,7 @@ TEST_F(SetupConnectForm, AddServerBesideTheServerBoxSelectsTheServerAdded) {
         EXPECT_TRUE(drive.ran());
     }
     EXPECT_EQ(serverList()->count(), 13);
-    EXPECT_EQ(serverList()->currentText(), "abc.example");
+    EXPECT_EQ(serverList()->currentText(), "new");
 
     form.show();
     child<QPushButton>("OK")->click();
