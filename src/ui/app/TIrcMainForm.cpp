@@ -150,7 +150,8 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(mainSock_, &MainSock::awayChanged, this, &TIrcMainForm::showConnectionStatus);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
-    NickChanger = std::make_unique<TNickChanger>(*mainSock_);
+    // Owned by the main window, so that it opens in front of it (and is gone before it).
+    NickChanger = std::make_unique<TNickChanger>(*mainSock_, this);
     buildAttention();
     buildDcc();
 
@@ -690,10 +691,10 @@ void TIrcMainForm::ToolDCCSendClick() {
 
 void TIrcMainForm::openDccChooser(TDCCNickList::Mode mode) {
     if (!mainSock_) return;
-    // One chooser at a time, without an owner: a new one replaces the last.
+    // One chooser at a time, in front of the main window: a new one replaces the last.
     DccNickChooser.reset();
     DccNickChooser =
-        std::make_unique<TDCCNickList>(mode, dccChooserChannels(), *mainSock_, prompter_);
+        std::make_unique<TDCCNickList>(mode, dccChooserChannels(), *mainSock_, prompter_, this);
     DccNickChooser->exec();
 }
 

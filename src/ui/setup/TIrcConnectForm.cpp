@@ -376,11 +376,17 @@ void TIrcConnectForm::OnCreateActExecute() {
 }
 
 bool TIrcConnectForm::identityComplete() {
-    if (!ConnectEditNick->text().isEmpty() && !ConnectEditAltNick->text().isEmpty() &&
-        !ConnectEditName->text().isEmpty())
-        return true;
-    prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
-    return false;
+    const std::pair<QLineEdit*, const char*> required[] = {{ConnectEditNick, "닉네임"},
+                                                           {ConnectEditAltNick, "다른닉네임"},
+                                                           {ConnectEditName, "실제이름"}};
+    for (const auto& [edit, name] : required) {
+        if (!edit->text().isEmpty()) continue;
+        prompter_.message(this, cp949::fromUtf8(std::string("'") + name + "' 칸을 채워주세요."),
+                          "-_-");
+        edit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void TIrcConnectForm::takeIdentityFromEdits() {

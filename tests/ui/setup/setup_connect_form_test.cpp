@@ -148,7 +148,8 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithWhatIsTyped) {
     child<QPushButton>("OK")->click();
     EXPECT_TRUE(calls.empty());
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, k("빈칸을 채워주세요."));
+    EXPECT_EQ(prompter.messages[0].text, k("'닉네임' 칸을 채워주세요."));
+    EXPECT_EQ(prompter.messages[0].owner, &form);
     EXPECT_EQ(install.readFile("settings.ini"), "");
 
     for (const Field& f : fields) child<QLineEdit>(f.name)->setText(f.typed);
@@ -198,16 +199,19 @@ TEST_F(SetupConnectForm, WithoutAServerNeitherConnectsNorSaves) {
 
 TEST_F(SetupConnectForm, AnEmptyIdentityFieldStopsTheConnect) {
     install.writeFile("servers.ini", "[SERVER0]\r\nADDR=irc.example.org\r\nPORT=6667\r\n");
-    for (const char* edit : {"ConnectEditNick", "ConnectEditAltNick", "ConnectEditName"}) {
+    const std::pair<const char*, const char*> edits[] = {{"ConnectEditNick", "닉네임"},
+                                                         {"ConnectEditAltNick", "다른닉네임"},
+                                                         {"ConnectEditName", "실제이름"}};
+    for (const auto& [edit, name] : edits) {
         TIrcConnectForm& form = makeForm();
         form.show();
         prompter.messages.clear();
         child<QLineEdit>(edit)->clear();
         child<QPushButton>("OK")->click();
         ASSERT_EQ(prompter.messages.size(), 1u) << edit;
-        EXPECT_EQ(prompter.messages[0].text, k("빈칸을 채워주세요."));
+        EXPECT_EQ(prompter.messages[0].text, k(std::string("'") + name + "' 칸을 채워주세요."));
         EXPECT_EQ(prompter.messages[0].caption, "-_-");
-        EXPECT_EQ(prompter.messages[0].owner, nullptr);
+        EXPECT_EQ(prompter.messages[0].owner, &form);
         EXPECT_TRUE(calls.empty());
         EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(child<QPushButton>("OK")->isEnabled());
