@@ -49,6 +49,7 @@
 #include "ui/lists/TChannelListForm.h"
 #include "ui/platform/DBusNotificationSender.h"
 #include "ui/platform/PlainHeaderView.h"
+#include "ui/platform/ScreenKeeper.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/setup/TIrcConnectForm.h"
 
@@ -127,6 +128,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
       channelList_(core_.channelList()),
       favorites_(core_.favorites()) {
     setObjectName("IrcMainForm");
+    new ScreenKeeper(*this);
     setWindowTitle("Quib Version Alpha1");
     setWindowIcon(programIcon());
     QFont font(QStringLiteral("굴림"));

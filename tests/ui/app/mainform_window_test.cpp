@@ -54,6 +54,47 @@ TEST_F(MainFormTest, AStoredPlacePastTheScreensEdgeIsPulledBackWhole) {
     EXPECT_EQ(form->size(), QSize(300, 400));
 }
 
+// Every other window, whoever places it (a dialog centred over a window near the bottom, a
+// prompt placed for a larger screen), opens whole on the screen of the main window; one that
+// fits stays where it was put, and one the user moves later is not moved back.
+TEST_F(MainFormTest, EveryWindowOpensWholeOnTheMainWindowsScreen) {
+    auto form = startProgram();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QRect area = form->screen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QPoint at;
+        QSize size;
+        bool owned;  // a dialog of the main window, or a window of its own
+    };
+    const Case cases[] = {
+        {"below the bottom", {area.left() + 100, area.bottom() - 50}, {300, 200}, true},
+        {"past the right edge", {area.right() - 40, area.top() + 40}, {300, 200}, false},
+        {"above and left", {area.left() - 500, area.top() - 500}, {200, 150}, false},
+        {"larger than the screen", {area.left() + 10, area.top() + 10}, area.size() * 2, true},
+        {"already whole", {area.left() + 50, area.top() + 60}, {200, 150}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window(c.owned ? form.get() : nullptr);
+        window.resize(c.size);
+        window.move(c.at);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (std::string(c.what) == "already whole") {
+            EXPECT_EQ(window.pos(), c.at);
+        }
+        // The user's own move later is left alone, also over a hide and show.
+        window.move(area.right() - 20, area.top() + 30);
+        window.hide();
+        window.show();
+        EXPECT_EQ(window.pos(), QPoint(area.right() - 20, area.top() + 30));
+    }
+}
+
 TEST_F(MainFormTest, LayoutIsStoredAtExitWithCrossedPositionKeysAndRestoredExactly) {
     // WindowPosX holds the top edge and WindowPosY the left one, in both directions.
     IniFile stored = settings();
