@@ -47,9 +47,12 @@ const ServerHandlers::CommandEntry ServerHandlers::kUserCommands[] = {
 };
 
 // Other lines from the server itself: only numeric replies carry our nick in their target
-// field; these carry a channel, "AUTH" or the server's own name there.
+// field; these carry a channel, "AUTH" or the server's own name there.  A server (or services
+// behind it) sets modes and topics as a user does, after a netjoin above all.
 const ServerHandlers::CommandEntry ServerHandlers::kServerCommands[] = {
     {"NOTICE", &ServerHandlers::OnServerNotice},
+    {"MODE", &ServerHandlers::OnMode},
+    {"TOPIC", &ServerHandlers::OnTopic},
     {"KILL", &ServerHandlers::OnServerKill},
 };
 
