@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/dcc/ReceivePolicy.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Autostart.h"
 #include "core/platform/Cp949.h"
@@ -356,7 +357,8 @@ void TIrcConnectForm::OnCreateActExecute() {
     DccAutoAccept->setChecked(profile_.dccAutoAccept);
     profile_.dccPassive = settings.readBool(kMyInfo, "DccPassive", false);
     DccPassive->setChecked(profile_.dccPassive);
-    FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
+    // What a download does now: asking, while nothing else is stored.
+    FileResume->setCurrentIndex(int(readReceivePolicy(paths_).existingFile));
     loadSasl(settings);
 
     // A chosen server that has gone from the file selects its neighbour in name order.
