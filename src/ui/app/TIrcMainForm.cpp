@@ -32,6 +32,7 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/SettingsWriteAlarm.h"
 #include "core/session/ConnectionStatusText.h"
+#include "core/session/StatusNotes.h"
 #include "ui/app/FavoritesPane.h"
 #include "ui/app/PaneTitle.h"
 #include "ui/app/TrayIcon.h"
@@ -289,9 +290,7 @@ void TIrcMainForm::buildActions() {
 
     connect(ToServer, &QAction::triggered, this, &TIrcMainForm::ToServerExecute);
     connect(ToTray, &QAction::triggered, this, &TIrcMainForm::ToTrayExecute);
-    connect(Disconnect, &QAction::triggered, this, [this] {
-        if (mainSock_) mainSock_->DisconnectExecute();
-    });
+    connect(Disconnect, &QAction::triggered, this, &TIrcMainForm::DisconnectClick);
     connect(CancelConnect, &QAction::triggered, this, [this] {
         if (mainSock_) mainSock_->CancelConnectExecute();
     });
@@ -380,13 +379,33 @@ void TIrcMainForm::buildTray() {
             &TrayIcon::setUnreadMark);
     connect(TrayIcon1, &TrayIcon::reconnectRequested, this, &TIrcMainForm::N8Click);
     connect(TrayIcon1, &TrayIcon::disconnectRequested, this, [this] {
-        if (mainSock_ && mainSock_->state() != ConnectionState::Idle)
-            mainSock_->DisconnectExecute();
+        if (mainSock_ && mainSock_->state() != ConnectionState::Idle) DisconnectClick();
     });
     connect(TrayIcon1, &TrayIcon::joinRequested, this, &TIrcMainForm::CmdJoinClick);
     connect(TrayIcon1, &TrayIcon::channelListRequested, this, &TIrcMainForm::N1Click);
     connect(TrayIcon1, &TrayIcon::openRequested, this, &TIrcMainForm::restoreFromTray);
     connect(TrayIcon1, &TrayIcon::exitRequested, this, &TIrcMainForm::Action1Execute);
+}
+
+void TIrcMainForm::DisconnectClick() {
+    if (!mainSock_) return;
+    // The same keys that connect at one time disconnect at another: a live connection is not
+    // ended on one keystroke.
+    if (mainSock_->state() == ConnectionState::Connected && !confirmDisconnect()) return;
+    appendStatusNote(statusLog_, "사용자가 접속을 끊었습니다.\r\n");
+    mainSock_->DisconnectExecute();
+}
+
+bool TIrcMainForm::confirmDisconnect() {
+    constexpr std::string_view kAsk = "AskBeforeDisconnect";
+    if (!IniFile(paths_.settingsIni()).readBool("MyInfo", kAsk, true)) return true;
+    bool dontAskAgain = false;
+    const Answer answer = prompter_.askWithCheck(this, cp949::fromUtf8("서버와의 접속을 끊을까요?"),
+                                                 cp949::fromUtf8("접속끊기"),
+                                                 cp949::fromUtf8("다시 묻지 않기"), dontAskAgain);
+    if (answer != Answer::Yes) return false;
+    if (dontAskAgain) paths_.settings().writeInteger("MyInfo", kAsk, 0);
+    return true;
 }
 
 void TIrcMainForm::InitSockExecute() {

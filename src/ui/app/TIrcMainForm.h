@@ -117,6 +117,10 @@ private:
     void autoConnect();
 
     void ToServerExecute();
+    // "접속끊기" from the menu, the keyboard or the tray: while connected it asks first (unless
+    // the user said not to), and the status window records the user's disconnect.
+    void DisconnectClick();
+    bool confirmDisconnect();
     void ToTrayExecute();
     void restoreFromTray();
     void CmdJoinClick();

@@ -1,6 +1,7 @@
 #include "ui/platform/WidgetPrompter.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -76,6 +77,23 @@ Answer WidgetPrompter::message(QObject* owner, const std::string& text, const st
     if (!box) return answerOf(QMessageBox::NoButton, buttons);
     delete box.data();
     return answerOf(clicked, buttons);
+}
+
+Answer WidgetPrompter::askWithCheck(QObject* owner, const std::string& text,
+                                    const std::string& caption, const std::string& checkText,
+                                    bool& checked) {
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Question, cp949::toUnicode(caption), cp949::toUnicode(text),
+                        QMessageBox::Yes | QMessageBox::No, ownerFor(owner));
+    box->setTextFormat(Qt::PlainText);
+    box->setEscapeButton(QMessageBox::No);
+    box->setCheckBox(new QCheckBox(cp949::toUnicode(checkText)));
+    box->checkBox()->setChecked(checked);
+    const int clicked = box->exec();
+    if (!box) return Answer::No;
+    checked = box->checkBox()->isChecked();
+    delete box.data();
+    return answerOf(clicked, Buttons::YesNo);
 }
 
 // Shown without a loop of its own: the box deletes itself when closed, or goes with its owner

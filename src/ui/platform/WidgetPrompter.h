@@ -19,6 +19,8 @@ public:
 
     Answer message(QObject* owner, const std::string& text, const std::string& caption,
                    Buttons buttons = Buttons::Ok) override;
+    Answer askWithCheck(QObject* owner, const std::string& text, const std::string& caption,
+                        const std::string& checkText, bool& checked) override;
     void notify(QObject* owner, const std::string& text, const std::string& caption,
                 std::function<void()> closed) override;
     std::optional<QString> chooseFolder(QObject* owner, const std::string& title) override;
