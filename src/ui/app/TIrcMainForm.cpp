@@ -36,8 +36,6 @@
 #include "ui/app/FavoritesPane.h"
 #include "ui/app/PaneTitle.h"
 #include "ui/app/TrayIcon.h"
-#include "ui/platform/Colours.h"
-#include "ui/platform/WindowPlacement.h"
 #include "ui/app/UnreadChannelDelegate.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
@@ -48,6 +46,7 @@
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
 #include "ui/lists/TChannelListForm.h"
+#include "ui/platform/Colours.h"
 #include "ui/platform/DBusNotificationSender.h"
 #include "ui/platform/PlainHeaderView.h"
 #include "ui/platform/ScreenKeeper.h"
@@ -502,6 +501,7 @@ void TIrcMainForm::closeEvent(QCloseEvent* event) {
     if (!exitRequested_) {
         event->ignore();
         ToTrayExecute();
+        tellKeptRunningInTray();
         return;
     }
     event->accept();
@@ -628,6 +628,17 @@ bool TIrcMainForm::eventFilter(QObject* watched, QEvent* event) {
 // Once FormDestroy has released the connection, the dialogs have nothing to send through.
 void TIrcMainForm::ToServerExecute() {
     if (mainSock_) IrcConnectForm->exec();
+}
+
+void TIrcMainForm::tellKeptRunningInTray() {
+    // Once a run: a user who closed the window learns where the program went and how to end it.
+    if (isVisible() || !notificationSender_ || toldKeptRunning_) return;
+    toldKeptRunning_ = true;
+    notificationSender_->show(QStringLiteral("Quib"),
+                              QStringLiteral("Quib은 트레이에서 계속 실행됩니다. 끝내려면 트레이 "
+                                             "아이콘의 메뉴에서 \"프로그램 끝내기(X)\"를 "
+                                             "고르세요."),
+                              [this] { restoreFromTray(); });
 }
 
 void TIrcMainForm::ToTrayExecute() {

@@ -122,6 +122,7 @@ private:
     void DisconnectClick();
     bool confirmDisconnect();
     void ToTrayExecute();
+    void tellKeptRunningInTray();
     void restoreFromTray();
     void CmdJoinClick();
     void N2Click();
@@ -162,6 +163,7 @@ private:
     std::unique_ptr<DccWindows> dccWindows_;
     // Children of this window: they outlive the conversation windows that report to them.
     DBusNotificationSender* notificationSender_ = nullptr;
+    bool toldKeptRunning_ = false;  // the first close said the program runs on in the tray
     WindowAttention* attention_ = nullptr;
     std::function<void()> balloonClicked_;  // the tray balloon last shown
     QPersistentModelIndex selectedChannelItem_;
