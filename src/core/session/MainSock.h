@@ -120,6 +120,8 @@ public:
     void askWhois(std::string_view nick, std::string_view windowTarget) override;
     // The server confirmed "/away" (306) and has not yet confirmed our return (305).
     bool away() const { return away_; }
+    // "/away": remembered, so that a connection made again after a loss is away again.
+    void setAway(const std::string& message) override;
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.
     void SplitLines(const char* data, size_t length) { connection_.SplitLines(data, length); }
@@ -242,6 +244,7 @@ private:
     std::chrono::steady_clock::time_point typedAt_;
     IgnoreList ignoreList_;
     bool away_ = false;
+    std::string awayMessage_;  // of the user's last "/away"; "" : present
     ServerHandlers handlers_;
     // The public address the server sees us at (0: none known); a name lookup of an older
     // connection finds its token expired and changes nothing.
