@@ -3,6 +3,7 @@
 #include "core/session/MainSock.h"
 
 #include <QDateTime>
+#include <QMetaMethod>
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
@@ -443,6 +444,18 @@ void MainSock::askWhois(std::string_view nick, std::string_view windowTarget) {
     // A refusal (no such nick) is shown where it was asked, as for a typed line.
     typedLineSent(windowTarget);
     IrcServer::askWhois(nick, windowTarget);
+}
+
+void MainSock::invited(std::string_view nick, std::string_view channel,
+                       std::string_view displayLine) {
+    // Without a window to tell it (no one listening), the status window has it.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&MainSock::invitedTo))) {
+        statusNote(displayLine);
+        return;
+    }
+    emit invitedTo(QByteArray(nick.data(), qsizetype(nick.size())),
+                   QByteArray(channel.data(), qsizetype(channel.size())),
+                   QByteArray(displayLine.data(), qsizetype(displayLine.size())));
 }
 
 void MainSock::setAway(const std::string& message) {

@@ -3,6 +3,7 @@
 // the registries of channel and private windows, and the server-line handlers.  It registers us,
 // keeps the nick we are known by, and hands every received line to the status log and to its
 // handler.  Windows and DCC engines see it only as an IrcServer.
+#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -179,6 +180,9 @@ signals:
     void serverFeaturesChanged();
     // We went away or came back (also when a connection ends: a new one starts present).
     void awayChanged(bool away);
+    // Someone invited us to a channel (CP949 bytes, or the server's encoding): the display line
+    // belongs in the window in front.
+    void invitedTo(const QByteArray& nick, const QByteArray& channel, const QByteArray& line);
 
 private:
     // ---- ConnectionEvents ----
@@ -198,6 +202,8 @@ private:
     void ownHostSeen(std::string_view host) override;
     void featuresChanged() override { emit serverFeaturesChanged(); }
     void ownAwayChanged(bool away) override;
+    void invited(std::string_view nick, std::string_view channel,
+                 std::string_view displayLine) override;
 
     // ---- CapEvents ----
     void sendCapLine(std::string_view line) override { connection_.sendLine(line); }

@@ -43,7 +43,7 @@ const ServerHandlers::CommandEntry ServerHandlers::kUserCommands[] = {
     {"NOTICE", &ServerHandlers::OnNotice},   {"TOPIC", &ServerHandlers::OnTopic},
     {"KICK", &ServerHandlers::OnKick},       {"KILL", &ServerHandlers::OnKill},
     {"AWAY", &ServerHandlers::OnAway},       {"ACCOUNT", &ServerHandlers::OnAccount},
-    {"CHGHOST", &ServerHandlers::OnChgHost},
+    {"CHGHOST", &ServerHandlers::OnChgHost}, {"INVITE", &ServerHandlers::OnInvite},
 };
 
 // Other lines from the server itself: only numeric replies carry our nick in their target

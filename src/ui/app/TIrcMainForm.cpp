@@ -2,6 +2,7 @@
 #include "ui/app/TIrcMainForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -43,6 +44,7 @@
 #include "ui/channel/WindowAttention.h"
 #include "ui/dcc/DccWindows.h"
 #include "ui/dialogs/TAboutForm.h"
+#include "ui/dialogs/TInviteForm.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
 #include "ui/lists/TChannelListForm.h"
@@ -150,6 +152,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(mainSock_, &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::awayChanged, this, &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_, &MainSock::invitedTo, this, &TIrcMainForm::showInvite);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
     // Owned by the main window, so that it opens in front of it (and is gone before it).
@@ -582,6 +585,32 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
             break;
     }
     showConnectionStatus();
+}
+
+void TIrcMainForm::showInvite(const QByteArray& nick, const QByteArray& channel,
+                              const QByteArray& line) {
+    const std::string_view shown(line.constData(), size_t(line.size()));
+    // Where the user looks: the channel or conversation window in front, else the status window.
+    QWidget* front = QApplication::activeWindow();
+    if (auto* channelWindow = qobject_cast<TChanForm*>(front))
+        channelWindow->channel().showLine(shown);
+    else if (auto* conversation = qobject_cast<TPrivateForm*>(front))
+        conversation->appendLine(shown);
+    else
+        statusLog_.appendDisplayLine(shown);
+
+    std::erase_if(invites_, [](const QPointer<TInviteForm>& open) { return open.isNull(); });
+    const std::string name(channel.constData(), size_t(channel.size()));
+    for (const QPointer<TInviteForm>& open : invites_)
+        if (open->channel() == name) return;
+    if (invites_.size() >= kMaxInviteWindows || !mainSock_) return;
+    const QString text =
+        DisplayEncoding::toUnicode(std::string_view(nick.constData(), size_t(nick.size()))) +
+        QStringLiteral(" 님이 ") + DisplayEncoding::toUnicode(name) +
+        QStringLiteral(" 채널로 초대하셨습니다.");
+    auto* invite = new TInviteForm(text, name, *mainSock_, this);
+    invites_.push_back(invite);
+    invite->show();
 }
 
 void TIrcMainForm::showConnectionStatus() {

@@ -1,9 +1,11 @@
 // Start-up, layout, tray and exit of the main window, and the connection menu item.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTimer>
@@ -16,11 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "ui/app/TrayIcon.h"
-#include "ui/channel/TDebugStatus.h"
-#include "ui/dialogs/TNickChanger.h"
-#include "mainform_fixture.h"
+#include "core/channel/ChannelWindowList.h"
+#include "core/channel/LineStore.h"
 #include "core/platform/Socket.h"
+#include "mainform_fixture.h"
+#include "ui/app/TrayIcon.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
+#include "ui/dialogs/TInviteForm.h"
+#include "ui/dialogs/TNickChanger.h"
 
 namespace quib::test {
 namespace {
@@ -93,6 +99,52 @@ TEST_F(MainFormTest, EveryWindowOpensWholeOnTheMainWindowsScreen) {
         window.show();
         EXPECT_EQ(window.pos(), QPoint(area.right() - 20, area.top() + 30));
     }
+}
+
+// An invitation shows a line in the window in front and a small window whose "입장" joins;
+// one window per channel and three at most, for invites cost a stranger nothing.
+TEST_F(MainFormTest, AnInvitationIsToldInTheWindowInFrontWithAWayToJoin) {
+    auto form = startProgram();
+    auto feed = [&](const std::string& line) {
+        const std::string whole = line + "\r\n";
+        form->mainSock()->DispatchLine(whole.data(), whole.size());
+    };
+    feed(":irc.test 001 me :Welcome");
+    feed(":me!u@h JOIN :#here");
+    Channel* here = form->mainSock()->Windows().findByName("#here");
+    ASSERT_NE(here, nullptr);
+    auto* channelWindow = static_cast<TChanForm*>(here->view.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return channelWindow->isVisible(); }, 5000));
+    channelWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(channelWindow));
+    const std::string mark = sent(*form);
+
+    feed(":bob!u@h INVITE me :#party");
+    const LineStore& lines = here->state.lines();
+    EXPECT_EQ(lines.text(lines.lineCount() - 1),
+              QStringLiteral("*** bob 님이 #party 채널로 초대하셨습니다. ***"));
+    auto invites = [&] {
+        std::vector<TInviteForm*> open;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* invite = qobject_cast<TInviteForm*>(widget); invite && invite->isVisible())
+                open.push_back(invite);
+        return open;
+    };
+    ASSERT_EQ(invites().size(), 1u);
+    TInviteForm* party = invites().front();
+    EXPECT_EQ(party->parentWidget(), form.get());
+    EXPECT_EQ(child<QLabel>(*party, "Label1")->text(),
+              QStringLiteral("bob 님이 #party 채널로 초대하셨습니다."));
+    EXPECT_EQ(child<QPushButton>(*party, "Join")->text(), QStringLiteral("입장"));
+    EXPECT_EQ(sent(*form), mark) << "nothing is joined before the user says so";
+
+    for (const char* channel : {"#party", "#b", "#c", "#d"})
+        feed(std::string(":eve!u@h INVITE me :") + channel);
+    EXPECT_EQ(invites().size(), 3u);
+
+    child<QPushButton>(*party, "Join")->click();
+    EXPECT_EQ(sent(*form).substr(mark.size()), "JOIN #party\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return invites().size() == 2; }, 2000));
 }
 
 TEST_F(MainFormTest, LayoutIsStoredAtExitWithCrossedPositionKeysAndRestoredExactly) {
