@@ -34,6 +34,15 @@ public:
         messages.push_back(Asked{text, caption, buttons, owner});
         return takeFront(answers, buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok);
     }
+    // Recorded in `messages` (buttons YesNo) with its check box text in `checkTexts`; answered
+    // from `answers` (Yes when none) and `checks` (left as it was when none).
+    Answer askWithCheck(QObject* owner, const std::string& text, const std::string& caption,
+                        const std::string& checkText, bool& checked) override {
+        messages.push_back(Asked{text, caption, Buttons::YesNo, owner});
+        checkTexts.push_back(checkText);
+        checked = takeFront(checks, checked);
+        return takeFront(answers, Answer::Yes);
+    }
     // Recorded in `notices` and left open until closeNotices().
     void notify(QObject* owner, const std::string& text, const std::string& caption,
                 std::function<void()> closed) override {
@@ -79,6 +88,8 @@ public:
     std::vector<QString> saveStarts;         // where each save chooser started
     std::vector<FontChoice> fontInitials;    // the font each font chooser opened with
     std::deque<Answer> answers;
+    std::vector<std::string> checkTexts;  // of every question with a check box, in order
+    std::deque<bool> checks;              // whether the user ticks it
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<FontChoice>> fonts;

@@ -181,10 +181,7 @@ void TypedLine::runCommand(IrcServer& server, CommandLineWindow& window, std::st
             return;
         case ClientCommand::Kind::Away:
             server.typedLineSent(window.messageTarget());
-            if (command.text.empty())
-                server.Send("AWAY\r\n");
-            else
-                server.Send("AWAY :%s\r\n", command.text.c_str());
+            server.setAway(command.text);
             return;
         case ClientCommand::Kind::Ignore:
         case ClientCommand::Kind::Unignore:

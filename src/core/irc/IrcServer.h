@@ -70,6 +70,13 @@ public:
     virtual std::vector<std::string> joinedChannelNames() const { return {}; }
     // The people whose talk and offers are dropped; null: none kept.
     virtual IgnoreList* ignoreList() { return nullptr; }
+    // "/away message" ("" : back): "AWAY :message" or a bare "AWAY".
+    virtual void setAway(const std::string& message) {
+        if (message.empty())
+            Send("AWAY\r\n");
+        else
+            Send("AWAY :%s\r\n", message.c_str());
+    }
     // "WHOIS nick" for the window talking to `windowTarget` (a channel, a nick, "" the status
     // window): the replies are shown there as one block.
     virtual void askWhois(std::string_view nick, std::string_view windowTarget) {

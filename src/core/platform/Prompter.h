@@ -26,6 +26,10 @@ public:
     // owner: the window the box belongs to (a QWidget), or nullptr for none.
     virtual Answer message(QObject* owner, const std::string& text, const std::string& caption,
                            Buttons buttons = Buttons::Ok) = 0;
+    // A yes / no question with a check box under it ("다시 묻지 않기"); `checked` tells whether
+    // it was ticked when the box closed.  Closing the box otherwise is No.
+    virtual Answer askWithCheck(QObject* owner, const std::string& text, const std::string& caption,
+                                const std::string& checkText, bool& checked) = 0;
     // A box that nothing waits for: it is shown and the call returns at once, so the reading
     // of server lines goes on behind it.  `closed` runs when the user has closed it.
     virtual void notify(QObject* owner, const std::string& text, const std::string& caption,

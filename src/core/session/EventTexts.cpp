@@ -212,6 +212,11 @@ std::string ctcpReply(std::string_view nick, std::string_view reply) {
     return line({kEventColour, "*** ", nick, middle, reply, kLineEnd});
 }
 
+std::string invited(std::string_view nick, std::string_view channel) {
+    static const Words middle(" 님이 "), after(" 채널로 초대하셨습니다. ***");
+    return line({kEventColour, "*** ", nick, middle, channel, after, kLineEnd});
+}
+
 std::string serverNotice(std::string_view server, std::string_view text) {
     return line({"-", server, "- ", text, kLineEnd});
 }

@@ -70,6 +70,8 @@ std::string privateNotice(std::string_view nick, std::string_view text);
 std::string ctcpRequest(std::string_view nick, std::string_view request);
 std::string ctcpReply(std::string_view nick, std::string_view reply);
 std::string serverNotice(std::string_view server, std::string_view text);
+// Someone invited us to a channel (shown in the window in front).
+std::string invited(std::string_view nick, std::string_view channel);
 // Our own away state, as the server confirms it (306, 305).
 std::string ownAway();
 std::string ownBack();

@@ -3,6 +3,7 @@
 #include "core/session/MainSock.h"
 
 #include <QDateTime>
+#include <QMetaMethod>
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
@@ -167,7 +168,10 @@ void MainSock::connectionEnded(bool lost) {
         windowlessToRejoin_.clear();
     }
     context_.joinedChannels.clear();
-    ownAwayChanged(false);
+    // A lost connection made again goes away again (see welcomeReceived); the user's own end
+    // of it starts the next one present.
+    if (!lost) awayMessage_.clear();
+    if (!lost || awayMessage_.empty()) ownAwayChanged(false);
     if (lost)
         keepWindowsAfterDrop();
     else
@@ -229,6 +233,7 @@ void MainSock::welcomeReceived() {
     // The nick the server accepted is the one kept for the next start.
     saveOwnNick();
     if (rejoining) rejoinAfterDrop();
+    if (rejoining && !awayMessage_.empty()) Send("AWAY :%s\r\n", awayMessage_.c_str());
     // How the server sees us: the address a peer behind the internet can reach for DCC.
     Send("USERHOST %s\r\n", ownNick_.c_str());
     emit welcomed();
@@ -437,6 +442,23 @@ void MainSock::askWhois(std::string_view nick, std::string_view windowTarget) {
     // A refusal (no such nick) is shown where it was asked, as for a typed line.
     typedLineSent(windowTarget);
     IrcServer::askWhois(nick, windowTarget);
+}
+
+void MainSock::invited(std::string_view nick, std::string_view channel,
+                       std::string_view displayLine) {
+    // Without a window to tell it (no one listening), the status window has it.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&MainSock::invitedTo))) {
+        statusNote(displayLine);
+        return;
+    }
+    emit invitedTo(QByteArray(nick.data(), qsizetype(nick.size())),
+                   QByteArray(channel.data(), qsizetype(channel.size())),
+                   QByteArray(displayLine.data(), qsizetype(displayLine.size())));
+}
+
+void MainSock::setAway(const std::string& message) {
+    awayMessage_ = message;
+    IrcServer::setAway(message);
 }
 
 void MainSock::ownAwayChanged(bool away) {

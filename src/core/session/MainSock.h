@@ -3,6 +3,7 @@
 // the registries of channel and private windows, and the server-line handlers.  It registers us,
 // keeps the nick we are known by, and hands every received line to the status log and to its
 // handler.  Windows and DCC engines see it only as an IrcServer.
+#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -127,6 +128,8 @@ public:
     void askWhois(std::string_view nick, std::string_view windowTarget) override;
     // The server confirmed "/away" (306) and has not yet confirmed our return (305).
     bool away() const { return away_; }
+    // "/away": remembered, so that a connection made again after a loss is away again.
+    void setAway(const std::string& message) override;
 
     // Received bytes: complete CR LF lines are echoed to the status log and dispatched.
     void SplitLines(const char* data, size_t length) { connection_.SplitLines(data, length); }
@@ -186,6 +189,9 @@ signals:
     void serverFeaturesChanged();
     // We went away or came back (also when a connection ends: a new one starts present).
     void awayChanged(bool away);
+    // Someone invited us to a channel (CP949 bytes, or the server's encoding): the display line
+    // belongs in the window in front.
+    void invitedTo(const QByteArray& nick, const QByteArray& channel, const QByteArray& line);
 
 private:
     // ---- ConnectionEvents ----
@@ -205,6 +211,8 @@ private:
     void ownHostSeen(std::string_view host) override;
     void featuresChanged() override { emit serverFeaturesChanged(); }
     void ownAwayChanged(bool away) override;
+    void invited(std::string_view nick, std::string_view channel,
+                 std::string_view displayLine) override;
 
     // ---- CapEvents ----
     void sendCapLine(std::string_view line) override { connection_.sendLine(line); }
@@ -251,6 +259,7 @@ private:
     std::chrono::steady_clock::time_point typedAt_;
     IgnoreList ignoreList_;
     bool away_ = false;
+    std::string awayMessage_;  // of the user's last "/away"; "" : present
     ServerHandlers handlers_;
     // The public address the server sees us at (0: none known); a name lookup of an older
     // connection finds its token expired and changes nothing.

@@ -135,6 +135,19 @@ void ServerHandlers::OnNotice(const ParsedLine& line) {
     showPrivate(nick.view(), eventText::privateNotice(nick.view(), text));
 }
 
+// "INVITE ournick :#channel": told in the window in front, with a way to join.  Only what
+// names us counts (a server may relay invites to others with invite-notify).
+void ServerHandlers::OnInvite(const ParsedLine& line) {
+    if (ignoredSender(line) || !isOwnNick(line.param(0))) return;
+    std::string_view channelWord = line.param(1);
+    channelWord = channelWord.substr(0, channelWord.find(' '));
+    if (!isChannelName(channelWord)) return;
+    const FieldText<kNickText> nick(line.Nick);
+    const FieldText<kRestText> channel(channelWord);
+    context_.events.invited(nick.view(), channel.view(),
+                            eventText::invited(nick.view(), channel.view()));
+}
+
 void ServerHandlers::OnServerNotice(const ParsedLine& line) {
     noteInStatus(eventText::serverNotice(withoutColon(line.Server),
                                          line.restFrom(1).substr(0, kRestText)));

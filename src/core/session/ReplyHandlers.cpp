@@ -1,5 +1,6 @@
-// What the server says about channels and about us: MODE and TOPIC from users, and the numeric
-// replies of registration, channel modes, topics, names, bans and the channel listing.
+// What the server says about channels and about us: MODE and TOPIC from users and servers, and
+// the numeric replies of registration, channel modes, topics, names, bans and the channel
+// listing.
 #include <array>
 #include <string>
 
@@ -81,6 +82,11 @@ std::string shownParams(const ParsedLine& line, size_t index) {
     return std::string(withoutTrailingSpace(shown));
 }
 
+// Who made a change: a user's nick, or the name of the server that made it.
+std::string_view changedBy(const ParsedLine& line) {
+    return line.form == ParsedLine::Form::ServerPrefix ? withoutColon(line.Server) : line.Nick;
+}
+
 // "+tnkl * 10": the flags, key and limit a 324 reply reports.
 void applyChannelModes(ChannelState& channel, const ModeWords& modes) {
     // The limit is the argument of "l": the key's argument, when "k" comes first, is before it.
@@ -127,7 +133,7 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
     if (line.isTrailing(0) || !isChannelName(line.param(0))) return;
     const FieldText<kRestText> channel(line.param(0));
     const std::string modeText = shownParams(line, 1);
-    const FieldText<kNickText> nick(line.Nick);
+    const FieldText<kNickText> nick(changedBy(line));
     const FieldText<kRestText> shownModes(modeText);
     ShowLine(channel.view(), eventText::modeChange(nick.view(), shownModes.view()));
 
@@ -197,7 +203,7 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
 
 void ServerHandlers::OnTopic(const ParsedLine& line) {
     const FieldText<kRestText> channel(line.param(0));
-    const FieldText<kNickText> nick(line.Nick);
+    const FieldText<kNickText> nick(changedBy(line));
     const FieldText<kRestText> topic(line.restFrom(1));
     Channel* window = context_.channels.findByName(channel.view());
     if (window == nullptr) return;

@@ -43,13 +43,16 @@ const ServerHandlers::CommandEntry ServerHandlers::kUserCommands[] = {
     {"NOTICE", &ServerHandlers::OnNotice},   {"TOPIC", &ServerHandlers::OnTopic},
     {"KICK", &ServerHandlers::OnKick},       {"KILL", &ServerHandlers::OnKill},
     {"AWAY", &ServerHandlers::OnAway},       {"ACCOUNT", &ServerHandlers::OnAccount},
-    {"CHGHOST", &ServerHandlers::OnChgHost},
+    {"CHGHOST", &ServerHandlers::OnChgHost}, {"INVITE", &ServerHandlers::OnInvite},
 };
 
 // Other lines from the server itself: only numeric replies carry our nick in their target
-// field; these carry a channel, "AUTH" or the server's own name there.
+// field; these carry a channel, "AUTH" or the server's own name there.  A server (or services
+// behind it) sets modes and topics as a user does, after a netjoin above all.
 const ServerHandlers::CommandEntry ServerHandlers::kServerCommands[] = {
     {"NOTICE", &ServerHandlers::OnServerNotice},
+    {"MODE", &ServerHandlers::OnMode},
+    {"TOPIC", &ServerHandlers::OnTopic},
     {"KILL", &ServerHandlers::OnServerKill},
 };
 

@@ -57,6 +57,9 @@ public:
     virtual void channelKeyRefused(std::string_view /*channel*/) {}
     // The server confirmed that we are away (306) or back (305).
     virtual void ownAwayChanged(bool /*away*/) {}
+    // Someone invited us to a channel: the display line tells it, and the user may join.
+    virtual void invited(std::string_view /*nick*/, std::string_view /*channel*/,
+                         std::string_view /*displayLine*/) {}
 };
 
 class ServerHandlers {
@@ -168,6 +171,7 @@ private:
     void OnPrivmsg(const ParsedLine& line);
     void OnNotice(const ParsedLine& line);
     void OnServerNotice(const ParsedLine& line);
+    void OnInvite(const ParsedLine& line);
     void onPrivateCtcp(std::string_view nick, std::string_view text);
     void showPrivate(std::string_view nick, std::string_view displayLine);
     void noteInStatus(std::string_view displayLine);

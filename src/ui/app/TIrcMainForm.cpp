@@ -34,11 +34,10 @@
 #include "core/platform/IniFile.h"
 #include "core/platform/SettingsWriteAlarm.h"
 #include "core/session/ConnectionStatusText.h"
+#include "core/session/StatusNotes.h"
 #include "ui/app/FavoritesPane.h"
 #include "ui/app/PaneTitle.h"
 #include "ui/app/TrayIcon.h"
-#include "ui/platform/Colours.h"
-#include "ui/platform/WindowPlacement.h"
 #include "ui/app/UnreadChannelDelegate.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
@@ -46,11 +45,14 @@
 #include "ui/channel/WindowAttention.h"
 #include "ui/dcc/DccWindows.h"
 #include "ui/dialogs/TAboutForm.h"
+#include "ui/dialogs/TInviteForm.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
 #include "ui/lists/TChannelListForm.h"
+#include "ui/platform/Colours.h"
 #include "ui/platform/DBusNotificationSender.h"
 #include "ui/platform/PlainHeaderView.h"
+#include "ui/platform/ScreenKeeper.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/setup/TIrcConnectForm.h"
 
@@ -129,6 +131,7 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
       channelList_(core_.channelList()),
       favorites_(core_.favorites()) {
     setObjectName("IrcMainForm");
+    new ScreenKeeper(*this);
     setWindowTitle("Quib Version Alpha1");
     setWindowIcon(programIcon());
     QFont font(QStringLiteral("굴림"));
@@ -152,9 +155,11 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     connect(mainSock_, &MainSock::reconnectCountdown, this,
             &TIrcMainForm::showConnectionStatus);
     connect(mainSock_, &MainSock::awayChanged, this, &TIrcMainForm::showConnectionStatus);
+    connect(mainSock_, &MainSock::invitedTo, this, &TIrcMainForm::showInvite);
     connect(&joinedChannels_, &JoinedChannelModel::selectedChanged, this,
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
-    NickChanger = std::make_unique<TNickChanger>(*mainSock_);
+    // Owned by the main window, so that it opens in front of it (and is gone before it).
+    NickChanger = std::make_unique<TNickChanger>(*mainSock_, this);
     buildAttention();
     buildWindowKeys();
     buildDcc();
@@ -291,9 +296,7 @@ void TIrcMainForm::buildActions() {
 
     connect(ToServer, &QAction::triggered, this, &TIrcMainForm::ToServerExecute);
     connect(ToTray, &QAction::triggered, this, &TIrcMainForm::ToTrayExecute);
-    connect(Disconnect, &QAction::triggered, this, [this] {
-        if (mainSock_) mainSock_->DisconnectExecute();
-    });
+    connect(Disconnect, &QAction::triggered, this, &TIrcMainForm::DisconnectClick);
     connect(CancelConnect, &QAction::triggered, this, [this] {
         if (mainSock_) mainSock_->CancelConnectExecute();
     });
@@ -382,13 +385,33 @@ void TIrcMainForm::buildTray() {
             &TrayIcon::setUnreadMark);
     connect(TrayIcon1, &TrayIcon::reconnectRequested, this, &TIrcMainForm::N8Click);
     connect(TrayIcon1, &TrayIcon::disconnectRequested, this, [this] {
-        if (mainSock_ && mainSock_->state() != ConnectionState::Idle)
-            mainSock_->DisconnectExecute();
+        if (mainSock_ && mainSock_->state() != ConnectionState::Idle) DisconnectClick();
     });
     connect(TrayIcon1, &TrayIcon::joinRequested, this, &TIrcMainForm::CmdJoinClick);
     connect(TrayIcon1, &TrayIcon::channelListRequested, this, &TIrcMainForm::N1Click);
     connect(TrayIcon1, &TrayIcon::openRequested, this, &TIrcMainForm::restoreFromTray);
     connect(TrayIcon1, &TrayIcon::exitRequested, this, &TIrcMainForm::Action1Execute);
+}
+
+void TIrcMainForm::DisconnectClick() {
+    if (!mainSock_) return;
+    // The same keys that connect at one time disconnect at another: a live connection is not
+    // ended on one keystroke.
+    if (mainSock_->state() == ConnectionState::Connected && !confirmDisconnect()) return;
+    appendStatusNote(statusLog_, "사용자가 접속을 끊었습니다.\r\n");
+    mainSock_->DisconnectExecute();
+}
+
+bool TIrcMainForm::confirmDisconnect() {
+    constexpr std::string_view kAsk = "AskBeforeDisconnect";
+    if (!IniFile(paths_.settingsIni()).readBool("MyInfo", kAsk, true)) return true;
+    bool dontAskAgain = false;
+    const Answer answer = prompter_.askWithCheck(this, cp949::fromUtf8("서버와의 접속을 끊을까요?"),
+                                                 cp949::fromUtf8("접속끊기"),
+                                                 cp949::fromUtf8("다시 묻지 않기"), dontAskAgain);
+    if (answer != Answer::Yes) return false;
+    if (dontAskAgain) paths_.settings().writeInteger("MyInfo", kAsk, 0);
+    return true;
 }
 
 void TIrcMainForm::InitSockExecute() {
@@ -485,6 +508,7 @@ void TIrcMainForm::closeEvent(QCloseEvent* event) {
     if (!exitRequested_) {
         event->ignore();
         ToTrayExecute();
+        tellKeptRunningInTray();
         return;
     }
     event->accept();
@@ -567,6 +591,32 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
     showConnectionStatus();
 }
 
+void TIrcMainForm::showInvite(const QByteArray& nick, const QByteArray& channel,
+                              const QByteArray& line) {
+    const std::string_view shown(line.constData(), size_t(line.size()));
+    // Where the user looks: the channel or conversation window in front, else the status window.
+    QWidget* front = QApplication::activeWindow();
+    if (auto* channelWindow = qobject_cast<TChanForm*>(front))
+        channelWindow->channel().showLine(shown);
+    else if (auto* conversation = qobject_cast<TPrivateForm*>(front))
+        conversation->appendLine(shown);
+    else
+        statusLog_.appendDisplayLine(shown);
+
+    std::erase_if(invites_, [](const QPointer<TInviteForm>& open) { return open.isNull(); });
+    const std::string name(channel.constData(), size_t(channel.size()));
+    for (const QPointer<TInviteForm>& open : invites_)
+        if (open->channel() == name) return;
+    if (invites_.size() >= kMaxInviteWindows || !mainSock_) return;
+    const QString text =
+        DisplayEncoding::toUnicode(std::string_view(nick.constData(), size_t(nick.size()))) +
+        QStringLiteral(" 님이 ") + DisplayEncoding::toUnicode(name) +
+        QStringLiteral(" 채널로 초대하셨습니다.");
+    auto* invite = new TInviteForm(text, name, *mainSock_, this);
+    invites_.push_back(invite);
+    invite->show();
+}
+
 void TIrcMainForm::showConnectionStatus() {
     if (!mainSock_) return;
     StaticText2->setText(DisplayEncoding::toUnicode(nickStatusText(mainSock_->OwnNick())));
@@ -614,6 +664,17 @@ bool TIrcMainForm::eventFilter(QObject* watched, QEvent* event) {
 // Once FormDestroy has released the connection, the dialogs have nothing to send through.
 void TIrcMainForm::ToServerExecute() {
     if (mainSock_) IrcConnectForm->exec();
+}
+
+void TIrcMainForm::tellKeptRunningInTray() {
+    // Once a run: a user who closed the window learns where the program went and how to end it.
+    if (isVisible() || !notificationSender_ || toldKeptRunning_) return;
+    toldKeptRunning_ = true;
+    notificationSender_->show(QStringLiteral("Quib"),
+                              QStringLiteral("Quib은 트레이에서 계속 실행됩니다. 끝내려면 트레이 "
+                                             "아이콘의 메뉴에서 \"프로그램 끝내기(X)\"를 "
+                                             "고르세요."),
+                              [this] { restoreFromTray(); });
 }
 
 void TIrcMainForm::ToTrayExecute() {
@@ -698,10 +759,10 @@ void TIrcMainForm::ToolDCCSendClick() {
 
 void TIrcMainForm::openDccChooser(TDCCNickList::Mode mode) {
     if (!mainSock_) return;
-    // One chooser at a time, without an owner: a new one replaces the last.
+    // One chooser at a time, in front of the main window: a new one replaces the last.
     DccNickChooser.reset();
     DccNickChooser =
-        std::make_unique<TDCCNickList>(mode, dccChooserChannels(), *mainSock_, prompter_);
+        std::make_unique<TDCCNickList>(mode, dccChooserChannels(), *mainSock_, prompter_, this);
     DccNickChooser->exec();
 }
 

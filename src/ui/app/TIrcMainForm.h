@@ -4,6 +4,7 @@
 // sends it to the tray; the exit commands end the program.
 #include <QMainWindow>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,7 @@ class TDebugStatus;
 class TIrcConnectForm;
 class TJoinForm;
 class TChannelListForm;
+class TInviteForm;
 class TNickChanger;
 
 class TIrcMainForm : public QMainWindow, public ChannelWindowFactory, public PrivateWindowFactory {
@@ -120,13 +122,20 @@ private:
     void carryConnectAction(QAction* action);
     // StaticText2: the nickname in force; StaticText1: the server and the connection state.
     void showConnectionStatus();
+    // An invitation to a channel: a line in the window in front, and a small window that joins.
+    void showInvite(const QByteArray& nick, const QByteArray& channel, const QByteArray& line);
     void N8Click();  // the tray's "다시 접속하기"
     void N1Click();  // "개설된 모든 채널목록보기(&R)" and the tray's "채널리스트 보기"
     // "프로그램을 시작할때 자동으로 접속시작": the connect dialog's "접속시작" with what it saved.
     void autoConnect();
 
     void ToServerExecute();
+    // "접속끊기" from the menu, the keyboard or the tray: while connected it asks first (unless
+    // the user said not to), and the status window records the user's disconnect.
+    void DisconnectClick();
+    bool confirmDisconnect();
     void ToTrayExecute();
+    void tellKeptRunningInTray();
     void restoreFromTray();
     void CmdJoinClick();
     void N2Click();
@@ -167,6 +176,11 @@ private:
     std::unique_ptr<DccWindows> dccWindows_;
     // Children of this window: they outlive the conversation windows that report to them.
     DBusNotificationSender* notificationSender_ = nullptr;
+    bool toldKeptRunning_ = false;
+    // Open invitation windows; a few at most, one per channel: invites cost a stranger nothing.
+    static constexpr size_t kMaxInviteWindows = 3;
+    std::vector<QPointer<TInviteForm>>
+        invites_;  // the first close said the program runs on in the tray
     WindowAttention* attention_ = nullptr;
     std::function<void()> balloonClicked_;  // the tray balloon last shown
     QPersistentModelIndex selectedChannelItem_;

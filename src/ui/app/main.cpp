@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     const quib::AppPaths paths = quib::AppPaths::forExecutable();
 
     quib::TIrcMainForm mainForm(std::make_unique<quib::QuibCore>(paths, prompter));
+    prompter.setDefaultOwner(&mainForm);
     // exit(), not quit(): quit() first asks every window to close, and a window that only hides
     // would cancel it.  exit() also ends any nested loop of a message box still open.
     QObject::connect(&mainForm, &quib::TIrcMainForm::programEnded, &app,

@@ -1,5 +1,7 @@
 #include "ui/platform/WidgetPrompter.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -13,9 +15,6 @@
 namespace quib {
 
 namespace {
-QWidget* ownerWidget(QObject* owner) {
-    return qobject_cast<QWidget*>(owner);
-}
 
 QMessageBox::StandardButtons standardButtons(Buttons buttons) {
     switch (buttons) {
@@ -57,6 +56,14 @@ Answer answerOf(int clicked, Buttons buttons) {
 }
 }  // namespace
 
+QWidget* WidgetPrompter::ownerFor(QObject* owner) const {
+    if (auto* widget = qobject_cast<QWidget*>(owner)) return widget;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (defaultOwner_ && defaultOwner_->isVisible()) return defaultOwner_;
+    return nullptr;
+}
+
 // Every box lives on the heap behind a guard: its owner may be destroyed while it is open (the
 // server connection ends and takes the channel window with it), and a box on the stack would
 // then be freed twice.  A box that went with its owner counts as the negative answer.
@@ -64,7 +71,7 @@ Answer WidgetPrompter::message(QObject* owner, const std::string& text, const st
                                Buttons buttons) {
     QPointer<QMessageBox> box =
         new QMessageBox(QMessageBox::NoIcon, cp949::toUnicode(caption), cp949::toUnicode(text),
-                        standardButtons(buttons), ownerWidget(owner));
+                        standardButtons(buttons), ownerFor(owner));
     // Texts often carry what a server or peer sent; never let them be read as markup.
     box->setTextFormat(Qt::PlainText);
     if (buttons == Buttons::OkCancel || buttons == Buttons::SendCancel)
@@ -80,12 +87,29 @@ Answer WidgetPrompter::message(QObject* owner, const std::string& text, const st
     return answerOf(clicked, buttons);
 }
 
+Answer WidgetPrompter::askWithCheck(QObject* owner, const std::string& text,
+                                    const std::string& caption, const std::string& checkText,
+                                    bool& checked) {
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Question, cp949::toUnicode(caption), cp949::toUnicode(text),
+                        QMessageBox::Yes | QMessageBox::No, ownerFor(owner));
+    box->setTextFormat(Qt::PlainText);
+    box->setEscapeButton(QMessageBox::No);
+    box->setCheckBox(new QCheckBox(cp949::toUnicode(checkText)));
+    box->checkBox()->setChecked(checked);
+    const int clicked = box->exec();
+    if (!box) return Answer::No;
+    checked = box->checkBox()->isChecked();
+    delete box.data();
+    return answerOf(clicked, Buttons::YesNo);
+}
+
 // Shown without a loop of its own: the box deletes itself when closed, or goes with its owner
 // (then `closed` still runs, as the box is gone).
 void WidgetPrompter::notify(QObject* owner, const std::string& text, const std::string& caption,
                             std::function<void()> closed) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, cp949::toUnicode(caption),
-                                cp949::toUnicode(text), QMessageBox::Ok, ownerWidget(owner));
+                                cp949::toUnicode(text), QMessageBox::Ok, ownerFor(owner));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
@@ -116,23 +140,23 @@ std::optional<QString> runFileDialog(QWidget* owner, const QString& title,
 }  // namespace
 
 std::optional<QString> WidgetPrompter::chooseFolder(QObject* owner, const std::string& title) {
-    return runFileDialog(ownerWidget(owner), cp949::toUnicode(title), QFileDialog::Directory);
+    return runFileDialog(ownerFor(owner), cp949::toUnicode(title), QFileDialog::Directory);
 }
 
 std::optional<QString> WidgetPrompter::chooseOpenFile(QObject* owner, const std::string& title) {
-    return runFileDialog(ownerWidget(owner), cp949::toUnicode(title), QFileDialog::ExistingFile);
+    return runFileDialog(ownerFor(owner), cp949::toUnicode(title), QFileDialog::ExistingFile);
 }
 
 std::optional<QString> WidgetPrompter::chooseSaveFile(QObject* owner, const std::string& title,
                                                       const QString& startPath) {
-    return runFileDialog(ownerWidget(owner), cp949::toUnicode(title), QFileDialog::AnyFile,
-                         startPath, true);
+    return runFileDialog(ownerFor(owner), cp949::toUnicode(title), QFileDialog::AnyFile, startPath,
+                         true);
 }
 
 std::optional<FontChoice> WidgetPrompter::chooseFont(QObject* owner, const FontChoice& initial) {
     QFont start(initial.family);
     if (initial.pointSize > 0) start.setPointSize(initial.pointSize);
-    QPointer<QFontDialog> dialog = new QFontDialog(start, ownerWidget(owner));
+    QPointer<QFontDialog> dialog = new QFontDialog(start, ownerFor(owner));
     const int result = dialog->exec();
     if (!dialog) return std::nullopt;
     const QFont font = dialog->selectedFont();
@@ -143,7 +167,7 @@ std::optional<FontChoice> WidgetPrompter::chooseFont(QObject* owner, const FontC
 
 std::optional<QString> WidgetPrompter::askText(QObject* owner, const std::string& title,
                                                const std::string& label, const QString& initial) {
-    QPointer<QInputDialog> dialog = new QInputDialog(ownerWidget(owner));
+    QPointer<QInputDialog> dialog = new QInputDialog(ownerFor(owner));
     dialog->setWindowTitle(cp949::toUnicode(title));
     dialog->setLabelText(cp949::toUnicode(label));
     dialog->setTextValue(initial);

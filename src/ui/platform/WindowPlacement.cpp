@@ -44,7 +44,10 @@ QScreen* screenInUse() {
 }
 
 void keepOnScreen(QWidget& window) {
-    const QRect area = availableArea(window);
+    keepInside(window, availableArea(window));
+}
+
+void keepInside(QWidget& window, const QRect& area) {
     if (!area.isValid()) return;
     const QMargins margins = frameMargins(window);
     const QRect frame = window.geometry().marginsAdded(margins);

@@ -22,6 +22,8 @@ QScreen* screenInUse();
 // Moves and shrinks the window (its frame counted) so it lies wholly in the available area of
 // its screen.  Works on a hidden window too, from its intended geometry.
 void keepOnScreen(QWidget& window);
+// The same for a given area (a screen's available geometry).
+void keepInside(QWidget& window, const QRect& area);
 
 // A stored place the user chose is kept as long as the title bar stays on the screen: the window
 // is moved only as far as it takes to bring its top left corner (and a little room right of it)

@@ -99,6 +99,10 @@ void TAddServer::buildControls() {
     EncodingBox->setObjectName(QStringLiteral("EncodingBox"));
     EncodingBox->setToolTip(QStringLiteral("인코딩"));
     EncodingBox->addItems({QStringLiteral("CP949"), QStringLiteral("UTF-8")});
+    // What must be filled says so while it is empty.
+    for (QLineEdit* required : {EditAddress, EditPort})
+        required->setPlaceholderText(QStringLiteral("꼭 써야 합니다"));
+    EditDesc->setPlaceholderText(QStringLiteral("꼭 써야 합니다 (서버 목록에 보이는 이름)"));
     StaticText5 = makeLabel(ServerEditor, "StaticText5",
                             QStringLiteral("주의 : 암호가 걸려있는 서버일때만 암호를 넣으세요."));
 
@@ -174,8 +178,17 @@ bool TAddServer::readFields(ServerList::Server& server) {
     server.useTls = UseTls->isChecked();
     server.certFile = cp949::fromUnicode(EditCertFile->text().trimmed());
     server.utf8 = EncodingBox->currentIndex() == 1;
-    if (server.description.empty() || server.address.empty() || server.port.empty()) {
-        prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
+    // The box names the first empty field, top to bottom, and the caret goes there.
+    const std::pair<bool, std::pair<QWidget*, const char*>> required[] = {
+        {server.address.empty(), {EditAddress, "서버주소"}},
+        {server.port.empty(), {EditPort, "서버포트"}},
+        {server.description.empty(), {EditDesc, "서버 설명"}},
+    };
+    for (const auto& [empty, field] : required) {
+        if (!empty) continue;
+        prompter_.message(
+            this, cp949::fromUtf8(std::string("'") + field.second + "' 칸을 채워주세요."), "-_-");
+        field.first->setFocus(Qt::OtherFocusReason);
         return false;
     }
     bool number = false;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/dcc/ReceivePolicy.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Autostart.h"
 #include "core/platform/Cp949.h"
@@ -392,7 +393,8 @@ void TIrcConnectForm::OnCreateActExecute() {
     DccAutoAccept->setChecked(profile_.dccAutoAccept);
     profile_.dccPassive = settings.readBool(kMyInfo, "DccPassive", false);
     DccPassive->setChecked(profile_.dccPassive);
-    FileResume->setCurrentIndex(settings.readInteger(kMyInfo, "Resume", 0));
+    // What a download does now: asking, while nothing else is stored.
+    FileResume->setCurrentIndex(int(readReceivePolicy(paths_).existingFile));
     loadSasl(settings);
 
     // A chosen server that has gone from the file selects its neighbour in name order.
@@ -412,11 +414,17 @@ void TIrcConnectForm::OnCreateActExecute() {
 }
 
 bool TIrcConnectForm::identityComplete() {
-    if (!ConnectEditNick->text().isEmpty() && !ConnectEditAltNick->text().isEmpty() &&
-        !ConnectEditName->text().isEmpty())
-        return true;
-    prompter_.message(nullptr, cp949::fromUtf8("빈칸을 채워주세요."), "-_-");
-    return false;
+    const std::pair<QLineEdit*, const char*> required[] = {{ConnectEditNick, "닉네임"},
+                                                           {ConnectEditAltNick, "다른닉네임"},
+                                                           {ConnectEditName, "실제이름"}};
+    for (const auto& [edit, name] : required) {
+        if (!edit->text().isEmpty()) continue;
+        prompter_.message(this, cp949::fromUtf8(std::string("'") + name + "' 칸을 채워주세요."),
+                          "-_-");
+        edit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void TIrcConnectForm::takeIdentityFromEdits() {

@@ -296,6 +296,63 @@ TEST_F(ConnectionLife, ChannelsPastTheWindowBoundAreJoinedAgainAfterADrop) {
     EXPECT_EQ(peer().received().find("JOIN #c\r\n"), std::string::npos);
 }
 
+// A user who was away is away again after an automatic reconnection, and the state keeps
+// "자리비움" meanwhile; one who came back, or ended the connection, starts the next one present.
+TEST_F(ConnectionLife, AwayOutlivesALostConnection) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> away;  // "/away" texts given before the drop, in order
+        bool userEnds;                  // the user disconnects instead of a drop
+        bool awayAgain;
+    };
+    const Case cases[] = {
+        {"away", {"점심 먹으러"}, false, true},
+        {"away, then back", {"lunch", ""}, false, false},
+        {"away, then the user ends it", {"lunch"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect();
+        say(":irc.test 001 quibtest :Welcome");
+        for (const std::string& text : c.away) {
+            h.sock.setAway(cp949::fromUtf8(text));
+            say(text.empty() ? ":irc.test 305 quibtest :You are no longer marked as being away"
+                             : ":irc.test 306 quibtest :You have been marked as being away");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.sock.away() == !c.away.back().empty(); }));
+        if (c.userEnds) {
+            h.sock.DisconnectExecute();
+            ASSERT_TRUE(h.waitForState(ConnectionState::Idle));
+            h.sock.CreateSocket();
+            ASSERT_TRUE(h.sock.StartConnect(h.profile.serverAddress, h.profile.serverPort));
+        } else {
+            peer().readAvailable();
+            peer().close();
+            ASSERT_TRUE(h.waitForState(ConnectionState::ReconnectWait));
+            EXPECT_EQ(h.sock.away(), c.awayAgain);
+            for (int second = 0; second < 60 && h.sock.state() == ConnectionState::ReconnectWait;
+                 ++second)
+                ASSERT_TRUE(h.ticker.tick());
+        }
+        ASSERT_TRUE(server.accept());
+        ASSERT_TRUE(peer().waitForLine("USER "));
+        say(":irc.test 001 quibtest :Welcome back");
+        say("PING :done");
+        ASSERT_TRUE(peer().waitForLine("PONG :done"));
+        const std::string again = "AWAY :" + cp949::fromUtf8(c.away.front()) + "\r\n";
+        EXPECT_EQ(peer().received().find("AWAY") != std::string::npos, c.awayAgain)
+            << peer().received();
+        if (c.awayAgain) {
+            EXPECT_NE(peer().received().find(again), std::string::npos);
+            say(":irc.test 306 quibtest :You have been marked as being away");
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return h.sock.away() == c.awayAgain; }));
+        h.sock.DisconnectExecute();
+        ASSERT_TRUE(h.waitForState(ConnectionState::Idle));
+        h.sock.CreateSocket();
+    }
+}
+
 TEST_F(ConnectionLife, FailedAttemptsWaitLongerWithoutABox) {
     connectAndJoin();
     server.stopListening();

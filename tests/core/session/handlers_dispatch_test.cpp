@@ -1,5 +1,6 @@
 // PING, channel talk, CTCP and the lines that must change nothing.
 #include <QRandomGenerator>
+#include <QSignalSpy>
 
 #include "support/MainSockHarness.h"
 
@@ -145,6 +146,47 @@ TEST_F(Dispatch, TheStatusLogShowsEachServerLineOnceAndNoPings) {
         read(std::string(c.line) + "\r\n");
         EXPECT_EQ(statusLines(), c.shown);
     }
+}
+
+// An invitation that names us is told (where the user looks, once a window listens; in the
+// status window without one) so that the user can join; others are not.
+TEST_F(Dispatch, AnInvitationToUsIsTold) {
+    joinAsMe({});
+    ASSERT_TRUE(sock.ignoreList()->add("mallory"));
+    struct Case {
+        const char* line;
+        const char* told;  // nullptr: no invitation told
+    };
+    const Case cases[] = {
+        {":bob!u@host.net INVITE me :#elsewhere",
+         "*** bob 님이 #elsewhere 채널로 초대하셨습니다. ***"},
+        {":bob!u@host.net INVITE ME #plain", "*** bob 님이 #plain 채널로 초대하셨습니다. ***"},
+        {":bob!u@host.net INVITE other :#x", nullptr},
+        {":bob!u@host.net INVITE me :nochannel", nullptr},
+        {":bob!u@host.net INVITE me", nullptr},
+        {":mallory!u@host.net INVITE me :#spam", nullptr},  // the ignore list's own note only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        statusLog.clear();
+        feed(c.line);
+        const std::vector<std::string> lines = statusLines();
+        if (c.told) {
+            EXPECT_EQ(lines, std::vector<std::string>{k(c.told)});
+        } else {
+            for (const std::string& line : lines)
+                EXPECT_EQ(line.find(k("초대")), std::string::npos) << line;
+        }
+        EXPECT_TRUE(sent().empty()) << "nothing is joined without the user";
+    }
+
+    QSignalSpy told(&sock, &MainSock::invitedTo);
+    statusLog.clear();
+    feed(":bob!u@host.net INVITE me :#elsewhere");
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.at(0).at(0).toByteArray(), "bob");
+    EXPECT_EQ(told.at(0).at(1).toByteArray(), "#elsewhere");
+    EXPECT_EQ(statusLog.lineCount(), 0) << "the window listening shows it";
 }
 
 TEST_F(Dispatch, DisplayLinesAreCutOnACharacterAndStillEndTheLine) {

@@ -308,6 +308,44 @@ TEST_F(Membership, TrailingParametersShowWithoutTheirColon) {
     }
 }
 
+// A server (or services behind it) changes statuses, flags and the topic as a user does, after
+// a netjoin above all: the change is applied and shown under the server's name.
+TEST_F(Membership, ModesAndTopicsFromTheServerApplyAsAUsersDo) {
+    struct Case {
+        const char* line;
+        const char* shown;
+        const char* nicks;  // sorted captions after the line
+        const char* flags;  // indicators after the line
+    };
+    const Case cases[] = {
+        {":irc.test MODE #m +o c", "irc.test 님이 +o c (을)를 설정하셨습니다. ***", "+b @c @d a",
+         ""},
+        {":services.test MODE #m -o+v d :a",
+         "services.test 님이 -o+v d a (을)를 설정하셨습니다. ***", "+a +b c d", ""},
+        {":irc.test MODE #m +nt", "irc.test 님이 +nt (을)를 설정하셨습니다. ***", "+b @d a c",
+         "n t"},
+        {":irc.test TOPIC #m :after the split",
+         "irc.test 님이 방제를 'after the split' 로 설정하셨습니다.", "+b @d a c", ""},
+    };
+    joinAsMe({"#m"});
+    FakeChannelView& w = *window("#m");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        w.state.members().clear();
+        w.state.members().addMany({{"a", Rank::Plain}, {"+b", Rank::Voice}, {"c", Rank::Plain}});
+        w.state.members().add("@d", Rank::Op);
+        w.state.clearModes();
+        w.lines.clear();
+
+        feed(c.line);
+
+        EXPECT_EQ(w.lines, std::vector<std::string>{event(c.shown)});
+        EXPECT_EQ(sortedCaptions("#m"), words(c.nicks));
+        EXPECT_EQ(modeIndicators(w.state), c.flags);
+    }
+    EXPECT_EQ(w.state.topic(), "after the split");
+}
+
 // The joined-channel list shows each channel's member count and topic and follows them.
 TEST_F(Membership, TheJoinedChannelListShowsCountsAndTopics) {
     auto cell = [&](int row, int column) {

@@ -3,6 +3,8 @@
 // window back, and the two lines at the top follow the nick and the state.
 #include <QLabel>
 
+#include "core/channel/LineStore.h"
+#include "core/platform/Cp949.h"
 #include "core/session/MainSock.h"
 #include "mainform_fixture.h"
 #include "support/LoopbackServer.h"
@@ -42,6 +44,66 @@ TEST_F(MainFormConnectionControls, TrayReconnectsWithTheProfileAndDisconnects) {
     EXPECT_TRUE(server.connection().waitForLine("QUIT :"));
     EXPECT_EQ(stateText->text(), QStringLiteral("서버: 접속 안 됨"));
     EXPECT_EQ(child<QAction>(*form, "ConnectToServer")->text(), QStringLiteral("접속(&C)"));
+}
+
+// The connection menu's first item connects at one time and disconnects at another: while
+// connected, "접속끊기" (menu, keyboard or tray) asks first, until the user says not to ask again,
+// and the status window records the user's disconnect.
+TEST_F(MainFormConnectionControls, DisconnectingALiveConnectionAsksFirst) {
+    LoopbackServer server;
+    auto form = startProgram();
+    form->profile().serverAddress = "127.0.0.1";
+    form->profile().serverPort = std::to_string(server.port());
+    form->profile().nickName = "asker";
+    form->profile().userId = "u";
+    auto connectAgain = [&] {
+        trigger(*form, "N8");
+        ASSERT_TRUE(server.accept());
+        ASSERT_TRUE(server.connection().waitForLine("NICK asker"));
+        ASSERT_TRUE(server.connection().send(":irc.test 001 asker :Welcome\r\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->mainSock()->registered(); }));
+    };
+    auto saidSince = [&](int64_t mark) {
+        const LineStore& log = form->statusLog();
+        for (int64_t i = mark; i < log.lineCount(); ++i)
+            if (log.text(i) == QStringLiteral("사용자가 접속을 끊었습니다.")) return true;
+        return false;
+    };
+    struct Case {
+        const char* action;  // the connection menu's first item, the menu item, the tray's
+        Answer answer;
+        bool dontAskAgain;
+        bool asked;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"ConnectToServer", Answer::No, true, true, false},
+        {"Disconnect", Answer::Yes, false, true, true},
+        {"D1", Answer::Yes, true, true, true},
+        {"ConnectToServer", Answer::No, false, false, true},  // not asked any more
+    };
+    connectAgain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        if (form->mainSock()->state() != ConnectionState::Connected) connectAgain();
+        prompter.messages.clear();
+        prompter.answers = {c.answer};
+        prompter.checks = {c.dontAskAgain};
+        const int64_t mark = form->statusLog().lineCount();
+        trigger(*form, c.action);
+        ASSERT_EQ(prompter.messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(prompter.messages[0].text, cp949::fromUtf8("서버와의 접속을 끊을까요?"));
+            EXPECT_EQ(prompter.messages[0].owner, form.get());
+            EXPECT_EQ(prompter.checkTexts.back(), cp949::fromUtf8("다시 묻지 않기"));
+        }
+        EXPECT_EQ(form->mainSock()->state() == ConnectionState::Idle, c.ended);
+        EXPECT_EQ(saidSince(mark), c.ended);
+        if (c.ended) {
+            EXPECT_TRUE(server.connection().waitForLine("QUIT :"));
+        }
+    }
+    EXPECT_EQ(settings().readString("MyInfo", "AskBeforeDisconnect", ""), "0");
 }
 
 // Ending the program says goodbye: the others read our QUIT, not "Client closed connection".

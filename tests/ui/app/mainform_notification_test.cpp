@@ -129,5 +129,30 @@ TEST_F(MainFormNotifications, TheSettingTurnsTheDesktopNotificationsOff) {
     EXPECT_TRUE(service.calls().empty());
 }
 
+// The close box hides the window in the tray: the first time in a run, a message says that the
+// program runs on there and how to end it; a new start says it once again.
+TEST_F(MainFormNotifications, TheFirstCloseSaysTheProgramRunsOnInTheTray) {
+    TrayIcon::answerAreaAvailable(true);
+    for (size_t start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        form =
+            std::make_unique<TIrcMainForm>(std::make_unique<QuibCore>(install.paths(), prompter));
+        for (int close = 0; close < 2; ++close) {
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            EXPECT_FALSE(form->close());
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_TRUE(form->trayIcon()->isVisible());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service.calls().size() > start; }, 5000));
+        QTest::qWait(200);  // a second Notify call would be on its way by now
+        ASSERT_EQ(service.calls().size(), start + 1);
+        EXPECT_EQ(service.calls().back().body,
+                  QStringLiteral("Quib은 트레이에서 계속 실행됩니다. 끝내려면 트레이 아이콘의 "
+                                 "메뉴에서 \"프로그램 끝내기(X)\"를 고르세요."));
+    }
+    TrayIcon::answerAreaAvailable(std::nullopt);
+}
+
 }  // namespace
 }  // namespace quib::test

@@ -1,9 +1,11 @@
 // Start-up, layout, tray and exit of the main window, and the connection menu item.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTimer>
@@ -16,11 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "ui/app/TrayIcon.h"
-#include "ui/channel/TDebugStatus.h"
-#include "ui/dialogs/TNickChanger.h"
-#include "mainform_fixture.h"
+#include "core/channel/ChannelWindowList.h"
+#include "core/channel/LineStore.h"
 #include "core/platform/Socket.h"
+#include "mainform_fixture.h"
+#include "ui/app/TrayIcon.h"
+#include "ui/channel/TChanForm.h"
+#include "ui/channel/TDebugStatus.h"
+#include "ui/dialogs/TInviteForm.h"
+#include "ui/dialogs/TNickChanger.h"
 
 namespace quib::test {
 namespace {
@@ -52,6 +58,93 @@ TEST_F(MainFormTest, AStoredPlacePastTheScreensEdgeIsPulledBackWhole) {
     EXPECT_TRUE(area.contains(form->frameGeometry()))
         << form->frameGeometry().x() << "," << form->frameGeometry().y();
     EXPECT_EQ(form->size(), QSize(300, 400));
+}
+
+// Every other window, whoever places it (a dialog centred over a window near the bottom, a
+// prompt placed for a larger screen), opens whole on the screen of the main window; one that
+// fits stays where it was put, and one the user moves later is not moved back.
+TEST_F(MainFormTest, EveryWindowOpensWholeOnTheMainWindowsScreen) {
+    auto form = startProgram();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QRect area = form->screen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QPoint at;
+        QSize size;
+        bool owned;  // a dialog of the main window, or a window of its own
+    };
+    const Case cases[] = {
+        {"below the bottom", {area.left() + 100, area.bottom() - 50}, {300, 200}, true},
+        {"past the right edge", {area.right() - 40, area.top() + 40}, {300, 200}, false},
+        {"above and left", {area.left() - 500, area.top() - 500}, {200, 150}, false},
+        {"larger than the screen", {area.left() + 10, area.top() + 10}, area.size() * 2, true},
+        {"already whole", {area.left() + 50, area.top() + 60}, {200, 150}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window(c.owned ? form.get() : nullptr);
+        window.resize(c.size);
+        window.move(c.at);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (std::string(c.what) == "already whole") {
+            EXPECT_EQ(window.pos(), c.at);
+        }
+        // The user's own move later is left alone, also over a hide and show.
+        window.move(area.right() - 20, area.top() + 30);
+        window.hide();
+        window.show();
+        EXPECT_EQ(window.pos(), QPoint(area.right() - 20, area.top() + 30));
+    }
+}
+
+// An invitation shows a line in the window in front and a small window whose "입장" joins;
+// one window per channel and three at most, for invites cost a stranger nothing.
+TEST_F(MainFormTest, AnInvitationIsToldInTheWindowInFrontWithAWayToJoin) {
+    auto form = startProgram();
+    auto feed = [&](const std::string& line) {
+        const std::string whole = line + "\r\n";
+        form->mainSock()->DispatchLine(whole.data(), whole.size());
+    };
+    feed(":irc.test 001 me :Welcome");
+    feed(":me!u@h JOIN :#here");
+    Channel* here = form->mainSock()->Windows().findByName("#here");
+    ASSERT_NE(here, nullptr);
+    auto* channelWindow = static_cast<TChanForm*>(here->view.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return channelWindow->isVisible(); }, 5000));
+    channelWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(channelWindow));
+    const std::string mark = sent(*form);
+
+    feed(":bob!u@h INVITE me :#party");
+    const LineStore& lines = here->state.lines();
+    EXPECT_EQ(lines.text(lines.lineCount() - 1),
+              QStringLiteral("*** bob 님이 #party 채널로 초대하셨습니다. ***"));
+    auto invites = [&] {
+        std::vector<TInviteForm*> open;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* invite = qobject_cast<TInviteForm*>(widget); invite && invite->isVisible())
+                open.push_back(invite);
+        return open;
+    };
+    ASSERT_EQ(invites().size(), 1u);
+    TInviteForm* party = invites().front();
+    EXPECT_EQ(party->parentWidget(), form.get());
+    EXPECT_EQ(child<QLabel>(*party, "Label1")->text(),
+              QStringLiteral("bob 님이 #party 채널로 초대하셨습니다."));
+    EXPECT_EQ(child<QPushButton>(*party, "Join")->text(), QStringLiteral("입장"));
+    EXPECT_EQ(sent(*form), mark) << "nothing is joined before the user says so";
+
+    for (const char* channel : {"#party", "#b", "#c", "#d"})
+        feed(std::string(":eve!u@h INVITE me :") + channel);
+    EXPECT_EQ(invites().size(), 3u);
+
+    child<QPushButton>(*party, "Join")->click();
+    EXPECT_EQ(sent(*form).substr(mark.size()), "JOIN #party\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return invites().size() == 2; }, 2000));
 }
 
 TEST_F(MainFormTest, LayoutIsStoredAtExitWithCrossedPositionKeysAndRestoredExactly) {

@@ -12,15 +12,16 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "core/app/QuibCore.h"
 #include "core/platform/Cp949.h"
 #include "support/MainSockHarness.h"
-#include "core/app/QuibCore.h"
 #include "support/RecordingDccHandler.h"
 #include "support/RecordingPrompter.h"
 #include "support/Widgets.h"
 #include "ui/app/TIrcMainForm.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/dcc/TDCCNickList.h"
+#include "ui/dialogs/TNickChanger.h"
 
 namespace quib::test {
 namespace {
@@ -174,6 +175,9 @@ protected:
             QPointer<TDCCNickList> chooser = form->dccNickChooser();
             ASSERT_NE(chooser, nullptr);
             EXPECT_TRUE(chooser->isModal());
+            // Owned by the main window: in front of it, never behind the program's windows.
+            EXPECT_EQ(chooser->parentWidget(), form.get());
+            EXPECT_EQ(form->nickChanger()->parentWidget(), form.get());
             ran = true;
             inside(*chooser);
             if (chooser && chooser->isVisible()) chooser->reject();
@@ -216,7 +220,7 @@ TEST_F(DccChooserFromMenu, OpeningItAgainLeavesOne) {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<TDCCNickList*>(widget)) ++choosers;
         EXPECT_EQ(choosers, 1);
-        EXPECT_EQ(chooser.parent(), nullptr);
+        EXPECT_EQ(chooser.parent(), form.get());
     });
     EXPECT_TRUE(starts.started.empty());
 }

@@ -106,6 +106,37 @@ TEST(WidgetPrompterTest, OwnerDestroyedWhileTheBoxIsOpen) {
     EXPECT_FALSE(prompter.chooseFont(fontOwner, FontChoice{"Sans", 10}).has_value());
 }
 
+// A box that names no owner still belongs to a window of ours, so that it opens in front of it:
+// the window in front, else the main window while it is shown.
+TEST(WidgetPrompterTest, ABoxWithoutAnOwnerBelongsToTheWindowInFront) {
+    test::ensureApplication();
+    WidgetPrompter prompter;
+    QWidget mainWindow;
+    prompter.setDefaultOwner(&mainWindow);
+    EXPECT_EQ(prompter.ownerFor(nullptr), nullptr) << "no window of ours shown";
+
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    QWidget settings;
+    settings.show();
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    QWidget named;
+    EXPECT_EQ(prompter.ownerFor(&named), &named);
+    EXPECT_EQ(prompter.ownerFor(nullptr), &settings);
+
+    prompter.notify(nullptr, "x", "y", {});
+    const QList<QMessageBox*> boxes = settings.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.front()->isVisible());
+    EXPECT_TRUE(boxes.front()->isWindow());
+    boxes.front()->close();
+
+    // In front or not, the shown main window takes what nothing else in front does.
+    settings.hide();
+    EXPECT_EQ(prompter.ownerFor(nullptr), &mainWindow);
+}
+
 TEST(FontSetupTest, WindowsFontNamesReachInstalledKoreanFonts) {
     quib::test::ensureApplication();
     installFontSubstitutions();

@@ -18,21 +18,22 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "core/channel/LineStore.h"
+#include "core/dcc/ReceivePolicy.h"
 #include "core/platform/Autostart.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/SecretStore.h"
 #include "core/setup/ConnectionProfile.h"
 #include "support/RecordingPrompter.h"
+#include "support/TestApp.h"
+#include "support/TextCodes.h"
+#include "support/Widgets.h"
+#include "ui/channel/OutputView.h"
 #include "ui/setup/SetupModalDriver.h"
 #include "ui/setup/TAddServer.h"
 #include "ui/setup/TConnectFormAdv.h"
 #include "ui/setup/TIrcConnectForm.h"
-#include "ui/channel/OutputView.h"
-#include "core/channel/LineStore.h"
-#include "support/TestApp.h"
-#include "support/TextCodes.h"
-#include "support/Widgets.h"
 
 namespace quib {
 namespace {
@@ -137,7 +138,8 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithWhatIsTyped) {
         EXPECT_EQ(child<QLineEdit>(f.name)->text(), QString()) << f.name;
         EXPECT_EQ(child<QLineEdit>(f.name)->placeholderText(), f.placeholder) << f.name;
     }
-    EXPECT_EQ(child<QComboBox>("FileResume")->currentText(), QStringLiteral("자동으로 이어받기"));
+    EXPECT_EQ(child<QComboBox>("FileResume")->currentText(),
+              QStringLiteral("뭘할지 물어보기(수동)"));
     EXPECT_EQ(form.downloadFolder(), install.paths().downloadFolderWithSeparator());
     EXPECT_EQ(child<QLabel>("Download")->text(), cp949::toUnicode(form.downloadFolder()));
     EXPECT_EQ(serverList()->currentText(), "irc.example.org:6667");
@@ -148,7 +150,8 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithWhatIsTyped) {
     child<QPushButton>("OK")->click();
     EXPECT_TRUE(calls.empty());
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, k("빈칸을 채워주세요."));
+    EXPECT_EQ(prompter.messages[0].text, k("'닉네임' 칸을 채워주세요."));
+    EXPECT_EQ(prompter.messages[0].owner, &form);
     EXPECT_EQ(install.readFile("settings.ini"), "");
 
     for (const Field& f : fields) child<QLineEdit>(f.name)->setText(f.typed);
@@ -170,7 +173,7 @@ TEST_F(SetupConnectForm, FirstRunShowsPlaceholdersAndConnectsWithWhatIsTyped) {
     EXPECT_EQ(setting("EMailAddress"), "quib");
     EXPECT_EQ(setting("Download"), install.paths().downloadFolderWithSeparator());
     EXPECT_EQ(setting("Mode"), "0");
-    EXPECT_EQ(setting("Resume"), "0");
+    EXPECT_EQ(setting("Resume"), "2");
 }
 
 TEST_F(SetupConnectForm, WithoutAServerNeitherConnectsNorSaves) {
@@ -198,16 +201,19 @@ TEST_F(SetupConnectForm, WithoutAServerNeitherConnectsNorSaves) {
 
 TEST_F(SetupConnectForm, AnEmptyIdentityFieldStopsTheConnect) {
     install.writeFile("servers.ini", "[SERVER0]\r\nADDR=irc.example.org\r\nPORT=6667\r\n");
-    for (const char* edit : {"ConnectEditNick", "ConnectEditAltNick", "ConnectEditName"}) {
+    const std::pair<const char*, const char*> edits[] = {{"ConnectEditNick", "닉네임"},
+                                                         {"ConnectEditAltNick", "다른닉네임"},
+                                                         {"ConnectEditName", "실제이름"}};
+    for (const auto& [edit, name] : edits) {
         TIrcConnectForm& form = makeForm();
         form.show();
         prompter.messages.clear();
         child<QLineEdit>(edit)->clear();
         child<QPushButton>("OK")->click();
         ASSERT_EQ(prompter.messages.size(), 1u) << edit;
-        EXPECT_EQ(prompter.messages[0].text, k("빈칸을 채워주세요."));
+        EXPECT_EQ(prompter.messages[0].text, k(std::string("'") + name + "' 칸을 채워주세요."));
         EXPECT_EQ(prompter.messages[0].caption, "-_-");
-        EXPECT_EQ(prompter.messages[0].owner, nullptr);
+        EXPECT_EQ(prompter.messages[0].owner, &form);
         EXPECT_TRUE(calls.empty());
         EXPECT_TRUE(form.isVisible());
         EXPECT_TRUE(child<QPushButton>("OK")->isEnabled());
@@ -521,7 +527,27 @@ TEST_F(SetupConnectForm, TheOnOffChoicesAreLoadedAndSavedWithTheOtherOptions) {
         EXPECT_EQ(profile.*choice.field, changed);
         EXPECT_EQ(setting(choice.key), changed ? "1" : "0");
         // In the same section as the dialog's other options.
-        EXPECT_EQ(setting("Resume"), "0");
+        EXPECT_EQ(setting("Resume"), "2");
+    }
+}
+
+// The "Resume" choice shows what a download does now: asking while nothing (or nothing known)
+// is stored, else the stored choice.
+TEST_F(SetupConnectForm, TheExistingFileChoiceShowsWhatDownloadsDo) {
+    install.writeFile("servers.ini", twelveServers());
+    struct Case {
+        const char* stored;  // nullptr: no key
+        int shown;
+    };
+    for (const Case& c :
+         {Case{nullptr, 2}, Case{"0", 0}, Case{"1", 1}, Case{"2", 2}, Case{"7", 2}, Case{"x", 2}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        install.writeFile(
+            "settings.ini",
+            c.stored ? std::string("[MyInfo]\r\nResume=") + c.stored + "\r\n" : std::string());
+        makeForm();
+        EXPECT_EQ(child<QComboBox>("FileResume")->currentIndex(), c.shown);
+        EXPECT_EQ(c.shown, int(readReceivePolicy(install.paths()).existingFile));
     }
 }
 
@@ -563,7 +589,7 @@ TEST_F(SetupConnectForm, TheScrollbackCountsAreLoadedBoundedAndSaved) {
         child<QPushButton>("SaveAndExit")->click();
         EXPECT_EQ(profile.*count.field, 123456);
         EXPECT_EQ(setting(count.key), "123456");
-        EXPECT_EQ(setting("Resume"), "0");
+        EXPECT_EQ(setting("Resume"), "2");
     }
 }
 

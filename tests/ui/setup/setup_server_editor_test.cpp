@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <map>
+#include <string>
 
 #include "core/platform/IniFile.h"
 #include "core/setup/ServerList.h"
@@ -108,7 +110,14 @@ TEST_F(SetupServerEditor, RefusesToStoreWithoutDescriptionAddressOrPort) {
         const char* address;
         const char* port;
         const char* desc;
-    } cases[] = {{"", "6667", "d"}, {"   ", "6667", "d"}, {"host", "", "d"}, {"host", "6667", ""}};
+        const char* field;  // named by the box and given the caret
+    } cases[] = {{"", "6667", "d", "EditAddress"},
+                 {"   ", "6667", "d", "EditAddress"},
+                 {"host", "", "d", "EditPort"},
+                 {"host", "6667", "", "EditDesc"},
+                 {"", "", "", "EditAddress"}};
+    const std::map<std::string, std::string> names = {
+        {"EditAddress", "서버주소"}, {"EditPort", "서버포트"}, {"EditDesc", "서버 설명"}};
     for (const Case& c : cases) {
         for (TAddServer::Purpose purpose :
              {TAddServer::Purpose::Add, TAddServer::Purpose::Update}) {
@@ -121,14 +130,22 @@ TEST_F(SetupServerEditor, RefusesToStoreWithoutDescriptionAddressOrPort) {
                  QString::fromUtf8(c.desc));
             child<QPushButton>(editor, "ServerAdd")->click();
             ASSERT_EQ(prompter.messages.size(), 1u);
-            EXPECT_EQ(prompter.messages[0].text, k("빈칸을 채워주세요."));
+            EXPECT_EQ(prompter.messages[0].text, k("'" + names.at(c.field) + "' 칸을 채워주세요."));
             EXPECT_EQ(prompter.messages[0].caption, "-_-");
-            EXPECT_EQ(prompter.messages[0].owner, nullptr);
+            EXPECT_EQ(prompter.messages[0].owner, &editor);
+            EXPECT_EQ(editor.focusWidget(), editor.findChild<QWidget*>(c.field));
             EXPECT_TRUE(editor.isVisible());
             EXPECT_EQ(install.readFile("servers.ini"),
                       "[SERVER0]\r\nADDR=old\r\nPORT=1\r\nDESC=x\r\n");
         }
     }
+    // Before any click the empty required fields say that they are.
+    TAddServer editor(install.paths(), prompter, TAddServer::Purpose::Add);
+    for (const char* name : {"EditAddress", "EditPort"})
+        EXPECT_EQ(editor.findChild<QLineEdit*>(name)->placeholderText(), "꼭 써야 합니다");
+    EXPECT_TRUE(editor.findChild<QPlainTextEdit*>("EditDesc")
+                    ->placeholderText()
+                    .startsWith(QStringLiteral("꼭 써야 합니다")));
 }
 
 TEST_F(SetupServerEditor, TakesIPv6AddressesAndDropsSpacesAroundTheAddress) {
