@@ -638,7 +638,7 @@ void Connection::sendLine(std::string_view line) {
             sendLine_.data(), sendLine_.data() + length - 2,
             [](char c) { return c == '\r' || c == '\n'; }, ' ');
     const std::string_view formatted(sendLine_.data(), length);
-    if (!pacer_.offer(std::string(formatted), SendPacer::classify(formatted),
+    if (!pacer_.offer(formatted, SendPacer::classify(formatted),
                       SendPacer::Clock::now())) {
         if (!paceTimer_.isActive()) sendDueLines();
         emit linesWaitingChanged(int(pacer_.waiting()));

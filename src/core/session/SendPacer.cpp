@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/platform/Cp949.h"
+
 namespace quib {
 
 namespace {
@@ -17,13 +19,6 @@ std::string_view commandOf(std::string_view line) {
     return line.substr(0, end);
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'a' && x <= 'z' ? char(x - 32) : x) == y;
-           });
-}
-
 }  // namespace
 
 SendPacer::Kind SendPacer::classify(std::string_view line) {
@@ -31,8 +26,8 @@ SendPacer::Kind SendPacer::classify(std::string_view line) {
     static constexpr std::array<std::string_view, 7> kUrgent{"PONG", "CAP",  "AUTHENTICATE", "NICK",
                                                              "PASS", "USER", "QUIT"};
     for (std::string_view urgent : kUrgent)
-        if (equalsIgnoringCase(command, urgent)) return Kind::Urgent;
-    if (equalsIgnoringCase(command, "NOTICE")) {
+        if (cp949::equalsIgnoringCase(command, urgent)) return Kind::Urgent;
+    if (cp949::equalsIgnoringCase(command, "NOTICE")) {
         const size_t text = line.find(" :");
         if (text != std::string_view::npos && line.substr(text + 2).starts_with('\x01'))
             return Kind::Automatic;
@@ -60,14 +55,14 @@ bool SendPacer::spend(Clock::time_point now) {
     return true;
 }
 
-bool SendPacer::offer(std::string line, Kind kind, Clock::time_point now) {
+bool SendPacer::offer(std::string_view line, Kind kind, Clock::time_point now) {
     // Few and far between (a PONG a minute, the registration): never held back, and free, so
     // that the registration leaves the whole allowance to the joins after the welcome.
     if (kind == Kind::Urgent) return true;
     // Behind lines already kept a line keeps its place, whatever the allowance.
     const bool queueAhead = kind == Kind::Normal ? !normal_.empty() : waiting() > 0;
     if (!queueAhead && spend(now)) return true;
-    (kind == Kind::Normal ? normal_ : automatic_).push_back(std::move(line));
+    (kind == Kind::Normal ? normal_ : automatic_).emplace_back(line);
     return false;
 }
 

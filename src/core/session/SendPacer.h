@@ -34,9 +34,9 @@ public:
     void setInterval(std::chrono::milliseconds interval) { interval_ = interval; }
     std::chrono::milliseconds interval() const { return interval_; }
 
-    // True when the line may go now (the allowance is spent for it); otherwise it is kept and
-    // comes back from takeDue() in its turn.
-    bool offer(std::string line, Kind kind, Clock::time_point now);
+    // True when the line may go now (the allowance is spent for it); otherwise a copy is kept
+    // and comes back from takeDue() in its turn.
+    bool offer(std::string_view line, Kind kind, Clock::time_point now);
     // The next line whose turn has come, if any (Normal before Automatic).
     std::optional<std::string> takeDue(Clock::time_point now);
     // When the next kept line may go; nullopt when none waits.
