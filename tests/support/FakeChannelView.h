@@ -11,6 +11,7 @@
 #include "core/channel/ChannelObserver.h"
 #include "core/channel/ChannelState.h"
 #include "core/channel/ChannelView.h"
+#include "support/RecordedMessage.h"
 
 namespace quib::test {
 
@@ -27,8 +28,9 @@ public:
         journal_.push_back("destroy " + state.name());
     }
 
-    void lineShown(std::string_view line) override {
+    void lineShown(const ChatMessage& message, std::string_view line) override {
         lines.emplace_back(line);
+        messages.push_back(RecordedMessage::of(message));
         if (everyLine_) everyLine_->emplace_back(line);
     }
     void topicChanged() override { ++topicChanges; }
@@ -46,6 +48,7 @@ public:
 
     ChannelState& state;
     std::vector<std::string> lines;  // every display line shown, in order
+    std::vector<RecordedMessage> messages;  // the same, as the handlers typed them
     bool shownOnJoin = false;        // restoreSettings was told to show the window
     int memberCount = -1;            // as last shown; -1: never
     int topicChanges = 0;

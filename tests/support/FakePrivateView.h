@@ -7,6 +7,7 @@
 
 #include "core/channel/LineStore.h"
 #include "core/channel/PrivateView.h"
+#include "support/RecordedMessage.h"
 
 namespace quib::test {
 
@@ -16,8 +17,9 @@ public:
     const std::string& peerNick() const override { return nick_; }
     void setPeerNick(const std::string& nick) override { nick_ = nick; }
     LineStore& lineStore() override { return store; }
-    void appendLine(std::string_view line) override {
+    void showMessage(const ChatMessage& message, std::string_view line) override {
         lines.emplace_back(line);
+        messages.push_back(RecordedMessage::of(message));
         store.appendDisplayLine(line);
     }
     void appendOwnLine(std::string_view line) override {
@@ -28,6 +30,7 @@ public:
     void showNormal() override { shown = true; }
 
     std::vector<std::string> lines;     // received
+    std::vector<RecordedMessage> messages;  // received, as the handlers typed them
     std::vector<std::string> ownLines;  // our echo and notes
     bool shown = false;
     LineStore store;

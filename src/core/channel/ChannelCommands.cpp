@@ -43,20 +43,25 @@ void joinChannel(IrcServer& server, std::string_view channel) {
 ChannelCommands::ChannelCommands(IrcServer& server, ChannelState& channel)
     : server_(server), channel_(channel) {}
 
-std::vector<std::string> ChannelCommands::say(std::string_view attributePrefix,
-                                              std::string_view text) {
-    std::vector<std::string> echoes;
+void ChannelCommands::say(std::string_view attributePrefix, std::string_view text) {
     for (const std::string& piece :
          OutgoingMessage::sendPrivmsg(server_, channel_.name(), attributePrefix, text)) {
+        ChatMessage message;
+        message.kind = MessageKind::Message;
+        message.nick = server_.OwnNick();
+        message.target = channel_.name();
+        message.text = piece;
+        message.own = true;
+        message.toChannel = true;
+        message.utf8 = server_.utf8();
         // The echo ends the nick's bold with a plain code, so the message's own attributes
         // start from the defaults as they do for the other members.
-        echoes.push_back(TypedLine::ownMessageLine(server_.OwnNick(), attributePrefix, piece));
-        channel_.lines().appendDisplayLine(echoes.back());
+        channel_.show(message,
+                      TypedLine::ownMessageLine(server_.OwnNick(), attributePrefix, piece));
     }
-    return echoes;
 }
 
-std::string ChannelCommands::refuseOffline() {
+void ChannelCommands::refuseOffline() {
     std::string note =
         "\x03"
         "4" +
@@ -64,8 +69,7 @@ std::string ChannelCommands::refuseOffline() {
             "*** 서버와 접속되어 있지 않아 보내지 않았습니다. "
             "다시 접속되면 보내 주세요.") +
         "\r\n";
-    channel_.lines().appendDisplayLine(note);
-    return note;
+    channel_.showLine(note);
 }
 
 void ChannelCommands::sendRaw(std::string_view line) {

@@ -37,12 +37,12 @@ public:
     IrcServer& server() const { return server_; }
 
     // A message with the attribute prefix, cut into as many lines as a relayed line needs
-    // (each piece with the prefix); the echo of each ("<nick> text" with the nick in bold) is
-    // added to the channel's lines and returned, so the window can hear of it.
-    std::vector<std::string> say(std::string_view attributePrefix, std::string_view text);
+    // (each piece with the prefix); each is shown in the channel as our own message ("<nick>
+    // text" with the nick in bold), and the window hears of it as of any other line.
+    void say(std::string_view attributePrefix, std::string_view text);
     // While the channel waits for its lost connection (ChannelState::offline) nothing typed goes
-    // out: this adds the short note saying so to the lines and returns it for the window.
-    std::string refuseOffline();
+    // out: this shows the short note saying so in the channel.
+    void refuseOffline();
     // A typed "/" line, without its slash, as it stands.
     void sendRaw(std::string_view line);
     void part();

@@ -5,14 +5,17 @@
 // recording fake.
 #include <string_view>
 
+#include "core/irc/ChatMessage.h"
+
 namespace quib {
 
 class ChannelObserver {
 public:
     virtual ~ChannelObserver() = default;
 
-    // A display line (CP949 bytes with attribute codes and its CR LF) was added to the lines.
-    virtual void lineShown(std::string_view displayLine) = 0;
+    // A message was added to the lines as the display line (CP949 or UTF-8 bytes with
+    // attribute codes and its CR LF).  The message lives for the call only.
+    virtual void lineShown(const ChatMessage& message, std::string_view displayLine) = 0;
     virtual void topicChanged() = 0;
     virtual void membersChanged() = 0;  // the member count to show
     virtual void modesChanged() = 0;    // flags, key, limit

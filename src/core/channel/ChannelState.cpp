@@ -20,9 +20,16 @@ void ChannelState::tellChanges() {
     if (what & BansChange) observer_->banListChanged();
 }
 
-void ChannelState::showLine(std::string_view displayLine, bool highlighted) {
-    lines_.appendDisplayLine(displayLine, highlighted);
-    if (observer_) observer_->lineShown(displayLine);
+void ChannelState::show(const ChatMessage& message, std::string_view displayLine) {
+    lines_.appendDisplayLine(displayLine, message.mention);
+    if (observer_) observer_->lineShown(message, displayLine);
+}
+
+void ChannelState::showLine(std::string_view displayLine) {
+    ChatMessage note;
+    note.target = name_;
+    note.toChannel = true;
+    show(note, displayLine);
 }
 
 void ChannelState::addMember(std::string nick, Rank rank) {

@@ -35,8 +35,11 @@ public:
     // Changes not yet told are told now instead of at the end of the turn.
     void tellChanges();
 
-    // A display line joins the lines (marked when it names us) and the observer hears of it.
-    void showLine(std::string_view displayLine, bool highlighted = false);
+    // A message joins the lines as its display line (marked when it names us), and the
+    // observer hears of both.  Received and own lines alike come this way.
+    void show(const ChatMessage& message, std::string_view displayLine);
+    // A note of the program's own (a refusal, a WHOIS block, an error reply).
+    void showLine(std::string_view displayLine);
 
     // The channel's name exactly as the own JOIN gave it: the registry key and settings section.
     const std::string& name() const { return name_; }

@@ -98,41 +98,13 @@ bool Mention::namesNick(std::string_view text, std::string_view nick, const Name
     return false;
 }
 
-bool Mention::talkOf(std::string_view line, std::string_view& from, std::string_view& text) {
-    if (line.substr(0, 2) == "\x02<") {
-        const size_t close = line.find(">\x02 ", 2);
-        if (close == std::string_view::npos) return false;
-        from = line.substr(2, close - 2);
-        text = line.substr(close + 3);
-        return true;
-    }
-    if (line.substr(0, 4) ==
-        "\x03"
-        "6* ") {
-        const size_t space = line.find(' ', 4);
-        if (space == std::string_view::npos) return false;
-        from = line.substr(4, space - 4);
-        text = line.substr(space + 1);
-        return true;
-    }
-    return false;
-}
-
-bool Mention::inDisplayLine(std::string_view line, std::string_view ownNick,
-                            const NameRules& rules) {
-    std::string_view from;
-    std::string_view text;
-    if (!talkOf(line, from, text)) return false;
-    if (rules.equal(from, ownNick)) return false;
-    return namesNick(text, ownNick, rules);
-}
-
-bool Mention::wordInDisplayLine(std::string_view line, std::string_view ownNick,
-                                const std::vector<std::string>& words, const NameRules& rules) {
+bool Mention::inMessage(const ChatMessage& message, std::string_view ownNick,
+                        const std::vector<std::string>& words, const NameRules& rules) {
+    if (message.kind != MessageKind::Message && message.kind != MessageKind::Action) return false;
+    if (message.own || rules.equal(message.nick, ownNick)) return false;
+    const std::string_view text = message.text;
+    if (namesNick(text, ownNick, rules)) return true;
     if (words.empty()) return false;
-    std::string_view from;
-    std::string_view text;
-    if (!talkOf(line, from, text) || rules.equal(from, ownNick)) return false;
     const bool utf8 = DisplayEncoding::showAsUtf8(text);
     for (const std::string& word : words) {
         if (word.empty()) continue;

@@ -5,27 +5,8 @@
 
 #include "core/channel/DisplayEncoding.h"
 #include "core/irc/AttributeWalk.h"
-#include "core/irc/TextAttributes.h"
 
 namespace quib {
-
-namespace {
-
-bool startsWith(std::string_view line, std::string_view prefix) {
-    return line.substr(0, prefix.size()) == prefix;
-}
-
-}  // namespace
-
-bool NotificationPolicy::isTalk(std::string_view displayLine) {
-    const std::string_view bold(kBold);
-    const std::string_view action(kActionColour);
-    if (startsWith(displayLine, bold)) {
-        const std::string_view rest = displayLine.substr(bold.size());
-        return startsWith(rest, "<") || startsWith(rest, "-");
-    }
-    return startsWith(displayLine, action) && startsWith(displayLine.substr(action.size()), "* ");
-}
 
 QString NotificationPolicy::plainText(std::string_view displayLine) {
     std::string visible;
@@ -57,7 +38,7 @@ std::optional<NotificationPolicy::Notice> NotificationPolicy::lineArrived(
     const Arrival& arrival, std::optional<Clock::time_point> arrivedAt) {
     if (arrival.windowActive) return std::nullopt;
     const bool wanted =
-        arrival.source == Source::Channel ? arrival.namesUs : isTalk(arrival.displayLine);
+        arrival.source == Source::Channel ? arrival.namesUs : arrival.othersTalk;
     if (!wanted) return std::nullopt;
     unreadMentions_.insert(arrival.window);
     if (!enabled_) return std::nullopt;

@@ -31,6 +31,7 @@ public:
         std::string_view displayLine;  // as the window shows it (attribute codes, CR LF)
         bool namesUs;                  // the handlers marked it as a mention
         bool windowActive;
+        bool othersTalk;  // what someone else says (not an event, a note or our own line)
     };
 
     // The setting (the connect dialog's "알림 표시"); off: nothing goes to the desktop, the tray
@@ -48,9 +49,6 @@ public:
     void windowGone(const void* window);
     bool hasUnreadMention() const { return !unreadMentions_.empty(); }
 
-    // What people say is shown in bold "<nick>" / "-nick-" or in the action colour; event lines
-    // (joins, away notes, errors) begin with the event colour.
-    static bool isTalk(std::string_view displayLine);
     // The display line as one line of plain text: attribute codes and control characters left
     // out, cut to kBodyLimit characters (the last one "…" when cut).
     static QString plainText(std::string_view displayLine);

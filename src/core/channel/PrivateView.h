@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/irc/ChatMessage.h"
+
 namespace quib {
 
 class LineStore;
@@ -19,9 +21,10 @@ public:
     virtual void setPeerNick(const std::string& nick) = 0;
     // Where the window keeps its lines.
     virtual LineStore& lineStore() = 0;
-    // Appends a received display line; a window that is not active asks for attention.
-    virtual void appendLine(std::string_view displayLine) = 0;
-    // Appends the echo of something we sent to the peer.
+    // Appends a message as its display line; someone else's talk in a window that is not
+    // active asks for attention.
+    virtual void showMessage(const ChatMessage& message, std::string_view displayLine) = 0;
+    // Appends the echo of something we sent to the peer, or a note of the program's own.
     virtual void appendOwnLine(std::string_view displayLine) = 0;
     // Shows the window (a new one, or one the user closed) without taking the focus from the
     // window the user is typing in.

@@ -186,10 +186,8 @@ void MainSock::keepWindowsAfterDrop() {
     reason.resize(std::min(reason.size(), reason.find('\0')));
     // The windows' line is in the server's encoding like the rest of their lines (and logs);
     // the status window's note keeps CP949 beside its own words.
-    const std::string shown = [&] {
-        const eventText::Utf8Words words(utf8());
-        return eventText::connectionLost(utf8() ? DisplayEncoding::asUtf8(reason) : reason);
-    }();
+    const std::string shown =
+        EventTexts(utf8()).connectionLost(utf8() ? DisplayEncoding::asUtf8(reason) : reason);
     if (DisplayEncoding::showAsUtf8(reason)) reason = cp949::fromUnicode(QString::fromUtf8(reason));
     windows_.forEach([&](Channel& channel) {
         // A failed attempt of the reconnection finds them already marked.

@@ -35,9 +35,13 @@ void ServerHandlers::OnAway(const ParsedLine& line) {
         note.awayMessage = words;
     });
     if (!context_.privateWindows) return;
-    if (PrivateView* window = context_.privateWindows->find(nick.view()))
-        window->appendLine(away ? eventText::awayNow(nick.view(), words)
-                                : eventText::backNow(nick.view()));
+    if (PrivateView* window = context_.privateWindows->find(nick.view())) {
+        ChatMessage message = messageOf(line, away ? MessageKind::Away : MessageKind::Back,
+                                        nick.view());
+        message.text = words;
+        eventText::LineBuffer buffer;
+        window->showMessage(message, texts().display(message, buffer));
+    }
 }
 
 void ServerHandlers::OnAccount(const ParsedLine& line) {

@@ -5,7 +5,6 @@
 #include "core/irc/DccOfferHandler.h"
 #include "core/irc/FieldText.h"
 #include "core/irc/IrcServer.h"
-#include "core/session/EventTexts.h"
 #include "core/session/HandlerText.h"
 #include "core/session/ServerHandlers.h"
 
@@ -17,15 +16,19 @@ void ServerHandlers::OnNick(const ParsedLine& line) {
     const FieldText<kNickText> oldNick(line.Nick);
     const FieldText<kNickText> newNick(line.param(0));
     if (newNick.empty()) return;
-    if (isOwnNick(oldNick.view())) {
+    ChatMessage message = messageOf(line, MessageKind::Nick, oldNick.view());
+    message.subject = newNick.view();
+    message.own = isOwnNick(oldNick.view());
+    const auto rename = [&](ChannelState& state) {
+        return state.renameMember(oldNick.view(), newNick.view());
+    };
+    if (message.own) {
         context_.events.setOwnNick(newNick.view());
-        ApplyToNick("CHANGENICK", newNick.view(), oldNick.view(),
-                    eventText::ownNickChange(oldNick.view(), newNick.view()));
+        showWhereListed(message, rename);
         context_.events.saveOwnNick();
         return;
     }
-    ApplyToNick("CHANGENICK", newNick.view(), oldNick.view(),
-                eventText::nickChange(oldNick.view(), newNick.view()));
+    showWhereListed(message, rename);
     if (context_.privateWindows)
         context_.privateWindows->rename(oldNick.view(), std::string(newNick.view()));
     context_.dcc->OnPeerNickChange(std::string(oldNick.view()), std::string(newNick.view()));
@@ -43,7 +46,7 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
         if (window == nullptr && !mayOpenWindow(channel.view())) {
             // The channel is joined all the same and listed; only its window stays unmade.
             if (!windowsBoundNoted_)
-                noteInStatus(eventText::windowsBounded(context_.channels.size(), channel.view()));
+                noteInStatus(texts().windowsBounded(context_.channels.size(), channel.view()));
             windowsBoundNoted_ = true;
             if (context_.joinedChannels.findExact(channel.view()) < 0)
                 context_.joinedChannels.append(std::string(channel.view()));
@@ -55,12 +58,15 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
             // backing store and the time to lay out and paint.
             const bool show = context_.channels.size() < kMaxShownChannelWindows;
             if (!show && !hiddenWindowsNoted_)
-                noteInStatus(eventText::windowsHidden(context_.channels.size(), channel.view()));
+                noteInStatus(texts().windowsHidden(context_.channels.size(), channel.view()));
             hiddenWindowsNoted_ = hiddenWindowsNoted_ || !show;
             window = context_.channels.add(std::string(channel.view()));
             window->view->restoreSettings(show);
         }
-        appendLine(*window, eventText::ownJoin(channel.view()));
+        ChatMessage message = messageOf(line, MessageKind::Join, line.Nick);
+        message.target = channel.view();
+        message.own = true;
+        show(*window, message);
         window->state.setOffline(false);  // a window kept from a lost connection is live again
         window->state.clearModes();
         window->view->joined();
@@ -73,7 +79,9 @@ void ServerHandlers::OnJoin(const ParsedLine& line) {
 
     if (window == nullptr) return;
     const FieldText<kNickText> nick(line.Nick);
-    appendLine(*window, eventText::join(nick.view()));
+    ChatMessage message = messageOf(line, MessageKind::Join, nick.view());
+    message.target = channel.view();
+    show(*window, message);
     window->state.addMember(std::string(nick.view()), Rank::Plain);
     noteJoined(*window, line);
 }
@@ -116,15 +124,23 @@ void ServerHandlers::OnPart(const ParsedLine& line) {
     const bool hasReason =
         !channelWasTrailing && reasonText.find_first_not_of(' ') != std::string_view::npos;
     const FieldText<kRestText> reason(hasReason ? reasonText : std::string_view());
-    ShowLine(channel.view(),
-             eventText::part(nick.view(), hasReason ? std::optional(reason.view()) : std::nullopt));
-    RemoveNickFromChannel(nick.view(), channel.view());
+    Channel* window = context_.channels.findByName(channel.view());
+    if (window == nullptr) return;
+    ChatMessage message = messageOf(line, MessageKind::Part, nick.view());
+    message.target = channel.view();
+    message.text = reason.view();
+    message.hasReason = hasReason;
+    show(*window, message);
+    window->state.removeMember(nick.view());
 }
 
 void ServerHandlers::OnQuit(const ParsedLine& line) {
     const FieldText<kNickText> nick(line.Nick);
-    const FieldText<kRestText> message(line.restFrom(0));
-    ApplyToNick("DELNICK", {}, nick.view(), eventText::quit(nick.view(), message.view()));
+    const FieldText<kRestText> words(line.restFrom(0));
+    ChatMessage message = messageOf(line, MessageKind::Quit, nick.view());
+    message.text = words.view();
+    showWhereListed(message,
+                    [&](ChannelState& state) { return state.removeMember(nick.view()); });
     if (!isOwnNick(nick.view())) context_.dcc->OnPeerQuit(std::string(nick.view()));
 }
 
@@ -134,10 +150,13 @@ void ServerHandlers::OnKick(const ParsedLine& line) {
     if (channel.empty() || victim.empty()) return;
     const bool hasReason = line.arguments.find(':') != std::string_view::npos;
     const FieldText<kRestText> reasonText(hasReason ? line.restFrom(2) : std::string_view());
-    const std::optional<std::string_view> reason =
-        hasReason ? std::optional(reasonText.view()) : std::nullopt;
     const FieldText<kNickText> kicker(line.Nick);
     Channel* window = context_.channels.findByName(channel.view());
+    ChatMessage message = messageOf(line, MessageKind::Kick, kicker.view());
+    message.target = channel.view();
+    message.subject = victim.view();
+    message.text = reasonText.view();
+    message.hasReason = hasReason;
 
     if (isOwnNick(victim.view())) {
         JoinedChannelModel& joined = context_.joinedChannels;
@@ -148,12 +167,13 @@ void ServerHandlers::OnKick(const ParsedLine& line) {
         // Straight back in; the window stays and the new JOIN takes it up again.
         context_.server.Send("JOIN %s\r\n", channel.c_str());
         context_.server.Send("MODE %s\r\n", channel.c_str());
-        if (window != nullptr) appendLine(*window, eventText::ownKick(kicker.view(), reason));
+        message.own = true;
+        if (window != nullptr) show(*window, message);
         return;
     }
 
     if (window == nullptr) return;
-    appendLine(*window, eventText::kick(kicker.view(), victim.view(), reason));
+    show(*window, message);
     window->state.removeMember(victim.view());
 }
 

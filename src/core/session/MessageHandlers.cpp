@@ -5,6 +5,7 @@
 #include "core/channel/ChannelWindowList.h"
 #include "core/channel/PrivateWindowList.h"
 #include "core/irc/DccOfferHandler.h"
+#include "core/irc/ChatMessage.h"
 #include "core/irc/FieldText.h"
 #include "core/irc/IrcServer.h"
 #include "core/platform/Cp949.h"
@@ -56,41 +57,45 @@ void ServerHandlers::OnPrivmsg(const ParsedLine& line) {
     std::string_view text = messageText(line);
     const bool ctcp = !text.empty() && text[0] == '\x01';
     const FieldText<kNickText> nick(line.Nick);
+    ChatMessage message = messageOf(line, MessageKind::Message, nick.view());
+    message.target = target;
+    message.text = text;
 
     if (!isChannelName(target)) {
         // To us: talk and actions go to the nick's private window; CTCP requests are taken
         // (DCC) or noted, never answered.
         if (ctcp)
-            onPrivateCtcp(nick.view(), text);
+            onPrivateCtcp(message);
         else
-            showPrivate(nick.view(), eventText::privateMessage(nick.view(), text));
+            showPrivate(message);
         return;
     }
     // The whole name finds the window, however long the server let it be.
     Channel* window = context_.channels.findByName(target);
     if (window == nullptr) return;
-    if (!ctcp) {
-        eventText::LineBuffer buffer;
-        appendLine(*window, eventText::channelMessage(buffer, nick.view(), text));
-        return;
+    if (ctcp) {
+        // "\x01ACTION text\x01": the action is shown only when the closing byte is there.
+        if (text.substr(1, 6) != "ACTION" || text.size() < 8 || text.back() != '\x01') return;
+        message.kind = MessageKind::Action;
+        message.text = text.substr(8, text.size() - 9);
     }
-    // "\x01ACTION text\x01": the action is shown only when the closing byte is there.
-    if (text.substr(1, 6) != "ACTION" || text.size() < 8 || text.back() != '\x01') return;
-    text.remove_suffix(1);
-    appendLine(*window, eventText::action(nick.view(), text.substr(std::min<size_t>(8, text.size()))));
+    show(*window, message);
 }
 
-void ServerHandlers::onPrivateCtcp(std::string_view nick, std::string_view text) {
-    std::string_view body = text.substr(1);
+void ServerHandlers::onPrivateCtcp(ChatMessage& message) {
+    const std::string_view nick = message.nick;
+    std::string_view body = message.text.substr(1);
     body = body.substr(0, body.find('\x01'));
     std::string_view afterWord;
     const std::string_view word = nextToken(body, afterWord);
     if (word == "ACTION") {
-        showPrivate(nick, eventText::privateAction(nick, afterWord));
+        message.kind = MessageKind::Action;
+        message.text = afterWord;
+        showPrivate(message);
         return;
     }
     if (word != "DCC") {
-        noteInStatus(eventText::ctcpRequest(nick, body.substr(0, kRestText)));
+        noteInStatus(texts().ctcpRequest(nick, body.substr(0, kRestText)));
         return;
     }
     std::string_view unused;
@@ -115,14 +120,17 @@ void ServerHandlers::OnNotice(const ParsedLine& line) {
     const std::string_view target = line.param(0);
     const std::string_view text = messageText(line);
     const FieldText<kNickText> nick(line.Nick);
+    ChatMessage message = messageOf(line, MessageKind::Notice, nick.view());
+    message.target = target;
+    message.text = text;
     if (isChannelName(target)) {
-        ShowLine(target, eventText::channelNotice(nick.view(), text));
+        if (Channel* window = context_.channels.findByName(target)) show(*window, message);
         return;
     }
     if (!text.empty() && text[0] == '\x01') {
         std::string_view reply = text.substr(1);
         reply = reply.substr(0, reply.find('\x01'));
-        noteInStatus(eventText::ctcpReply(nick.view(), reply));
+        noteInStatus(texts().ctcpReply(nick.view(), reply));
         // A peer's no to an offer of ours comes as a CTCP reply.
         std::string_view afterWord;
         if (nextToken(reply, afterWord) == "DCC") {
@@ -132,7 +140,7 @@ void ServerHandlers::OnNotice(const ParsedLine& line) {
         }
         return;
     }
-    showPrivate(nick.view(), eventText::privateNotice(nick.view(), text));
+    showPrivate(message);
 }
 
 // "INVITE ournick :#channel": told in the window in front, with a way to join.  Only what
@@ -145,26 +153,29 @@ void ServerHandlers::OnInvite(const ParsedLine& line) {
     const FieldText<kNickText> nick(line.Nick);
     const FieldText<kRestText> channel(channelWord);
     context_.events.invited(nick.view(), channel.view(),
-                            eventText::invited(nick.view(), channel.view()));
+                            texts().invited(nick.view(), channel.view()));
 }
 
 void ServerHandlers::OnServerNotice(const ParsedLine& line) {
-    noteInStatus(eventText::serverNotice(withoutColon(line.Server),
-                                         line.restFrom(1).substr(0, kRestText)));
+    noteInStatus(texts().serverNotice(withoutColon(line.Server),
+                                      line.restFrom(1).substr(0, kRestText)));
 }
 
-void ServerHandlers::showPrivate(std::string_view nick, std::string_view displayLine) {
+void ServerHandlers::showPrivate(const ChatMessage& message) {
+    const std::string_view nick = message.nick;
     if (!context_.privateWindows || nick.empty()) return;
+    eventText::LineBuffer buffer;
+    const std::string_view displayLine = texts().display(message, buffer);
     PrivateWindowList& windows = *context_.privateWindows;
     if (windows.size() >= kMaxPrivateWindows && windows.find(nick) == nullptr) {
-        if (!privateBoundNoted_) noteInStatus(eventText::privateWindowsBounded(windows.size(), nick));
+        if (!privateBoundNoted_) noteInStatus(texts().privateWindowsBounded(windows.size(), nick));
         privateBoundNoted_ = true;
         noteInStatus(displayLine);
         return;
     }
     PrivateView& window = windows.open(std::string(nick));
     window.showWindow();
-    window.appendLine(displayLine);
+    window.showMessage(message, displayLine);
 }
 
 void ServerHandlers::noteInStatus(std::string_view displayLine) {
@@ -178,7 +189,7 @@ void ServerHandlers::noteInStatus(std::string_view displayLine) {
 void ServerHandlers::showTypedError(const ParsedLine& line) {
     const int number = int(leadingNumber(line.Command));
     const FieldText<kRestText> subject(line.param(1));
-    std::string shown = eventText::refusal(number, subject.view());
+    std::string shown = texts().refusal(number, subject.view());
     if (number == 475 && line.paramCount > 1) context_.events.channelKeyRefused(subject.view());
     std::optional<std::string> origin = context_.events.typedOrigin();
     if (!origin && !shown.empty()) origin = std::string();
@@ -191,7 +202,7 @@ void ServerHandlers::showTypedError(const ParsedLine& line) {
             readable += line.param(i);
         }
         readable.resize(fitOnCharBoundary(readable, kRestText));
-        shown = eventText::typedError(readable);
+        shown = texts().typedError(readable);
     }
     if (origin->empty()) {
         noteInStatus(shown);

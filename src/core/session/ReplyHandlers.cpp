@@ -135,7 +135,12 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
     const std::string modeText = shownParams(line, 1);
     const FieldText<kNickText> nick(changedBy(line));
     const FieldText<kRestText> shownModes(modeText);
-    ShowLine(channel.view(), eventText::modeChange(nick.view(), shownModes.view()));
+    if (Channel* window = context_.channels.findByName(channel.view())) {
+        ChatMessage message = messageOf(line, MessageKind::Mode, nick.view());
+        message.target = channel.view();
+        message.text = shownModes.view();
+        show(*window, message);
+    }
 
     const ModeWords words = modeWords(line, 1);
     const std::string_view letters = withoutColon(words.letters);
@@ -207,7 +212,10 @@ void ServerHandlers::OnTopic(const ParsedLine& line) {
     const FieldText<kRestText> topic(line.restFrom(1));
     Channel* window = context_.channels.findByName(channel.view());
     if (window == nullptr) return;
-    appendLine(*window, eventText::topicChange(nick.view(), topic.view()));
+    ChatMessage message = messageOf(line, MessageKind::Topic, nick.view());
+    message.target = channel.view();
+    message.text = topic.view();
+    show(*window, message);
     window->state.setTopic(topic.view());
 }
 
@@ -271,8 +279,8 @@ void ServerHandlers::OnTopicWhoTime(const ParsedLine& line) {
     const int64_t time = leadingNumber(line.param(3));
     window->state.setTopicSetter(setter.view(), time);
     std::string when = topicTimeText(time);
-    if (eventText::Utf8Words::active()) when = cp949::toUnicode(when).toStdString();
-    appendLine(*window, eventText::topicSetAt(when, setter.view()));
+    if (texts().utf8()) when = cp949::toUnicode(when).toStdString();
+    appendLine(*window, texts().topicSetAt(when, setter.view()));
 }
 
 // "= #chan :@alice +bob carol": kind, channel, names.
@@ -317,7 +325,7 @@ void ServerHandlers::OnBanEntry(const ParsedLine& line) {
     if (window == nullptr || !window->state.banListingOpen()) return;
     // The time is our own Korean words: in the server's encoding, like the mask beside it.
     std::string when = banTimeText(leadingNumber(line.param(4)));
-    if (eventText::Utf8Words::active()) when = cp949::toUnicode(when).toStdString();
+    if (texts().utf8()) when = cp949::toUnicode(when).toStdString();
     window->state.addBan({std::string(line.param(3)), std::string(line.param(2)), std::move(when)});
 }
 

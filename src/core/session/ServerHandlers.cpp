@@ -163,7 +163,6 @@ bool ServerHandlers::echoedToStatus(std::string_view line) const {
 // ---- dispatch ----
 
 void ServerHandlers::dispatch(const ParsedLine& line) {
-    const eventText::Utf8Words words(features_.names().utf8);
     switch (line.form) {
         case ParsedLine::Form::NoPrefix:
             OnPing(line);
@@ -208,15 +207,43 @@ void ServerHandlers::takeTargetAsOwnNick(const ParsedLine& line) {
 
 // ---- display lines and nick-list operations ----
 
-void ServerHandlers::appendLine(Channel& channel, std::string_view displayLine) {
+ChatMessage ServerHandlers::messageOf(const ParsedLine& line, MessageKind kind,
+                                     std::string_view nick) const {
+    ChatMessage message;
+    message.kind = kind;
+    message.nick = nick;
+    message.user = line.User;
+    message.host = line.Host;
+    message.tags = line.Tags;
+    message.utf8 = features_.names().utf8;
+    return message;
+}
+
+void ServerHandlers::show(Channel& channel, ChatMessage& message) {
+    message.toChannel = true;
     // Someone else's message that names us is marked; the window asks for attention.
-    const NameRules& rules = features_.names();
-    const bool namesUs =
-        Mention::inDisplayLine(displayLine, context_.server.OwnNick(), rules) ||
-        (context_.highlightWords &&
-         Mention::wordInDisplayLine(displayLine, context_.server.OwnNick(),
-                                    *context_.highlightWords, rules));
-    channel.state.showLine(displayLine, namesUs);
+    static const std::vector<std::string> kNoWords;
+    message.mention =
+        message.isOthersTalk() &&
+        Mention::inMessage(message, context_.server.OwnNick(),
+                           context_.highlightWords ? *context_.highlightWords : kNoWords,
+                           features_.names());
+    eventText::LineBuffer buffer;
+    channel.state.show(message, texts().display(message, buffer));
+}
+
+void ServerHandlers::showWhereListed(ChatMessage& message,
+                                     const std::function<bool(ChannelState&)>& change) {
+    message.toChannel = true;
+    eventText::LineBuffer buffer;
+    const std::string_view displayLine = texts().display(message, buffer);
+    context_.channels.forEach([&](Channel& channel) {
+        if (change(channel.state)) channel.state.show(message, displayLine);
+    });
+}
+
+void ServerHandlers::appendLine(Channel& channel, std::string_view displayLine) {
+    channel.state.showLine(displayLine);
 }
 
 void ServerHandlers::ShowLine(std::string_view channel, std::string_view displayLine) {
@@ -238,7 +265,7 @@ void ServerHandlers::ApplyToNick(std::string_view action, std::string_view newNi
         ChannelState& state = channel.state;
         const bool listed =
             deleting ? state.removeMember(oldNick) : state.renameMember(oldNick, newNick);
-        if (listed && !displayLine.empty()) appendLine(channel, displayLine);
+        if (listed && !displayLine.empty()) state.showLine(displayLine);
     });
 }
 

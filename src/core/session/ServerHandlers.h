@@ -14,13 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/irc/ChatMessage.h"
 #include "core/irc/ParsedLine.h"
 #include "core/irc/ServerFeatures.h"
+#include "core/session/EventTexts.h"
 
 namespace quib {
 
 struct Channel;
 class ChannelListing;
+class ChannelState;
 class ChannelWindowList;
 class DccOfferHandler;
 class IgnoreList;
@@ -172,8 +175,9 @@ private:
     void OnNotice(const ParsedLine& line);
     void OnServerNotice(const ParsedLine& line);
     void OnInvite(const ParsedLine& line);
-    void onPrivateCtcp(std::string_view nick, std::string_view text);
-    void showPrivate(std::string_view nick, std::string_view displayLine);
+    void onPrivateCtcp(ChatMessage& message);
+    // A message from a nick, in its private window.
+    void showPrivate(const ChatMessage& message);
     void noteInStatus(std::string_view displayLine);
     // An error reply (400-599) to something typed: shown where it was typed.
     void showTypedError(const ParsedLine& line);
@@ -232,7 +236,16 @@ private:
     // The channel a numeric reply is about (its second parameter), when we have its window.
     Channel* replyChannel(const ParsedLine& line) const;
 
-    // A display line into one channel: marked when someone else names us.
+    // The texts of this server's events, in its encoding.
+    EventTexts texts() const { return EventTexts(features_.names().utf8); }
+    // A message of `kind` from the line's sender (`nick`, as the handler cut it).
+    ChatMessage messageOf(const ParsedLine& line, MessageKind kind, std::string_view nick) const;
+    // A message into one channel: marked when it is someone else's talk that names us.
+    void show(Channel& channel, ChatMessage& message);
+    // A message about a nick (a nick change, a quit) into every channel that lists it, after
+    // `change` renamed or removed it there.
+    void showWhereListed(ChatMessage& message, const std::function<bool(ChannelState&)>& change);
+    // A note of the program's own into one channel.
     void appendLine(Channel& channel, std::string_view displayLine);
 
     Context context_;

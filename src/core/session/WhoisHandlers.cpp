@@ -52,7 +52,7 @@ ServerHandlers::Whois* ServerHandlers::pendingWhois(std::string_view nick) {
 void ServerHandlers::showForOrigin(std::string_view origin, std::string_view displayLine) {
     if (!origin.empty()) {
         if (Channel* channel = context_.channels.findByName(origin)) {
-            channel->state.showLine(displayLine, false);
+            channel->state.showLine(displayLine);
             return;
         }
         if (PrivateView* window =
@@ -80,30 +80,30 @@ void ServerHandlers::OnWhoisReply(const ParsedLine& line) {
             // The head names the nick as the server spells it.
             whois->nick = nick;
             shown =
-                eventText::whoisUser(cut(line.param(2), kRestText), cut(line.param(3), kRestText),
+                texts().whoisUser(cut(line.param(2), kRestText), cut(line.param(3), kRestText),
                                      cut(line.param(5), kRestText));
             break;
         case numeric::RPL_WHOISSERVER:
-            shown = eventText::whoisServer(cut(line.param(2), kRestText),
+            shown = texts().whoisServer(cut(line.param(2), kRestText),
                                            cut(line.param(3), kRestText));
             break;
         case numeric::RPL_WHOISOPERATOR:
-            shown = eventText::whoisOperator(cut(line.param(2), kRestText));
+            shown = texts().whoisOperator(cut(line.param(2), kRestText));
             break;
         case numeric::RPL_WHOISIDLE: {
             const std::string_view signOn = line.param(3);
             // The sign-on time is a number; older servers send only the idle seconds.
-            shown = eventText::whoisIdle(durationText(leadingNumber(line.param(2))),
+            shown = texts().whoisIdle(durationText(leadingNumber(line.param(2))),
                                          isDecimal(signOn) && !line.isTrailing(3)
                                              ? topicTimeText(leadingNumber(signOn))
                                              : std::string());
             break;
         }
         case numeric::RPL_WHOISCHANNELS:
-            shown = eventText::whoisChannels(cut(withoutTrailingSpace(line.param(2)), kRestText));
+            shown = texts().whoisChannels(cut(withoutTrailingSpace(line.param(2)), kRestText));
             break;
         case numeric::RPL_WHOISACCOUNT:
-            shown = eventText::whoisAccount(cut(line.param(2), kNickText));
+            shown = texts().whoisAccount(cut(line.param(2), kNickText));
             break;
         case numeric::RPL_WHOISACTUALLY: {
             // "nick [user@host] ip :actually using host": the middle parameters.
@@ -113,11 +113,11 @@ void ServerHandlers::OnWhoisReply(const ParsedLine& line) {
                 if (!address.empty()) address += ' ';
                 address += line.param(i);
             }
-            shown = eventText::whoisActually(cut(address, kRestText));
+            shown = texts().whoisActually(cut(address, kRestText));
             break;
         }
         case numeric::RPL_WHOISSECURE:
-            shown = eventText::whoisSecure();
+            shown = texts().whoisSecure();
             break;
         default:
             return;
@@ -133,7 +133,7 @@ void ServerHandlers::OnEndOfWhois(const ParsedLine& line) {
     whois_.erase(whois_.begin() + (whois - whois_.data()));
     // A nick that is not there: the error reply (401) said so where it was asked.
     if (done.lines.empty()) return;
-    showForOrigin(done.origin, eventText::whoisHead(done.nick));
+    showForOrigin(done.origin, texts().whoisHead(done.nick));
     for (const std::string& shown : done.lines) showForOrigin(done.origin, shown);
 }
 
@@ -143,7 +143,7 @@ void ServerHandlers::OnAwayReply(const ParsedLine& line) {
     if (nick.empty()) return;
     if (Whois* whois = pendingWhois(nick)) {
         if (whois->lines.size() < kWhoisLines)
-            whois->lines.push_back(eventText::whoisAway(message));
+            whois->lines.push_back(texts().whoisAway(message));
         return;
     }
     // The answer to each message we send them: shown once for each away message.
@@ -157,7 +157,7 @@ void ServerHandlers::OnAwayReply(const ParsedLine& line) {
         if (awayShown_.size() >= kAwayShown) awayShown_.erase(awayShown_.begin());
         awayShown_.emplace_back(folded, message);
     }
-    const std::string shown = eventText::awayReply(nick, message);
+    const std::string shown = texts().awayReply(nick, message);
     if (context_.privateWindows) {
         if (PrivateView* window = context_.privateWindows->find(nick)) {
             window->appendOwnLine(shown);
@@ -173,12 +173,12 @@ void ServerHandlers::forgetAwayShown(std::string_view nick) {
 }
 
 void ServerHandlers::OnUnaway(const ParsedLine&) {
-    noteInStatus(eventText::ownBack());
+    noteInStatus(texts().ownBack());
     context_.events.ownAwayChanged(false);
 }
 
 void ServerHandlers::OnNowAway(const ParsedLine&) {
-    noteInStatus(eventText::ownAway());
+    noteInStatus(texts().ownAway());
     context_.events.ownAwayChanged(true);
 }
 
@@ -189,7 +189,7 @@ bool ServerHandlers::ignoredSender(const ParsedLine& line) {
     if (!line.User.empty() || !line.Host.empty())
         userHost = std::string(line.User) + "@" + std::string(line.Host);
     if (!list->isIgnored(line.Nick, userHost)) return false;
-    if (list->noteDue()) noteInStatus(eventText::ignoredTalk(cut(line.Nick, kNickText)));
+    if (list->noteDue()) noteInStatus(texts().ignoredTalk(cut(line.Nick, kNickText)));
     return true;
 }
 

@@ -599,7 +599,7 @@ void TIrcMainForm::showInvite(const QByteArray& nick, const QByteArray& channel,
     if (auto* channelWindow = qobject_cast<TChanForm*>(front))
         channelWindow->channel().showLine(shown);
     else if (auto* conversation = qobject_cast<TPrivateForm*>(front))
-        conversation->appendLine(shown);
+        conversation->appendOwnLine(shown);
     else
         statusLog_.appendDisplayLine(shown);
 

@@ -331,14 +331,13 @@ QWidget* TChanForm::buildNickList() {
 
 // ---- ChannelView ----
 
-void TChanForm::lineShown(std::string_view displayLine) {
-    // The handlers mark a line that names us as they add it.
-    const LineStore& lines = channel_.lines();
-    const bool namesUs = lines.highlighted(lines.lineCount() - 1);
+void TChanForm::lineShown(const ChatMessage& message, std::string_view displayLine) {
+    // Our own lines and the program's notes ask for nothing.
+    if (!message.isOthersTalk()) return;
     const bool active = isActiveWindow();
-    if (namesUs && !active) askForAttention();
+    if (message.mention && !active) askForAttention();
     if (context_.attention)
-        context_.attention->channelLine(*this, channel_.name(), displayLine, namesUs, active,
+        context_.attention->channelLine(*this, channel_.name(), message, displayLine, active,
                                         [this] { showNormal(); });
 }
 
@@ -561,7 +560,7 @@ void TChanForm::SendCommandLineAsText() {
 void TChanForm::sendLines(bool slashIsCommand) {
     if (channel_.offline()) {
         // The typed text stays, to be sent once the channel is joined again.
-        lineShown(commands_.refuseOffline());
+        commands_.refuseOffline();
         return;
     }
     const QString typed = CommandLine->commandText();
@@ -587,7 +586,7 @@ void TChanForm::sendPaste(const QString& pasted) {
     const QStringList lines = PasteQuestion::linesOf(pasted);
     if (lines.isEmpty()) return;
     if (channel_.offline()) {
-        lineShown(commands_.refuseOffline());
+        commands_.refuseOffline();
         return;
     }
     const bool utf8 = context_.server.utf8();
@@ -608,7 +607,7 @@ void TChanForm::sendPastedLines(const QStringList& lines) {
 
 void TChanForm::sendChannelMessage(const std::string& text) {
     context_.server.typedLineSent(channel_.name());
-    for (const std::string& echo : commands_.say(attributePrefix(), text)) lineShown(echo);
+    commands_.say(attributePrefix(), text);
 }
 
 // ---- CommandLineWindow ----
@@ -618,8 +617,7 @@ std::string TChanForm::messageTarget() const {
 }
 
 void TChanForm::showLine(std::string_view displayLine) {
-    channel_.lines().appendDisplayLine(displayLine);
-    lineShown(displayLine);
+    channel_.showLine(displayLine);
 }
 
 void TChanForm::clearOutput() {

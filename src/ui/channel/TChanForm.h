@@ -51,7 +51,7 @@ public:
     ~TChanForm() override;
 
     // ---- ChannelObserver ----
-    void lineShown(std::string_view displayLine) override;
+    void lineShown(const ChatMessage& message, std::string_view displayLine) override;
     void topicChanged() override;
     void membersChanged() override;
     void modesChanged() override;

@@ -97,15 +97,16 @@ void TPrivateForm::setPeerNick(const std::string& nick) {
     setWindowTitle(cp949::toUnicode(nick_));
 }
 
-void TPrivateForm::appendLine(std::string_view displayLine) {
-    store_.appendDisplayLine(displayLine);
+void TPrivateForm::showMessage(const ChatMessage& message, std::string_view displayLine) {
+    store_.appendDisplayLine(displayLine, message.mention);
     const bool active = isActiveWindow();
     if (!active) {
         ++attentionRequests_;
         QApplication::alert(this);
     }
     if (attention_)
-        attention_->privateLine(*this, nick_, displayLine, active, [this] { showNormal(); });
+        attention_->privateLine(*this, nick_, message, displayLine, active,
+                                [this] { showNormal(); });
 }
 
 void TPrivateForm::appendOwnLine(std::string_view displayLine) {

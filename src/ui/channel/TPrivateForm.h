@@ -31,7 +31,7 @@ public:
     // ---- PrivateView ----
     const std::string& peerNick() const override { return nick_; }
     void setPeerNick(const std::string& nick) override;
-    void appendLine(std::string_view displayLine) override;
+    void showMessage(const ChatMessage& message, std::string_view displayLine) override;
     void appendOwnLine(std::string_view displayLine) override;
     void showWindow() override;
     void showNormal() override;

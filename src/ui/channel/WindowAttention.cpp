@@ -13,22 +13,23 @@ WindowAttention::WindowAttention(NotificationSender& sender, JoinedChannelModel*
     : QObject(parent), sender_(sender), joinedChannels_(joinedChannels) {}
 
 void WindowAttention::channelLine(QWidget& window, std::string_view channel,
-                                  std::string_view displayLine, bool namesUs, bool windowActive,
-                                  std::function<void()> raise) {
+                                  const ChatMessage& message, std::string_view displayLine,
+                                  bool windowActive, std::function<void()> raise) {
     // Joins, parts and the like do not make a channel unread; what people say does.
-    if (!windowActive && joinedChannels_ && NotificationPolicy::isTalk(displayLine))
+    if (!windowActive && joinedChannels_ && message.isOthersTalk())
         joinedChannels_->addUnread(channel);
-    arrived(
-        window,
-        {&window, NotificationPolicy::Source::Channel, channel, displayLine, namesUs, windowActive},
-        std::move(raise));
+    arrived(window,
+            {&window, NotificationPolicy::Source::Channel, channel, displayLine, message.mention,
+             windowActive, message.isOthersTalk()},
+            std::move(raise));
 }
 
 void WindowAttention::privateLine(QWidget& window, std::string_view nick,
-                                  std::string_view displayLine, bool windowActive,
-                                  std::function<void()> raise) {
+                                  const ChatMessage& message, std::string_view displayLine,
+                                  bool windowActive, std::function<void()> raise) {
     arrived(window,
-            {&window, NotificationPolicy::Source::Private, nick, displayLine, false, windowActive},
+            {&window, NotificationPolicy::Source::Private, nick, displayLine, message.mention,
+             windowActive, message.isOthersTalk()},
             std::move(raise));
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/channel/NotificationPolicy.h"
+#include "core/irc/ChatMessage.h"
 
 class QWidget;
 
@@ -32,12 +33,14 @@ public:
     // none, and the main window, whose list marks the channel, asks instead.
     void askForAttention(QWidget& window);
 
-    // A line has been added to a window; `raise` brings it to the front (a click on the
-    // notification).
-    void channelLine(QWidget& window, std::string_view channel, std::string_view displayLine,
-                     bool namesUs, bool windowActive, std::function<void()> raise);
-    void privateLine(QWidget& window, std::string_view nick, std::string_view displayLine,
-                     bool windowActive, std::function<void()> raise);
+    // A message has been added to a window as the display line; `raise` brings the window to
+    // the front (a click on the notification).
+    void channelLine(QWidget& window, std::string_view channel, const ChatMessage& message,
+                     std::string_view displayLine, bool windowActive,
+                     std::function<void()> raise);
+    void privateLine(QWidget& window, std::string_view nick, const ChatMessage& message,
+                     std::string_view displayLine, bool windowActive,
+                     std::function<void()> raise);
     // The window became the active one ("" for a private window).
     void windowSeen(QWidget& window, std::string_view channel);
     void windowGone(QWidget& window);

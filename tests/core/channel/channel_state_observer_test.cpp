@@ -13,7 +13,9 @@ namespace {
 
 class Recorder : public ChannelObserver {
 public:
-    void lineShown(std::string_view line) override { heard.push_back("line " + std::string(line)); }
+    void lineShown(const ChatMessage&, std::string_view line) override {
+        heard.push_back("line " + std::string(line));
+    }
     void topicChanged() override { heard.push_back("topic"); }
     void membersChanged() override { heard.push_back("members"); }
     void modesChanged() override { heard.push_back("modes"); }

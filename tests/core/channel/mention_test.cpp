@@ -80,49 +80,66 @@ TEST(Mention, LettersFoldAsTheServerFoldsNicks) {
             << c.text << " / " << c.nick;
 }
 
+ChatMessage talk(MessageKind kind, std::string_view nick, std::string_view text,
+                 bool own = false) {
+    ChatMessage message;
+    message.kind = kind;
+    message.nick = nick;
+    message.text = text;
+    message.own = own;
+    message.toChannel = true;
+    return message;
+}
+
 TEST(Mention, OnlyMessagesAndActionsOfOthersCount) {
+    using K = MessageKind;
     struct Case {
-        const char* line;
+        ChatMessage message;
         bool named;
     };
     const Case cases[] = {
-        {"^B<bob>^B hey me, look", true},
-        {"^B<bob>^B hey you", false},
-        {"^C6* bob pokes me", true},
-        {"^C6* me waves", false},                       // our own action echo
-        {"^B<me>^O I am me", false},                    // our own echo
-        {"^B<Me>^B talking to me", false},              // from us, any case
-        {"^C3*** me 님이 입장하셨습니다. ***", false},  // an event
-        {"^B<bob", false},
+        {talk(K::Message, "bob", "hey me, look"), true},
+        {talk(K::Message, "bob", "hey you"), false},
+        {talk(K::Action, "bob", "pokes me"), true},
+        {talk(K::Action, "me", "waves at me"), false},               // our own action
+        {talk(K::Message, "me", "I am me", true), false},            // our own line
+        {talk(K::Message, "Me", "talking to me"), false},            // from us, any case
+        {talk(K::Notice, "bob", "me: notices do not count"), false},  // as before: no notice
+        {talk(K::Part, "bob", "bye me"), false},                     // an event's reason
+        {talk(K::Topic, "bob", "me me me"), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Mention::inDisplayLine(test::ircCodes(c.line), "me"), c.named) << c.line;
+        EXPECT_EQ(Mention::inMessage(c.message, "me"), c.named) << c.message.text;
 }
 
 // Highlight words: a word of nick characters as a word, a Korean one wherever it stands, in
-// either encoding of the line; never in our own lines or in events.
+// either encoding of the text; never in our own lines or in events.
 TEST(Mention, HighlightWordsMarkOthersLines) {
+    using K = MessageKind;
     const std::vector<std::string> words{"quib", k("민수"), "  "};
+    const std::string cp949Korean = k("민수야 안녕");
+    const std::string cp949Title = k("김민수님");
+    const std::string utf8Korean = u8("민수 왔어?");
     struct Case {
-        std::string line;
+        ChatMessage message;
         bool marked;
     };
     const Case cases[] = {
-        {"\x02<bob>\x02 try Quib today", true},
-        {"\x02<bob>\x02 quibble", false},
-        {"\x02<bob>\x02 " + k("민수야 안녕"), true},
-        {"\x02<bob>\x02 " + k("김민수님"), true},
-        {"\x02<bob>\x02 " + u8("민수 왔어?"), true},  // a UTF-8 line
-        {"\x03" "6* bob waves at quib", true},
-        {"\x02<me>\x02 quib is mine", false},
-        {"\x03" "3*** quib (u@h) joined", false},
-        {"\x02<bob>\x02 nothing here", false},
+        {talk(K::Message, "bob", "try Quib today"), true},
+        {talk(K::Message, "bob", "quibble"), false},
+        {talk(K::Message, "bob", cp949Korean), true},
+        {talk(K::Message, "bob", cp949Title), true},
+        {talk(K::Message, "bob", utf8Korean), true},
+        {talk(K::Action, "bob", "waves at quib"), true},
+        {talk(K::Message, "me", "quib is mine", true), false},
+        {talk(K::Join, "quib", "quib"), false},
+        {talk(K::Message, "bob", "nothing here"), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(Mention::wordInDisplayLine(c.line, "me", words), c.marked);
+        SCOPED_TRACE(c.message.text);
+        EXPECT_EQ(Mention::inMessage(c.message, "me", words), c.marked);
     }
-    EXPECT_FALSE(Mention::wordInDisplayLine("\x02<bob>\x02 quib", "me", {}));
+    EXPECT_FALSE(Mention::inMessage(talk(K::Message, "bob", "quib"), "me", {}));
 }
 
 }  // namespace

@@ -67,25 +67,28 @@ TEST(NotificationPolicy, MentionsInChannelsAndPrivateTalkInWindowsNotInFront) {
         Source source;
         std::string line;
         bool namesUs;
+        bool talk;
         bool active;
         bool notified;
     };
     const Case cases[] = {
-        {"mention", Source::Channel, ircCodes("^B<bob>^B hey me\r\n"), true, false, true},
-        {"mention in front", Source::Channel, ircCodes("^B<bob>^B hey me\r\n"), true, true, false},
-        {"channel talk", Source::Channel, ircCodes("^B<bob>^B hey\r\n"), false, false, false},
-        {"private message", Source::Private, ircCodes("^B<bob>^B psst\r\n"), false, false, true},
-        {"private action", Source::Private, ircCodes("^C6* bob pokes\r\n"), false, false, true},
-        {"private notice", Source::Private, ircCodes("^B-bob-^B note\r\n"), false, false, true},
-        {"private in front", Source::Private, ircCodes("^B<bob>^B psst\r\n"), false, true, false},
-        {"away note", Source::Private, ircCodes("^C3*** bob away ***\r\n"), false, false, false},
+        {"mention", Source::Channel, ircCodes("^B<bob>^B hey me\r\n"), true, true, false, true},
+        {"mention in front", Source::Channel, ircCodes("^B<bob>^B hey me\r\n"), true, true, true,
+         false},
+        {"channel talk", Source::Channel, ircCodes("^B<bob>^B hey\r\n"), false, true, false, false},
+        {"private talk", Source::Private, ircCodes("^B<bob>^B psst\r\n"), false, true, false, true},
+        {"private in front", Source::Private, ircCodes("^B<bob>^B psst\r\n"), false, true, true,
+         false},
+        {"away note", Source::Private, ircCodes("^C3*** bob away ***\r\n"), false, false, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NotificationPolicy policy;
         int window = 0;
         const auto notice =
-            policy.lineArrived({&window, c.source, k("#채널"), c.line, c.namesUs, c.active}, t0);
+            policy.lineArrived({&window, c.source, k("#채널"), c.line, c.namesUs, c.active, c.talk},
+                               t0);
         EXPECT_EQ(notice.has_value(), c.notified);
         // The tray's mark follows the same lines, whatever the desktop is told.
         EXPECT_EQ(policy.hasUnreadMention(), c.notified);
@@ -121,14 +124,14 @@ TEST(NotificationPolicy, OneNoticePerWindowPerTenSeconds) {
         }
         const void* window = step.window == 'a' ? &a : &b;
         EXPECT_EQ(
-            policy.lineArrived({window, Source::Channel, "#c", line, true, false}, t0 + step.at)
+            policy.lineArrived({window, Source::Channel, "#c", line, true, false, true}, t0 + step.at)
                 .has_value(),
             step.notified);
     }
 
     NotificationPolicy off;
     off.setEnabled(false);
-    EXPECT_FALSE(off.lineArrived({&a, Source::Private, "bob", line, false, false}, t0));
+    EXPECT_FALSE(off.lineArrived({&a, Source::Private, "bob", line, false, false, true}, t0));
     EXPECT_TRUE(off.hasUnreadMention());
 }
 
@@ -137,13 +140,13 @@ TEST(NotificationPolicy, TheMarkStaysUntilEveryWindowWithAMentionIsSeen) {
     int a = 0;
     int b = 0;
     const std::string line = ircCodes("^B<bob>^B me!\r\n");
-    policy.lineArrived({&a, Source::Channel, "#a", line, true, false}, t0);
-    policy.lineArrived({&b, Source::Private, "bob", line, false, false}, t0);
+    policy.lineArrived({&a, Source::Channel, "#a", line, true, false, true}, t0);
+    policy.lineArrived({&b, Source::Private, "bob", line, false, false, true}, t0);
     policy.windowSeen(&a);
     EXPECT_TRUE(policy.hasUnreadMention());
     policy.windowSeen(&b);
     EXPECT_FALSE(policy.hasUnreadMention());
-    policy.lineArrived({&a, Source::Channel, "#a", line, true, false}, t0 + 1s);
+    policy.lineArrived({&a, Source::Channel, "#a", line, true, false, true}, t0 + 1s);
     policy.windowGone(&a);
     EXPECT_FALSE(policy.hasUnreadMention());
 }

@@ -75,6 +75,9 @@ public:
         return *form;
     }
 
+    // A line as the server sends it (CR LF included), read as one read brings it.
+    void receive(const std::string& line) { mainSock.SplitLines(line.data(), line.size()); }
+
     // What was sent since the mark.
     size_t mark() const { return mainSock.pendingOutput().size(); }
     std::string sentSince(size_t from) const { return mainSock.pendingOutput().substr(from); }

@@ -115,7 +115,7 @@ TEST_F(ChanFormWindowTest, MentionsAreHighlightedAndAskForAttention) {
     ASSERT_FALSE(form.isActiveWindow());
     LineStore& store = form.channel().lines();
     auto show = [&](const char* from, const char* text) {
-        session->mainSock.ShowLine("#c", "%s<%s>%s %s\r\n", "\x02", from, "\x02", text);
+        session->receive(":" + std::string(from) + "!u@h PRIVMSG #c :" + text + "\r\n");
         return store.highlighted(store.lineCount() - 1);
     };
     EXPECT_FALSE(show("bob", "nothing for you"));
@@ -181,16 +181,14 @@ TEST_F(ChanFormWindowTest, UnseenTalkIsMarkedInTheJoinedListAndMentionsAskForAtt
             .toInt();
     };
     auto say = [&](const char* text) {
-        session->mainSock.ShowLine("#c", "%s<%s>%s %s\r\n", "\x02", "bob", "\x02", text);
+        session->receive(":bob!u@h PRIVMSG #c :" + std::string(text) + "\r\n");
     };
 
     // The user closed the window: it stays, hidden, while the channel is joined.
     form.close();
     ASSERT_FALSE(form.isVisible());
     say("hello");
-    session->mainSock.ShowLine("#c", "%s*** bob joins\r\n",
-                               "\x03"
-                               "3");  // not talk
+    session->receive(":carol!u@h JOIN #c\r\n");  // not talk
     EXPECT_EQ(unread(), 1);
     EXPECT_EQ(listed(), "#c (1)");
     EXPECT_TRUE(asking.empty());

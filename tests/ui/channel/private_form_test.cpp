@@ -220,12 +220,16 @@ TEST_F(PrivateFormTest, ReceivedLinesAskForAttentionOnlyWhileInactive) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    form.appendLine("\x02<bob>\x02 psst\r\n");
+    ChatMessage said;
+    said.kind = MessageKind::Message;
+    said.nick = "bob";
+    said.text = "psst";
+    form.showMessage(said, "\x02<bob>\x02 psst\r\n");
     EXPECT_EQ(form.attentionRequests(), 1);
     EXPECT_EQ(lastLine(form), "<bob> psst");
     form.showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.appendLine("\x02<bob>\x02 again\r\n");
+    form.showMessage(said, "\x02<bob>\x02 again\r\n");
     EXPECT_EQ(form.attentionRequests(), 1);
 }
 
