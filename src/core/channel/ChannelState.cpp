@@ -53,6 +53,10 @@ void ChannelState::applyMemberMode(std::string_view nick, std::string_view mode)
     if (members().applyMode(nick, mode)) changed(MembersChange);
 }
 
+void ChannelState::applyMemberMode(std::string_view nick, bool adding, char letter) {
+    if (members().applyStatus(nick, adding, letter)) changed(MembersChange);
+}
+
 void ChannelState::clearMembers() {
     members().clear();
     changed(MembersChange);

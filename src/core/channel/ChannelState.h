@@ -57,6 +57,7 @@ public:
     bool removeMember(std::string_view nick);
     bool renameMember(std::string_view oldNick, std::string_view newNick);
     void applyMemberMode(std::string_view nick, std::string_view mode);
+    void applyMemberMode(std::string_view nick, bool adding, char letter);
     void clearMembers();
     // What the list shows: a listing still arriving is not in it yet.
     const NickListModel& members() const { return members_; }

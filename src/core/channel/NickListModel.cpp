@@ -551,19 +551,23 @@ const NickListModel::MemberNote* NickListModel::note(std::string_view nick) cons
 }
 
 bool NickListModel::applyMode(std::string_view nick, std::string_view mode) {
+    if (mode.size() != 2 || (mode[0] != '+' && mode[0] != '-')) return find(nick) >= 0;
+    return applyStatus(nick, mode[0] == '+', mode[1]);
+}
+
+bool NickListModel::applyStatus(std::string_view nick, bool adding, char letter) {
     const int row = find(nick);
     if (row < 0) return false;
-    if (mode.size() != 2 || (mode[0] != '+' && mode[0] != '-')) return true;
     const MemberPrefixes& prefixes = d->rules.prefixes;
-    const size_t place = prefixes.rankOfMode(mode[1]);
+    const size_t place = prefixes.rankOfMode(letter);
     if (place == MemberPrefixes::npos) return true;
     const char symbol = prefixes.symbols[place];
     const Entry& entry = at(row);
     std::string statuses = entry.statuses;
     const bool holds = statuses.find(symbol) != std::string::npos;
-    if (mode[0] == '+' && !holds)
+    if (adding && !holds)
         statuses = ordered(statuses + symbol, prefixes);
-    else if (mode[0] == '-' && holds)
+    else if (!adding && holds)
         std::erase(statuses, symbol);
     else
         return true;  // nothing changes: the caption stays as the server last gave it

@@ -89,6 +89,8 @@ public:
     // "+o", "-v", "+h", ...: gives or takes the status of that mode letter, keeping the
     // others; false when the member is not listed.
     bool applyMode(std::string_view nick, std::string_view mode);
+    // The same with the sign and the letter apart.
+    bool applyStatus(std::string_view nick, bool adding, char letter);
 
     // QAbstractListModel: one column, header "닉네임리스트", display = decoded caption.
     int rowCount(const QModelIndex& parent = {}) const override;

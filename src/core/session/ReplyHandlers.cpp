@@ -7,6 +7,7 @@
 #include "core/channel/ChannelWindowList.h"
 #include "core/irc/ChannelListing.h"
 #include "core/irc/FieldText.h"
+#include "core/irc/ModeChanges.h"
 #include "core/irc/Numerics.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
@@ -135,74 +136,46 @@ void ServerHandlers::OnMode(const ParsedLine& line) {
     const std::string modeText = shownParams(line, 1);
     const FieldText<kNickText> nick(changedBy(line));
     const FieldText<kRestText> shownModes(modeText);
-    if (Channel* window = context_.channels.findByName(channel.view())) {
-        ChatMessage message = messageOf(line, MessageKind::Mode, nick.view());
-        message.target = channel.view();
-        message.text = shownModes.view();
-        show(*window, message);
-    }
-
-    const ModeWords words = modeWords(line, 1);
-    const std::string_view letters = withoutColon(words.letters);
-    const bool hasArguments = words.count > 0;
-
-    // Modes that take a member or a value are paired with the arguments by position; the
-    // others only switch an indicator.  A line carries far fewer than these; any beyond them
-    // are left out.
-    constexpr size_t kMaxParameterModes = ModeWords::kMaxArguments;
-    constexpr size_t kMaxFlagModes = 7;
-    struct Mode {
-        char sign;
-        char letter;
-    };
-    std::array<Mode, kMaxParameterModes> parameterModes{};
-    std::array<Mode, kMaxFlagModes> flagModes{};
-    size_t parameterCount = 0;
-    size_t flagCount = 0;
-    auto addParameterMode = [&](Mode m) {
-        if (parameterCount < kMaxParameterModes) parameterModes[parameterCount++] = m;
-    };
-    auto addFlagMode = [&](Mode m) {
-        if (flagCount < kMaxFlagModes) flagModes[flagCount++] = m;
-    };
-    // Which letters take an argument is the server's to say: a member status always, a list
-    // mode (a ban) and a key always, a limit only when set.
-    const ServerFeatures& features = features_;
-    char sign = '+';
-    for (char letter : letters) {
-        if (letter == '+' || letter == '-') {
-            sign = letter;
-            continue;
-        }
-        if (features.prefixes().rankOfMode(letter) != MemberPrefixes::npos) {
-            addParameterMode({sign, letter});
-            continue;
-        }
-        const char kind = features.modeKind(letter);
-        if (letter == 'l') {
-            if (sign == '+' && hasArguments)
-                addParameterMode({'+', 'l'});
-            else
-                addFlagMode({'-', 'l'});
-        } else if (kind == 'A' || kind == 'B' || (kind == 'C' && sign == '+')) {
-            addParameterMode({sign, letter});
-        } else if (ChannelState::kFlagLetters.find(letter) != std::string_view::npos) {
-            addFlagMode({sign, letter});
-        }
-    }
-
-    for (size_t j = 0; j < parameterCount; ++j) {
-        const char mode[3] = {parameterModes[j].sign, parameterModes[j].letter, '\0'};
-        ApplyNickMode(words.arguments[j], channel.view(), mode);
-    }
-
     Channel* window = context_.channels.findByName(channel.view());
     if (window == nullptr) return;
-    for (size_t j = 0; j < flagCount; ++j) {
-        if (flagModes[j].letter == 'l')
-            window->state.setLimit(false);
-        else
-            window->state.setFlag(flagModes[j].letter, flagModes[j].sign == '+');
+    ChatMessage message = messageOf(line, MessageKind::Mode, nick.view());
+    message.target = channel.view();
+    message.text = shownModes.view();
+    show(*window, message);
+
+    const ModeWords words = modeWords(line, 1);
+    const std::vector<std::string_view> arguments(words.arguments.begin(),
+                                                  words.arguments.begin() + words.count);
+    ChannelState& state = window->state;
+    for (const ModeChange& change :
+         ModeChanges::of(withoutColon(words.letters), arguments, features_))
+        applyModeChange(state, change);
+}
+
+void ServerHandlers::applyModeChange(ChannelState& state, const ModeChange& change) {
+    switch (change.kind) {
+        case ModeChange::Kind::Member:
+            state.applyMemberMode(change.argument, change.adding, change.letter);
+            break;
+        case ModeChange::Kind::Key:
+            state.setKeySet(change.adding);
+            if (!change.adding)
+                state.setKey({});
+            else if (change.argument != "*")
+                state.setKey(change.argument);
+            break;
+        case ModeChange::Kind::Limit:
+            if (change.adding)
+                state.setLimit(true, change.argument);
+            else
+                state.setLimit(false);
+            break;
+        case ModeChange::Kind::Flag:
+            state.setFlag(change.letter, change.adding);
+            break;
+        case ModeChange::Kind::List:
+        case ModeChange::Kind::Setting:
+            break;  // nothing the window shows
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/irc/ChannelListing.h"
 #include "core/irc/IgnoreList.h"
 #include "core/irc/IrcServer.h"
+#include "core/irc/ModeChanges.h"
 #include "core/irc/Numerics.h"
 #include "core/platform/Cp949.h"
 #include "core/platform/Number.h"
@@ -282,20 +283,19 @@ void ServerHandlers::RemoveNickFromChannel(std::string_view nick, std::string_vi
 void ServerHandlers::ApplyNickMode(std::string_view argument, std::string_view channel,
                                    std::string_view mode) {
     Channel* window = context_.channels.findByName(channel);
-    if (window == nullptr) return;
-    ChannelState& state = window->state;
-    if (mode.size() == 2 && (mode[0] == '+' || mode[0] == '-') &&
-        features_.prefixes().rankOfMode(mode[1]) != MemberPrefixes::npos) {
-        state.applyMemberMode(argument, mode);
-    } else if (mode == "+k") {
-        state.setKeySet(true);
-        if (argument != "*") state.setKey(argument);
-    } else if (mode == "-k") {
-        state.setKeySet(false);
-        state.setKey({});
-    } else if (mode == "+l") {
-        state.setLimit(true, argument);
-    }
+    if (window == nullptr || mode.size() != 2 || (mode[0] != '+' && mode[0] != '-')) return;
+    const bool adding = mode[0] == '+';
+    const char letter = mode[1];
+    ModeChange::Kind kind;
+    if (features_.prefixes().rankOfMode(letter) != MemberPrefixes::npos)
+        kind = ModeChange::Kind::Member;
+    else if (letter == 'k')
+        kind = ModeChange::Kind::Key;
+    else if (mode == "+l")
+        kind = ModeChange::Kind::Limit;
+    else
+        return;
+    applyModeChange(window->state, {adding, letter, kind, argument});
 }
 
 }  // namespace quib

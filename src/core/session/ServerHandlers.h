@@ -22,6 +22,7 @@
 namespace quib {
 
 struct Channel;
+struct ModeChange;
 class ChannelListing;
 class ChannelState;
 class ChannelWindowList;
@@ -143,6 +144,8 @@ public:
     void RemoveNickFromChannel(std::string_view nick, std::string_view channel);
     // "+o" "-o" "+v" "-v" on a member; "+k" "-k" "+l" on the channel's modes.
     void ApplyNickMode(std::string_view argument, std::string_view channel, std::string_view mode);
+    // One change of a MODE line to the channel's members, key, limit or flags.
+    static void applyModeChange(ChannelState& state, const ModeChange& change);
 
 private:
     using Handler = void (ServerHandlers::*)(const ParsedLine& line);
