@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     form->profile().userId = "bench";
     form->profile().realName = "bench";
     if (scrollback > 0) form->profile().scrollbackLines = scrollback;
-    form->mainSock()->applyScrollback();
+    form->mainSock()->applyWindowOptions();
     const double startMiB = double(bench::residentKiB()) / 1024.0;
 
     const Clock::time_point began = Clock::now();

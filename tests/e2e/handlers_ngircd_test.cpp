@@ -24,6 +24,8 @@ TEST(HandlersWithNgircd, ChannelWindowFollowsJoinModesTalkVoiceAndPart) {
     profile.nickName = "quibtest";
     profile.userId = "quibuser";
     profile.realName = "Quib Tester";
+    profile.memberLines = 0;  // every join and part, in the plain look
+    profile.nickColours = false;
     RecordingPrompter prompter;
     LineStore statusLog;
     JoinedChannelModel joined;

@@ -32,6 +32,13 @@
 namespace quib::test {
 namespace {
 
+// The user chose "모두 보기" and no nick colours: every event line, in its described look.
+void showEveryEventPlainly(ConnectedMainForm& app) {
+    app.form().profile().memberLines = 0;
+    app.form().profile().nickColours = false;
+    app.mainSock().applyWindowOptions();
+}
+
 constexpr Rgb kGreen = 0xFF009300;   // colour 3: channel events
 constexpr Rgb kNavy = 0xFF00007F;    // colour 2: quits
 constexpr Rgb kPurple = 0xFF9C009C;  // colour 6: actions
@@ -79,6 +86,7 @@ TEST(WholeProgramWithNgircd, RawJoinShowsColouredTalkAndPingsAreAnswered) {
     ASSERT_TRUE(watcher.sendLine("JOIN #x"));
     ASSERT_TRUE(watcher.waitForLine("JOIN :#x").has_value());
     ASSERT_TRUE(app.connectAs("quibapp"));
+    showEveryEventPlainly(app);
 
     app.typeInStatusWindow("/JOIN #x");
     ASSERT_TRUE(watcher.waitForLine(":quibapp!").has_value());
@@ -136,6 +144,7 @@ TEST(WholeProgramWithNgircd, JoinDialogTalkMembershipEventsKickAndNickChange) {
     ASSERT_TRUE(watcher.sendLine("JOIN #muse"));
     ASSERT_TRUE(watcher.waitForLine("JOIN :#muse").has_value());
     ASSERT_TRUE(app.connectAs("quibapp"));
+    showEveryEventPlainly(app);
 
     WhenModal<TJoinForm> joinDialog([](TJoinForm& dialog) {
         typeCharacters(child<QLineEdit>(dialog, "ChannelJoin"), "#muse");
@@ -242,6 +251,7 @@ TEST(WholeProgramWithNgircd, ModesTopicKeyAndBanListThroughTheSettingsDialogs) {
     ConnectedMainForm app;
     ASSERT_TRUE(app.server.isRunning()) << app.server.output().toStdString();
     ASSERT_TRUE(app.connectAs("quibapp"));
+    showEveryEventPlainly(app);
     // First in, so the program is the channel's operator.
     app.typeInStatusWindow("/JOIN #ops");
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window("#ops") != nullptr; }, 10000));

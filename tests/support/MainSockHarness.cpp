@@ -28,6 +28,11 @@ MainSockHarness::MainSockHarness() : sock(contextFor(*this)) {
     // The handlers' lines are read as they are written; the pace has tests of its own.
     profile.sendIntervalMs = 0;
     sock.setSendInterval(std::chrono::milliseconds(0));
+    // Every event line is shown, in the plain look: the quiet channels and the nick colours
+    // have tests of their own.
+    profile.memberLines = 0;
+    profile.nickColours = false;
+    sock.applyWindowOptions();
     QObject::connect(&sock, &MainSock::stateChanged,
                      [this](ConnectionState state) { states.push_back(state); });
 }

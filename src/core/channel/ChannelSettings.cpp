@@ -46,6 +46,8 @@ ChannelSettings ChannelSettings::read(const IniFile& ini, std::string_view chann
     number("CommandHeight", &ChannelSettings::commandHeight);
     number("NickListWidth", &ChannelSettings::nickListWidth);
     flag("AutoShow", &ChannelSettings::autoShow);
+    const int memberLines = IniFile::integerIn(stored, "MemberLines", -1);
+    if (memberLines >= 0 && memberLines <= 2) s.memberLines = memberLines;
     s.fontSize = std::max(0, IniFile::integerIn(stored, "MainFontSize", 0));
     s.fontName = IniFile::stringIn(stored, "MainFontName", "");
     s.hasOwnFont = s.fontSize > 0 || !s.fontName.empty();
@@ -94,6 +96,10 @@ void ChannelSettings::writeFont(IniFile& ini, std::string_view channel, int poin
                                 std::string_view name) {
     ini.writeInteger(sectionOf(channel), "MainFontSize", pointSize);
     ini.writeString(sectionOf(channel), "MainFontName", name);
+}
+
+void ChannelSettings::writeMemberLines(IniFile& ini, std::string_view channel, int memberLines) {
+    ini.writeInteger(sectionOf(channel), "MemberLines", memberLines);
 }
 
 void ChannelSettings::writeAutoShow(IniFile& ini, std::string_view channel, bool autoShow) {

@@ -37,6 +37,9 @@ struct ChannelSettings {
     // The channel settings dialog stored a font for this channel (a name, or a size above 0);
     // otherwise the window follows the font chosen in the connect dialog.
     bool hasOwnFont = false;
+    // The channel's own choice of the joins and parts it shows (MemberLines: 0 all, 1 of
+    // recent speakers, 2 none); -1: the program's setting.  Only the settings dialog writes it.
+    int memberLines = -1;
 
     // The settings section of a channel.
     static std::string sectionOf(std::string_view channel);
@@ -56,6 +59,7 @@ struct ChannelSettings {
     static void writeFont(IniFile& ini, std::string_view channel, int pointSize,
                           std::string_view name);
     static void writeAutoShow(IniFile& ini, std::string_view channel, bool autoShow);
+    static void writeMemberLines(IniFile& ini, std::string_view channel, int memberLines);
 };
 
 }  // namespace quib

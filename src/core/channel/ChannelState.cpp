@@ -2,7 +2,11 @@
 
 namespace quib {
 
-ChannelState::ChannelState(std::string name) : name_(std::move(name)) {}
+ChannelState::ChannelState(std::string name) : name_(std::move(name)) {
+    foldTimer_.setSingleShot(true);
+    foldTimer_.setInterval(std::chrono::milliseconds(QuietEvents::kFoldQuiet * 1000 + 100));
+    connect(&foldTimer_, &QTimer::timeout, this, [this] { showFolds(); });
+}
 
 void ChannelState::changed(uint8_t what) {
     if (changes_ == 0)
@@ -21,8 +25,32 @@ void ChannelState::tellChanges() {
 }
 
 void ChannelState::show(const ChatMessage& message, std::string_view displayLine) {
-    lines_.appendDisplayLine(displayLine, message.mention);
-    if (observer_) observer_->lineShown(message, displayLine);
+    switch (quiet_.take(message, memberLines(), members_.rules().names, clock_())) {
+        case QuietEvents::Verdict::Show:
+            lines_.appendDisplayLine(displayLine, message.mention);
+            if (observer_) observer_->lineShown(message, displayLine);
+            return;
+        case QuietEvents::Verdict::Fold:
+            if (!foldTimer_.isActive()) foldTimer_.start();
+            [[fallthrough]];
+        case QuietEvents::Verdict::Hide:
+            lines_.recordOnly(displayLine);
+            return;
+    }
+}
+
+void ChannelState::showFolds(bool all) {
+    for (const QuietEvents::Fold& fold : quiet_.takeDueFolds(clock_(), all)) {
+        const std::string line = QuietEvents::foldLine(fold);
+        // The log has every line the fold stands for.
+        lines_.appendDisplayLine(line, false, false);
+        ChatMessage note;
+        note.target = name_;
+        note.toChannel = true;
+        note.utf8 = fold.utf8;
+        if (observer_) observer_->lineShown(note, line);
+    }
+    if (quiet_.foldsOpen()) foldTimer_.start();
 }
 
 void ChannelState::showLine(std::string_view displayLine) {

@@ -4,6 +4,7 @@
 // observer (the channel's window) what changed, once per turn of the event loop, and the window
 // draws from it and holds no copy of its own.
 #include <QObject>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/channel/ChannelObserver.h"
 #include "core/channel/LineStore.h"
 #include "core/channel/NickListModel.h"
+#include "core/channel/QuietEvents.h"
 
 namespace quib {
 
@@ -36,8 +38,19 @@ public:
     void tellChanges();
 
     // A message joins the lines as its display line (marked when it names us), and the
-    // observer hears of both.  Received and own lines alike come this way.
+    // observer hears of both.  Received and own lines alike come this way.  Joins, parts, quits
+    // and nick changes the channel's MemberLines choice hides go to the chat log only; a
+    // netsplit's quits and joins fold into one line each, shown a moment after the last.
     void show(const ChatMessage& message, std::string_view displayLine);
+    // The program's MemberLines setting, and this channel's own choice (none: the setting's).
+    void setDefaultMemberLines(QuietEvents::Mode mode) { defaultMemberLines_ = mode; }
+    void setMemberLines(std::optional<QuietEvents::Mode> mode) { memberLines_ = mode; }
+    QuietEvents::Mode memberLines() const { return memberLines_.value_or(defaultMemberLines_); }
+    std::optional<QuietEvents::Mode> ownMemberLines() const { return memberLines_; }
+    // Shows the folded lines that are due (every open one with `all`).
+    void showFolds(bool all = false);
+    // The clock the folds and the recent speakers go by; tests set their own.
+    void setClock(QuietEvents::Seconds (*clock)()) { clock_ = clock; }
     // A note of the program's own (a refusal, a WHOIS block, an error reply).
     void showLine(std::string_view displayLine);
 
@@ -116,6 +129,11 @@ private:
 
     ChannelObserver* observer_ = nullptr;
     uint8_t changes_ = 0;
+    QuietEvents quiet_;
+    QuietEvents::Mode defaultMemberLines_ = QuietEvents::kDefaultMode;
+    std::optional<QuietEvents::Mode> memberLines_;
+    QuietEvents::Seconds (*clock_)() = &QuietEvents::monotonicSeconds;
+    QTimer foldTimer_;
     std::string name_;
     LineStore lines_;
     NickListModel members_;

@@ -19,6 +19,7 @@ Channel* ChannelWindowList::add(const std::string& name) {
     if (chatLog_) chatLog_->attach(channel->state.lines(), name, rules_.names.utf8);
     channel->state.lines().setStamp(stamp_);
     channel->state.lines().setLineLimit(lineLimit_);
+    channel->state.setDefaultMemberLines(memberLines_);
     channel->view = factory_.createChannelWindow(channel->state);
     Channel* added = channel.get();
     channels_.push_back(std::move(channel));
@@ -35,6 +36,11 @@ void ChannelWindowList::setLineStamp(LineStore::Stamp stamp) {
 void ChannelWindowList::setLineLimit(int64_t maxLines) {
     lineLimit_ = maxLines;
     for (const auto& c : channels_) c->state.lines().setLineLimit(lineLimit_);
+}
+
+void ChannelWindowList::setDefaultMemberLines(QuietEvents::Mode mode) {
+    memberLines_ = mode;
+    for (const auto& c : channels_) c->state.setDefaultMemberLines(mode);
 }
 
 void ChannelWindowList::setMemberRules(const MemberRules& rules) {

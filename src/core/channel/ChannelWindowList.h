@@ -41,6 +41,8 @@ public:
     void setLineStamp(LineStore::Stamp stamp);
     // Lines every channel's pane keeps, now and for channels added later (0: all).
     void setLineLimit(int64_t maxLines);
+    // Which joins, parts, quits and nick changes channels show unless they choose otherwise.
+    void setDefaultMemberLines(QuietEvents::Mode mode);
     Channel* findByOutputPane(const QObject* pane) const;
     // false for nullptr or a channel not in the list; otherwise unlink, close, destroy.
     bool remove(Channel* channel);
@@ -64,6 +66,7 @@ private:
     MemberRules rules_;
     LineStore::Stamp stamp_;
     int64_t lineLimit_ = 0;
+    QuietEvents::Mode memberLines_ = QuietEvents::kDefaultMode;
     // By folded name, so a line for one of many open channels finds its window at once.
     std::unordered_map<std::string, Channel*> byName_;
 };

@@ -295,7 +295,13 @@ void LineStore::appendRaw(std::string_view bytes) {
     d->noteAppended(this);
 }
 
-void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
+void LineStore::recordOnly(std::string_view line) {
+    if (!d->recorder || !d->recorder->listening()) return;
+    walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
+    d->recorder->record(d->visible);
+}
+
+void LineStore::appendDisplayLine(std::string_view line, bool highlighted, bool record) {
     std::string stamped = d->stamp ? d->stamp() : std::string();
     std::string_view shown = withoutLineEnd(line);
     if (!stamped.empty()) {
@@ -303,11 +309,8 @@ void LineStore::appendDisplayLine(std::string_view line, bool highlighted) {
         shown = stamped;
     }
     d->append(shown, kDisplayBit | (highlighted ? kHighlightBit : 0));
-    if (d->recorder && d->recorder->listening()) {
-        // The log takes the text as shown, without the attribute bytes.
-        walkAttributes(withoutLineEnd(line), d->visible, d->byteRuns);
-        d->recorder->record(d->visible);
-    }
+    // The log takes the text as shown, without the attribute bytes.
+    if (record) recordOnly(line);
     d->noteAppended(this);
 }
 

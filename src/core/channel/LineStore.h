@@ -40,8 +40,11 @@ public:
     // line's own CR LF (or LF) ends it.
     void appendRaw(std::string_view bytes);
     // A display line: attribute bytes rendered into runs; the trailing CR LF ends it.
-    // `highlighted`: a line that names us, shown marked.
-    void appendDisplayLine(std::string_view line, bool highlighted = false);
+    // `highlighted`: a line that names us, shown marked.  `record`: the recorder hears it too.
+    void appendDisplayLine(std::string_view line, bool highlighted = false, bool record = true);
+    // A display line the pane does not show (a join a quiet channel hides): only the recorder
+    // hears it.
+    void recordOnly(std::string_view line);
     // Every display line appended from now on also goes to the recorder, which the store owns
     // (null: none).  Raw lines are not recorded.
     void setRecorder(std::unique_ptr<LineRecorder> recorder);

@@ -87,22 +87,49 @@ size_t eventText::fitDisplayLine(char* data, size_t length) {
     return kept + kLineEnd.size();
 }
 
+std::string_view EventTexts::nickColour(std::string_view nick) {
+    // Green, red, orange, teal, magenta and grey: each reads on white and on a dark pane
+    // (blue, navy, brown and purple vanish on dark; yellow, cyan and the light ones on white).
+    static constexpr std::string_view kColours[] = {"\x03" "03", "\x03" "04", "\x03" "07",
+                                                    "\x03" "10", "\x03" "13", "\x03" "14"};
+    uint32_t hash = 2166136261u;  // FNV-1a over the nick, ASCII letters folded
+    for (char c : nick) {
+        const char folded = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        hash = (hash ^ static_cast<unsigned char>(folded)) * 16777619u;
+    }
+    // Mixed once more: the low bits alone would follow the letters' parity.
+    hash ^= hash >> 16;
+    hash *= 0x45d9f3bu;
+    hash ^= hash >> 16;
+    return kColours[hash % std::size(kColours)];
+}
+
 std::string_view EventTexts::display(const ChatMessage& message, LineBuffer& buffer) const {
     const std::string_view nick = message.nick;
     const std::string_view text = message.text;
+    // Someone else's talk in a channel; our own lines and mentions keep their own look.
+    const bool coloured = nickColours_ && message.toChannel && message.isOthersTalk() &&
+                          !message.mention;
+    const std::string_view colour = coloured ? nickColour(nick) : std::string_view();
     const std::optional<std::string_view> reason =
         message.hasReason ? std::optional(text) : std::nullopt;
     std::string shown;
     switch (message.kind) {
         case MessageKind::Message:
-            if (message.toChannel) return channelMessage(buffer, nick, text);
+            if (message.toChannel) return channelMessage(buffer, nick, text, colour);
             shown = privateMessage(nick, text);
             break;
         case MessageKind::Action:
-            shown = message.toChannel ? action(nick, text) : privateAction(nick, text);
+            shown = !message.toChannel ? privateAction(nick, text)
+                    : coloured         ? line(utf8_, {kActionColour, "* ", colour, nick,
+                                                      kActionColour, " ", upToNul(text), kLineEnd})
+                                       : action(nick, text);
             break;
         case MessageKind::Notice:
-            shown = message.toChannel ? channelNotice(nick, text) : privateNotice(nick, text);
+            shown = !message.toChannel ? privateNotice(nick, text)
+                    : coloured         ? line(utf8_, {kBold, "-", colour, nick, "\x03", "-", kBold,
+                                                      " ", upToNul(text), kLineEnd})
+                                       : channelNotice(nick, text);
             break;
         case MessageKind::Join:
             shown = message.own ? ownJoin(message.target) : join(nick);
@@ -141,11 +168,13 @@ std::string_view EventTexts::display(const ChatMessage& message, LineBuffer& buf
     return {buffer.data(), length};
 }
 
-std::string_view EventTexts::channelMessage(LineBuffer& buffer, std::string_view nick, std::string_view text) const {
+std::string_view EventTexts::channelMessage(LineBuffer& buffer, std::string_view nick,
+                                           std::string_view text, std::string_view colour) const {
     // Copied as far as the room goes; the whole length decides whether the line is cut.
     size_t length = 0;
-    for (std::string_view part : {std::string_view(kBold), std::string_view("<"), nick,
-                                  std::string_view(">"), std::string_view(kBold),
+    const std::string_view colourEnd = colour.empty() ? std::string_view() : "\x03";
+    for (std::string_view part : {std::string_view(kBold), std::string_view("<"), colour, nick,
+                                  colourEnd, std::string_view(">"), std::string_view(kBold),
                                   std::string_view(" "), upToNul(text), kLineEnd}) {
         const size_t stored = std::min(length, kRoom);
         const size_t taken = std::min(part.size(), kRoom - stored);

@@ -34,17 +34,24 @@ struct ChatMessage;
 class EventTexts {
 public:
     using LineBuffer = eventText::LineBuffer;
-    explicit EventTexts(bool utf8 = false) : utf8_(utf8) {}
+    // `nickColours`: someone else's talk in a channel shows the nick in a colour of its own.
+    explicit EventTexts(bool utf8 = false, bool nickColours = false)
+        : utf8_(utf8), nickColours_(nickColours) {}
     bool utf8() const { return utf8_; }
+    // The colour code ("\x03" and two digits) of a nick: the same nick always gets the same
+    // one, from colours that read on light and dark backgrounds alike.
+    static std::string_view nickColour(std::string_view nick);
 
     // The display line of a message (any kind but Note, which has none of its own), built in
     // the caller's buffer.
     std::string_view display(const ChatMessage& message, LineBuffer& buffer) const;
 
     // ---- channel windows ----
-    // "<nick> text" with the nick in bold, built in the caller's buffer: the commonest line of all
-    // costs no allocation.  The text ends at a NUL, as received text always does.
-    std::string_view channelMessage(LineBuffer& buffer, std::string_view nick, std::string_view text) const;
+    // "<nick> text" with the nick in bold (and in `colour`, a colour code, when given), built in
+    // the caller's buffer: the commonest line of all costs no allocation.  The text ends at a
+    // NUL, as received text always does.
+    std::string_view channelMessage(LineBuffer& buffer, std::string_view nick,
+                                    std::string_view text, std::string_view colour = {}) const;
     std::string action(std::string_view nick, std::string_view text) const;
     std::string channelNotice(std::string_view nick, std::string_view text) const;
     std::string ownNickChange(std::string_view oldNick, std::string_view newNick) const;
@@ -114,6 +121,7 @@ public:
 
 private:
     bool utf8_;
+    bool nickColours_;
 };
 
 }  // namespace quib

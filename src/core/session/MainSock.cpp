@@ -40,7 +40,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
       ignoreList_(context.paths),
       handlers_({*this, windows_, context.joinedChannels, context.prompter, context.statusLog,
                  *this, &noDcc_, privateWindows_.get(), context.channelList, &ignoreList_,
-                 &context.profile.highlightWords}) {
+                 &context.profile}) {
     namesTimer_.setSingleShot(true);
     namesTimer_.setInterval(kNamesWaitMs);
     connection_.useTrustFile(context.paths.file(QStringLiteral("certs.ini")));
@@ -54,7 +54,7 @@ MainSock::MainSock(SessionContext context, QObject* parent)
     };
     windows_.setLineStamp(stamp);
     if (privateWindows_) privateWindows_->setLineStamp(stamp);
-    applyScrollback();
+    applyWindowOptions();
     connect(&namesTimer_, &QTimer::timeout, this, [this] { handlers_.commitQueuedNames(); });
     connect(&connection_, &Connection::stateChanged, this, &MainSock::stateChanged);
     connect(&connection_, &Connection::reconnectCountdown, this, &MainSock::reconnectCountdown);
@@ -425,7 +425,9 @@ int64_t MainSock::paneLineLimit() const {
     return boundedScrollback(context_.profile.scrollbackLines);
 }
 
-void MainSock::applyScrollback() {
+void MainSock::applyWindowOptions() {
+    windows_.setDefaultMemberLines(
+        QuietEvents::modeOf(context_.profile.memberLines).value_or(QuietEvents::kDefaultMode));
     windows_.setLineLimit(paneLineLimit());
     if (privateWindows_) privateWindows_->setLineLimit(paneLineLimit());
     context_.statusLog.setLineLimit(boundedScrollback(context_.profile.statusScrollbackLines));

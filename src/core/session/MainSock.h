@@ -157,9 +157,9 @@ public:
     // under X; with the wait, 15-25 ms, while the hundred windows take 2.7 s instead of 2.0).
     // Measured; our choice.
     static constexpr std::chrono::milliseconds kNewWindowPause{20};
-    // The profile's scrollback to every pane and the status log (done at construction; again
-    // after the profile may have changed).
-    void applyScrollback();
+    // The profile's scrollback and the channels' default for joins and parts to every pane
+    // and the status log (done at construction; again after the profile may have changed).
+    void applyWindowOptions();
     // The lines each channel and conversation pane keeps, as the profile sets them within
     // the allowed range.
     int64_t paneLineLimit() const;

@@ -227,7 +227,7 @@ void ServerHandlers::show(Channel& channel, ChatMessage& message) {
     message.mention =
         message.isOthersTalk() &&
         Mention::inMessage(message, context_.server.OwnNick(),
-                           context_.highlightWords ? *context_.highlightWords : kNoWords,
+                           context_.profile ? context_.profile->highlightWords : kNoWords,
                            features_.names());
     eventText::LineBuffer buffer;
     channel.state.show(message, texts().display(message, buffer));

@@ -18,6 +18,7 @@
 #include "core/irc/ParsedLine.h"
 #include "core/irc/ServerFeatures.h"
 #include "core/session/EventTexts.h"
+#include "core/setup/ConnectionProfile.h"
 
 namespace quib {
 
@@ -83,8 +84,9 @@ public:
         ChannelListing* channelList = nullptr;
         // Whose talk, CTCP and DCC offers are dropped; null: nobody's.
         IgnoreList* ignoreList = nullptr;
-        // The user's highlight words, which mark a line as one that names us; null: none.
-        const std::vector<std::string>* highlightWords = nullptr;
+        // The user's options: highlight words, which mark a line as one that names us, and
+        // nick colours; null: none of either.
+        const ConnectionProfile* profile = nullptr;
     };
 
     explicit ServerHandlers(Context context);
@@ -240,7 +242,9 @@ private:
     Channel* replyChannel(const ParsedLine& line) const;
 
     // The texts of this server's events, in its encoding.
-    EventTexts texts() const { return EventTexts(features_.names().utf8); }
+    EventTexts texts() const {
+        return EventTexts(features_.names().utf8, context_.profile && context_.profile->nickColours);
+    }
     // A message of `kind` from the line's sender (`nick`, as the handler cut it).
     ChatMessage messageOf(const ParsedLine& line, MessageKind kind, std::string_view nick) const;
     // A message into one channel: marked when it is someone else's talk that names us.

@@ -42,6 +42,12 @@ struct ConnectionProfile {
     // Words besides our nick that mark someone's line as naming us, count as a mention and
     // notify ([MyInfo] HighlightWords, separated by commas; CP949 bytes).
     std::vector<std::string> highlightWords;
+    // Which joins, parts, quits and nick changes channel windows show ([MyInfo] MemberLines:
+    // 0 all, 1 of people who spoke in the last five minutes, 2 none); a channel may choose its
+    // own in its settings.
+    int memberLines = 1;
+    // Each nick's talk in channels in a colour of its own ([MyInfo] NickColors).
+    bool nickColours = true;
     // After a few lines at once, one line to the server every this many milliseconds
     // ([MyInfo] SendIntervalMs; 0: no pacing), so a paste never floods us off the server.
     static constexpr int kDefaultSendIntervalMs = 2000;

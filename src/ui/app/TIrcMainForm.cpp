@@ -431,10 +431,10 @@ void TIrcMainForm::InitSockExecute() {
         this);
     // Loaded now, and again whenever the dialog may have saved another choice.
     chatLog_.setEnabled(profile_.keepChatLog);
-    applyScrollback();
+    applyWindowOptions();
     connect(IrcConnectForm, &QDialog::finished, this, [this] {
         chatLog_.setEnabled(profile_.keepChatLog);
-        applyScrollback();
+        applyWindowOptions();
     });
     JoinForm = new TJoinForm(*mainSock_, this,
                              [this](std::string_view line) { statusLog_.appendDisplayLine(line); });
@@ -738,8 +738,8 @@ void TIrcMainForm::buildDcc() {
     dcc.setWindowOpener(dccWindows_.get());
 }
 
-void TIrcMainForm::applyScrollback() {
-    mainSock_->applyScrollback();
+void TIrcMainForm::applyWindowOptions() {
+    mainSock_->applyWindowOptions();
     if (dccWindows_) dccWindows_->setLineLimit(mainSock_->paneLineLimit());
 }
 

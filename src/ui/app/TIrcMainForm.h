@@ -146,7 +146,7 @@ private:
     void buildDcc();
     void releaseDcc();
     // The profile's scrollback to every pane, DCC chats included.
-    void applyScrollback();
+    void applyWindowOptions();
     void openDccChooser(TDCCNickList::Mode mode);
     // The joined channels with the members their windows list, for the partner chooser.
     std::vector<TDCCNickList::Channel> dccChooserChannels() const;

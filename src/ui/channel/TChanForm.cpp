@@ -402,6 +402,7 @@ void TChanForm::restoreSettings(bool show) {
     IniFile ini = context_.paths.settings();
     const ChannelSettings stored = ChannelSettings::read(ini, channel_.name());
     setComposeStyle(ComposeStyle::from(stored));
+    channel_.setMemberLines(QuietEvents::modeOf(stored.memberLines));
 
     resize(stored.width, stored.height);
     // A channel never placed opens a step down from the last window instead of on top of it;

@@ -1,6 +1,7 @@
 #include "ui/channel/TChanOption.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -149,12 +150,22 @@ TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const
     ChangeFont->setObjectName(QStringLiteral("ChangeFont"));
     AutoShow = makeCheckBox(QStringLiteral("AutoShow"),
                             QStringLiteral("채널에 조인할때 이창을 활성화 하지 않기"), windowGroup);
+    MemberLines = new QComboBox(windowGroup);
+    MemberLines->setObjectName(QStringLiteral("MemberLines"));
+    MemberLines->addItems({QStringLiteral("입장/퇴장 알림: 기본 설정 따름"),
+                           QStringLiteral("입장/퇴장 알림: 모두 보기"),
+                           QStringLiteral("입장/퇴장 알림: 최근 말한 사람만"),
+                           QStringLiteral("입장/퇴장 알림: 숨기기")});
+    MemberLines->setToolTip(QStringLiteral(
+        "이 채널 창에 입장, 퇴장, 접속 끊김, 닉네임 변경을 어떻게 보일지 정합니다. "
+        "로그 파일에는 모두 남습니다."));
     auto* windowLayout = new QGridLayout(windowGroup);
     windowLayout->setContentsMargins(6, 2, 6, 4);
     windowLayout->setVerticalSpacing(1);
     windowLayout->addWidget(Label1, 0, 0);
     windowLayout->addWidget(ChangeFont, 0, 1);
     windowLayout->addWidget(AutoShow, 1, 0, 1, 2);
+    windowLayout->addWidget(MemberLines, 2, 0, 1, 2);
     windowLayout->setColumnStretch(0, 1);
 
     Save = textButton(this, QStringLiteral("Save"), QStringLiteral("설정/저장"));
@@ -186,6 +197,8 @@ TChanOption::TChanOption(ChannelState& channel, ChannelCommands& commands, const
 void TChanOption::prepare(const QFont& channelFont, bool autoShow) {
     channelFont_ = channelFont;
     AutoShow->setChecked(autoShow);
+    const std::optional<QuietEvents::Mode> memberLines = channel_.ownMemberLines();
+    MemberLines->setCurrentIndex(memberLines ? int(*memberLines) + 1 : 0);
     TopicEdit->setText(DisplayEncoding::toUnicode(channel_.topic()));  // also clears the edited mark
     TopicEdit->setCursorPosition(0);
     ChannelModeChoice modes;
@@ -327,6 +340,11 @@ void TChanOption::SaveClick() {
     const bool autoShow = AutoShow->isChecked();
     ChannelSettings::writeAutoShow(ini, name, autoShow);
     emit autoShowChosen(autoShow);
+    const int memberLines = MemberLines->currentIndex() - 1;
+    if (QuietEvents::modeOf(memberLines) != channel_.ownMemberLines()) {
+        ChannelSettings::writeMemberLines(ini, name, memberLines);
+        channel_.setMemberLines(QuietEvents::modeOf(memberLines));
+    }
     if (TopicEdit->isModified())
         commands_.setTopic(typedForServer(TopicEdit->text(), commands_.server().utf8()));
     commands_.changeModes(channelModeChange(modeSnapshot_, chosenModes(), LimitEdit->isModified(),

@@ -10,6 +10,7 @@
 #include "core/channel/ChannelCommands.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -83,6 +84,8 @@ private:
     QLabel* Label1 = nullptr;
     QPushButton* ChangeFont = nullptr;
     QCheckBox* AutoShow = nullptr;
+    // The channel's own choice of joins and parts shown, or the program's setting.
+    QComboBox* MemberLines = nullptr;
     QPushButton* Save = nullptr;
     QPushButton* Cancel = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/channel/QuietEvents.h"
 #include "core/dcc/ReceivePolicy.h"
 #include "core/platform/AppPaths.h"
 #include "core/platform/Autostart.h"
@@ -258,6 +259,20 @@ void TIrcConnectForm::buildControls() {
     HighlightWords->setPlaceholderText(QStringLiteral("쉼표로 구분 (예: 민수, quib)"));
     HighlightWords->setToolTip(QStringLiteral(
         "닉네임처럼 이 단어가 나오는 줄을 강조하고 알림을 보냅니다."));
+    MemberLinesLabel =
+        makeLabel(AutoStart, "MemberLinesLabel", QStringLiteral("입장/퇴장 알림 :"));
+    MemberLines = new QComboBox(AutoStart);
+    MemberLines->setObjectName(QStringLiteral("MemberLines"));
+    MemberLines->addItems({QStringLiteral("모두 보기"), QStringLiteral("최근 말한 사람만"),
+                           QStringLiteral("숨기기")});
+    MemberLines->setToolTip(QStringLiteral(
+        "채널 창에 입장, 퇴장, 접속 끊김, 닉네임 변경을 어떻게 보일지 정합니다. "
+        "'최근 말한 사람만'은 5분 안에 말한 사람의 것만 보입니다. 채널마다 채널 설정에서 "
+        "따로 정할 수 있고, 로그 파일에는 모두 남습니다."));
+    NickColors = new QCheckBox(QStringLiteral("닉네임마다 다른 색"), AutoStart);
+    NickColors->setObjectName(QStringLiteral("NickColors"));
+    NickColors->setToolTip(
+        QStringLiteral("채널에서 다른 사람의 닉네임을 사람마다 정해진 색으로 보입니다."));
     DccAddressLabel = makeLabel(AutoStart, "DccAddressLabel", QStringLiteral("DCC 주소 :"));
     DccAddress = new QLineEdit(AutoStart);
     DccAddress->setObjectName(QStringLiteral("DccAddress"));
@@ -305,6 +320,11 @@ void TIrcConnectForm::buildControls() {
     highlightRow->addWidget(HighlightLabel);
     highlightRow->addWidget(HighlightWords, 1);
     options->addLayout(highlightRow);
+    auto* memberLinesRow = new QHBoxLayout;
+    memberLinesRow->addWidget(MemberLinesLabel);
+    memberLinesRow->addWidget(MemberLines, 1);
+    options->addLayout(memberLinesRow);
+    options->addWidget(NickColors);
     options->addSpacing(6);
     auto* dccRow = new QHBoxLayout;
     dccRow->addWidget(DccAddressLabel);
@@ -383,6 +403,11 @@ void TIrcConnectForm::OnCreateActExecute() {
     Notify->setChecked(profile_.notify);
     profile_.highlightWords = splitHighlightWords(settings.readString(kMyInfo, "HighlightWords", ""));
     HighlightWords->setText(cp949::toUnicode(joinHighlightWords(profile_.highlightWords)));
+    profile_.memberLines = int(QuietEvents::modeOf(settings.readInteger(kMyInfo, "MemberLines", 1))
+                                   .value_or(QuietEvents::kDefaultMode));
+    MemberLines->setCurrentIndex(profile_.memberLines);
+    profile_.nickColours = settings.readBool(kMyInfo, "NickColors", true);
+    NickColors->setChecked(profile_.nickColours);
     profile_.dccAddress = settings.readString(kMyInfo, "DccAddress", "");
     DccAddress->setText(cp949::toUnicode(profile_.dccAddress));
     profile_.dccPortFirst = settings.readInteger(kMyInfo, "DccPortFirst", 0);
@@ -540,6 +565,8 @@ void TIrcConnectForm::Save() {
     profile_.statusScrollbackLines = StatusScrollbackLines->value();
     profile_.notify = Notify->isChecked();
     profile_.highlightWords = splitHighlightWords(cp949::fromUnicode(HighlightWords->text()));
+    profile_.memberLines = MemberLines->currentIndex();
+    profile_.nickColours = NickColors->isChecked();
     HighlightWords->setText(cp949::toUnicode(joinHighlightWords(profile_.highlightWords)));
     // Only an address a peer can be told: a dotted IPv4 address, or nothing (automatic).
     const std::string typedAddress = cp949::fromUnicode(DccAddress->text().trimmed());
@@ -564,6 +591,8 @@ void TIrcConnectForm::Save() {
     settings.writeInteger(kMyInfo, "StatusScrollbackLines", profile_.statusScrollbackLines);
     settings.writeBool(kMyInfo, "Notify", profile_.notify);
     settings.writeString(kMyInfo, "HighlightWords", joinHighlightWords(profile_.highlightWords));
+    settings.writeInteger(kMyInfo, "MemberLines", profile_.memberLines);
+    settings.writeBool(kMyInfo, "NickColors", profile_.nickColours);
     settings.writeString(kMyInfo, "DccAddress", profile_.dccAddress);
     settings.writeInteger(kMyInfo, "DccPortFirst", profile_.dccPortFirst);
     settings.writeInteger(kMyInfo, "DccPortLast", profile_.dccPortLast);

@@ -125,6 +125,10 @@ private:
     QCheckBox* Notify = nullptr;    // desktop notifications of mentions and private messages
     QLabel* HighlightLabel = nullptr;
     QLineEdit* HighlightWords = nullptr;  // words that count as naming us, comma-separated
+    // Which joins and parts channels show, and nicks in colours of their own.
+    QLabel* MemberLinesLabel = nullptr;
+    QComboBox* MemberLines = nullptr;
+    QCheckBox* NickColors = nullptr;
     QLabel* DccAddressLabel = nullptr;
     QLineEdit* DccAddress = nullptr;  // the address DCC offers carry; empty: automatic
     QLabel* DccPortLabel = nullptr;

@@ -1,5 +1,8 @@
 // What the handlers make of each server event before it is formatted: the typed message a
 // conversation stores and its window reads (who, to whom, what kind, which words, whose).
+#include <set>
+
+#include "core/channel/LineRecorder.h"
 #include "support/MainSockHarness.h"
 
 namespace quib::test {
@@ -82,6 +85,73 @@ TEST_F(TypedMessages, PrivateTalkAndAwayNotesAreTyped) {
         said(K::Back, "bob", ""),
     };
     EXPECT_EQ(window->messages, want);
+}
+
+}  // namespace
+}  // namespace quib::test
+
+namespace quib::test {
+namespace {
+
+class Recorder : public LineRecorder {
+public:
+    explicit Recorder(std::vector<std::string>& lines) : lines_(lines) {}
+    void record(std::string_view shown) override { lines_.emplace_back(shown); }
+
+private:
+    std::vector<std::string>& lines_;
+};
+
+// In a quiet channel the pane is spared and the member list and the log are not: a split's
+// quits fold into one line, a stranger's join is hidden, and the log keeps every line.
+TEST_F(TypedMessages, AQuietChannelSparesThePaneButNotTheListOrTheLog) {
+    joinAsMe({"#c"});
+    profile.memberLines = 1;
+    sock.applyWindowOptions();
+    FakeChannelView* window = this->window("#c");
+    ASSERT_NE(window, nullptr);
+    std::vector<std::string> logged;
+    window->state.lines().setRecorder(std::make_unique<Recorder>(logged));
+    for (const char* nick : {"a", "b", "c", "talker"}) window->state.addMember(nick, Rank::Plain);
+    window->lines.clear();
+
+    feed(":talker!u@h PRIVMSG #c :hi");
+    feed(":stranger!u@h JOIN #c");
+    feed(":a!u@h QUIT :hub.net leaf.net");
+    feed(":b!u@h QUIT :hub.net leaf.net");
+    feed(":talker!u@h PART #c");
+    EXPECT_EQ(window->lines.size(), 2u);  // the talk and the talker's part
+    EXPECT_EQ(captions("#c"), (std::vector<std::string>{"c", "stranger"}));
+    EXPECT_EQ(logged.size(), 5u);
+
+    window->state.showFolds(true);
+    ASSERT_EQ(window->lines.size(), 3u);
+    EXPECT_EQ(window->lines.back(), "\x03" "3" + k("넷스플릿: hub.net ↔ leaf.net, 2명") + "\r\n");
+    EXPECT_EQ(window->messages.back().kind, MessageKind::Note);
+    EXPECT_EQ(logged.size(), 5u);  // the fold is no line of its own in the log
+}
+
+// Nick colours: someone else's talk shows the nick in its colour, the same for the same nick in
+// any case; a mention and our own line keep the plain look.
+TEST_F(TypedMessages, NicksOfOthersTalkGetAStableColour) {
+    joinAsMe({"#c"});
+    profile.nickColours = true;
+    FakeChannelView* window = this->window("#c");
+    ASSERT_NE(window, nullptr);
+    window->lines.clear();
+    feed(":Bob!u@h PRIVMSG #c :hello");
+    feed(":bob!u@h PRIVMSG #c :again");
+    feed(":bob!u@h PRIVMSG #c :hey me");
+    ASSERT_EQ(window->lines.size(), 3u);
+    const std::string colour(EventTexts::nickColour("bob"));
+    EXPECT_EQ(window->lines[0], "\x02<" + colour + "Bob\x03>\x02 hello\r\n");
+    EXPECT_EQ(window->lines[1], "\x02<" + colour + "bob\x03>\x02 again\r\n");
+    EXPECT_EQ(window->lines[2], "\x02<bob>\x02 hey me\r\n");
+    // Different nicks spread over the colours.
+    std::set<std::string_view> used;
+    for (const char* nick : {"alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi"})
+        used.insert(EventTexts::nickColour(nick));
+    EXPECT_GE(used.size(), 4u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The mode panel, the channel settings dialog and the channel key dialog.
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -185,6 +186,30 @@ TEST_F(ChanFormOptionsTest, AFontChosenIsTheWindowsAtOnceAndIsStoredForTheNextJo
     const QFont shown = form.findChild<QWidget*>(QStringLiteral("IRCScreen"))->font();
     EXPECT_EQ(shown.family(), "NanumGothic");
     EXPECT_EQ(shown.pointSize(), 14);
+}
+
+// The channel's own choice of joins and parts shown applies at once, is stored in its section
+// and read back when the window is made again; "기본 설정 따름" goes back to the program's.
+TEST_F(ChanFormOptionsTest, TheChannelsChoiceOfJoinsAndPartsIsKept) {
+    EXPECT_EQ(form.channel().memberLines(), QuietEvents::kDefaultMode);
+    saveOptions([](TChanOption& d) {
+        auto* choice = child<QComboBox>(d, "MemberLines");
+        EXPECT_EQ(choice->currentIndex(), 0);
+        choice->setCurrentIndex(3);  // 숨기기
+    });
+    EXPECT_EQ(form.channel().memberLines(), QuietEvents::Mode::None);
+    EXPECT_EQ(session->settings().readInteger("#c", "MemberLines", -1), 2);
+    form.channel().setMemberLines(std::nullopt);
+    form.restoreSettings();
+    EXPECT_EQ(form.channel().memberLines(), QuietEvents::Mode::None);
+
+    saveOptions([](TChanOption& d) {
+        auto* choice = child<QComboBox>(d, "MemberLines");
+        EXPECT_EQ(choice->currentIndex(), 3);
+        choice->setCurrentIndex(0);
+    });
+    EXPECT_EQ(form.channel().ownMemberLines(), std::nullopt);
+    EXPECT_EQ(session->settings().readInteger("#c", "MemberLines", 7), -1);
 }
 
 TEST_F(ChanFormOptionsTest, CancelAndAFontLeftAloneWriteNothing) {
