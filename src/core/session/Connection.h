@@ -1,11 +1,13 @@
 #pragma once
-// The TCP connection to the IRC server: the socket and its state, the send queue, the received
-// stream cut into lines and handed on in slices of time, and the reconnection after a loss.
+// The TCP connection to the IRC server: the socket and its TLS layer, its state from the first
+// attempt to the end, and the order of what happens between.  The parts have classes of their
+// own: the addresses tried (ServerAddresses), the security of each attempt (SecurityPolicy),
+// the lines going out (SendQueue) and coming in (LineReader), and the reconnection after a loss
+// (Reconnection).
 // It knows nothing of channels or commands: the session (MainSock) hears of its life and its
 // lines through ConnectionEvents.
 #include <QObject>
 #include <QTimer>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -14,13 +16,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/irc/LineSplitter.h"
 #include "core/platform/HostLookup.h"
 #include "core/platform/IpAddress.h"
-#include "core/session/AddressAttempts.h"
-#include "core/session/QtSecondTicker.h"
-#include "core/session/ReconnectBackoff.h"
-#include "core/session/SendPacer.h"
+#include "core/session/LineReader.h"
+#include "core/session/Reconnection.h"
+#include "core/session/SecurityPolicy.h"
+#include "core/session/SendQueue.h"
+#include "core/session/ServerAddresses.h"
 
 namespace quib {
 
@@ -61,15 +63,15 @@ class Connection : public QObject {
 public:
     // The buffers: one read of at most 8192 bytes; a line of at most 8191 bytes
     // (received or formatted to send).  The output queue starts at 65,535 bytes and may grow
-    // (see kPendingOutputLimit).
-    static constexpr int kChunkSize = 8192;
-    // Longest stretch of reading before the event loop gets a turn: below a frame of the
-    // screen, so the windows stay lively under a flood.  Our choice.
-    static constexpr std::chrono::milliseconds kReadSlice{5};
+    // (see SendQueue).
+    static constexpr int kChunkSize = LineReader::kChunkSize;
+    // Longest stretch of reading before the event loop gets a turn (see LineReader).
+    static constexpr std::chrono::milliseconds kReadSlice = LineReader::kReadSlice;
     // A slice's clock is looked at after every this many lines.
-    static constexpr unsigned kLinesPerClockRead = 8;
-    static constexpr int kLineCapacity = 8192;
-    static constexpr int kRecvBufferSize = 65535;
+    static constexpr unsigned kLinesPerClockRead = LineReader::kLinesPerClockRead;
+    static constexpr int kLineCapacity = LineReader::kLineCapacity;
+    static_assert(SendQueue::kLineCapacity == kLineCapacity, "one line bound both ways");
+    static constexpr int kRecvBufferSize = SendQueue::kStartCapacity;
 
     Connection(ConnectionEvents& events, Prompter& prompter, LineStore& statusLog,
                QObject* parent = nullptr);
@@ -82,13 +84,17 @@ public:
 
     // Whether the next connects (and their reconnections) speak TLS, with our certificate
     // (PEM with its key, "" for none).
-    void setSecurity(bool useTls, std::string certFile);
-    bool secure() const { return useTls_; }
+    void setSecurity(bool useTls, std::string certFile) {
+        security_.setSecurity(useTls, std::move(certFile));
+    }
+    bool secure() const { return security_.useTls(); }
     // Where pinned certificates and transport policies are kept (certs.ini); without it only
     // certificates that verify are accepted.
-    void useTrustFile(const QString& certsIniPath);
-    void setCertificatePrompter(CertificatePrompter* prompter);
-    TlsTrust* tlsTrust() const { return trust_.get(); }
+    void useTrustFile(const QString& certsIniPath) { security_.useTrustFile(certsIniPath); }
+    void setCertificatePrompter(CertificatePrompter* prompter) {
+        security_.setCertificatePrompter(prompter);
+    }
+    TlsTrust* tlsTrust() const { return security_.trust(); }
     // A server's strict transport security policy, as its capability list announced it.  On a
     // plain connection a port means: leave at once and come back over TLS on that port (true
     // when that is under way).  On a secure one a duration keeps the policy for this host for
@@ -99,7 +105,7 @@ public:
     // and their channels are joined again after the secure welcome.
     bool upgradeToTls(uint16_t port);
     // The clock policies are kept by, in seconds since the epoch; tests set their own.
-    void setWallClock(std::function<int64_t()> clock) { wallClock_ = std::move(clock); }
+    void setWallClock(std::function<int64_t()> clock) { security_.setWallClock(std::move(clock)); }
     // TLS on the connection now (set, or forced by a policy).
     bool secureNow() const { return tls_ != nullptr; }
     // A fresh unconnected socket; false (after its message box) when one cannot be made.
@@ -111,12 +117,12 @@ public:
     bool StartConnect(const std::string& host, const std::string& port);
     // The blocking lookup run for a server's name (resolveAllAddresses unless a test wants a
     // slow one or addresses of its own).
-    void setAddressLookup(AddressLookup lookup) { lookup_ = std::move(lookup); }
-    const AddressLookup& addressLookup() const { return lookup_; }
+    void setAddressLookup(AddressLookup lookup) { addresses_.setLookup(std::move(lookup)); }
+    const AddressLookup& addressLookup() const { return addresses_.lookup(); }
     // How long a connect may go unanswered before the server's next address is tried (3 s
     // unless a test wants another).  The last address waits for the system's own time-out.
-    static constexpr std::chrono::seconds kAddressAnswerWait{3};
-    void setAddressAnswerWait(std::chrono::milliseconds wait) { attemptTimer_.setInterval(wait); }
+    static constexpr std::chrono::seconds kAddressAnswerWait = ServerAddresses::kAnswerWait;
+    void setAddressAnswerWait(std::chrono::milliseconds wait) { addresses_.setAnswerWait(wait); }
     // The user's "접속끊기" (after the QUIT line) and "접속취소": the connection ends for good
     // and a waiting reconnection is cancelled.
     void endByUser();
@@ -125,17 +131,19 @@ public:
     const std::string& serverHost() const { return lastHost_; }
     const std::string& serverPort() const { return lastPort_; }
     // Seconds until the next attempt while the state is ReconnectWait.
-    int reconnectSecondsLeft() const { return waitLeft_; }
-    void setTicker(SecondTicker* ticker);
-    void setReadSlice(std::chrono::milliseconds slice) { readSlice_ = slice; }
+    int reconnectSecondsLeft() const { return reconnection_.secondsLeft(); }
+    void setTicker(SecondTicker* ticker) { reconnection_.setTicker(ticker); }
+    void setReadSlice(std::chrono::milliseconds slice) { reader_.setReadSlice(slice); }
     // The line being handled opened a window: the reading stops after it and goes on after
     // `pause`, so that the window is laid out and painted in turns of its own instead of
     // together with the next ones (outside a read slice it changes nothing).
-    void yieldAfterLine(std::chrono::milliseconds pause) { yieldPause_ = pause; }
+    void yieldAfterLine(std::chrono::milliseconds pause) { reader_.yieldAfterLine(pause); }
     // How long a connected server may take to welcome us before the attempt ends (60 s unless
     // a test wants another).
-    static constexpr std::chrono::seconds kRegistrationTimeout{60};
-    void setRegistrationTimeout(std::chrono::milliseconds timeout);
+    static constexpr std::chrono::seconds kRegistrationTimeout = Reconnection::kRegistrationTimeout;
+    void setRegistrationTimeout(std::chrono::milliseconds timeout) {
+        reconnection_.setRegistrationTimeout(timeout);
+    }
 
     // ---- registration ----
     // The server welcomed us: true when this ends a reconnection (the channels are joined
@@ -147,16 +155,16 @@ public:
 
     // ---- sending ----
     // Writes the line, or queues what the socket refuses.  See IrcServer::sendLine.
-    void sendLine(std::string_view line);
-    bool canSend() const { return canSend_; }
-    const std::string& pendingOutput() const { return pendingOutput_; }
+    void sendLine(std::string_view line) { output_.send(line); }
+    bool canSend() const { return output_.canSend(); }
+    const std::string& pendingOutput() const { return output_.pending(); }
     // The pace of lines to the server (see SendPacer); zero sends everything at once.
-    void setSendInterval(std::chrono::milliseconds interval) { pacer_.setInterval(interval); }
-    std::chrono::milliseconds sendInterval() const { return pacer_.interval(); }
+    void setSendInterval(std::chrono::milliseconds interval) { output_.setInterval(interval); }
+    std::chrono::milliseconds sendInterval() const { return output_.interval(); }
     // Lines kept back by the pace, and the user's wish to give up the ones not yet sent
     // (returns how many).
-    size_t linesWaiting() const { return pacer_.waiting(); }
-    size_t dropWaitingLines();
+    size_t linesWaiting() const { return output_.waiting(); }
+    size_t dropWaitingLines() { return output_.dropWaiting(); }
     // The local IPv4 address of the connected socket (host order), 0 without a connection.
     uint32_t localAddress() const;
     // The same for either family (IPv4 0.0.0.0 without a connection).
@@ -164,9 +172,9 @@ public:
 
     // ---- receiving ----
     // Received bytes: complete CR LF lines are handed on.
-    void SplitLines(const char* data, size_t length);
+    void SplitLines(const char* data, size_t length) { reader_.feed(data, length); }
     // Handing on lines: a handler may be further up the stack.
-    bool cutting() const { return splitter_.cutting(); }
+    bool cutting() const { return reader_.cutting(); }
     // Ends the connection once the caller (perhaps a window the end destroys) has returned.
     void endConnectionLater(const char* noteUtf8);
 
@@ -179,20 +187,14 @@ signals:
 
 private:
     void onSocketEvent(int event, int error);
-    void OnReadable();
+    // The lines of one read have been handed on: an end that waited for them comes now.
     void afterCut();
-    // The lines a spent slice left waiting go on (all of them when no slice runs, as when the
-    // connection ends).
-    void resumeHeldLines();
     void handleLine(std::string_view line);
     void FlushPending();
     void ResetConnection();
     void setState(ConnectionState state);
-    void writeLine(const char* data, size_t length);
-    // Lines whose turn has come go out; the timer is set for the next one.
-    void sendDueLines();
-    void forgetWaitingLines();
-    void queueOutput(const char* data, size_t length);
+    // The output queue outgrew its bound.
+    void onOutputOverflow();
     void onConnected();
     void onConnectFailed(int error);
     void onAddressesFound(std::vector<IpAddress> addresses);
@@ -201,22 +203,14 @@ private:
     // A connect to one address, on a fresh socket unless the present one is still unused.
     int connectSocketTo(const IpAddress& address, uint16_t port);
     bool makeSocket();
-    void watchAttempt();
-    void cancelLookup();
-    void noteDroppedLine(size_t length);
     void noteErrorLine(std::string_view line);
     void showException(const char* what);
     void scheduleReconnect();
-    void onReconnectTick();
     void reconnectNow();
-    void stopReconnecting();
     void onRegistrationTimeout();
     void startTls(const std::string& host);
     void onCertificate(const TlsPeerCertificate& certificate);
     void onTlsFailed(int error);
-    int64_t wallNow() const;
-    // The connection that announced a policy ends: the policy holds for its duration from now.
-    void refreshStsPolicy();
     int64_t transportSend(const char* data, int64_t length);
     int64_t transportRecv(char* buffer, int64_t length);
 
@@ -225,69 +219,30 @@ private:
     LineStore& statusLog_;
     std::unique_ptr<Socket> socket_;
     std::unique_ptr<TlsStream> tls_;  // over socket_ on a secure connection; goes first
-    std::unique_ptr<TlsTrust> trust_;
-    bool useTls_ = false;
-    std::string certFile_;
-    uint16_t activePort_ = 0;   // the port of the attempt under way (a policy may change it)
-    uint16_t upgradePort_ = 0;  // a TLS port to come back to on the next attempt
-    // The policy this secure connection announced: kept for its duration counted from the
-    // end of the connection (see refreshStsPolicy).  0: none.
-    int64_t stsDuration_ = 0;
-    uint16_t stsPort_ = 0;
-    std::string stsHost_;
-    std::function<int64_t()> wallClock_;
+    SecurityPolicy security_;
+    uint16_t activePort_ = 0;     // the port of the attempt under way (a policy may change it)
     bool secureAttempt_ = false;  // the attempt under way speaks TLS (each address's socket)
     std::string tlsHost_;         // the name its certificate must carry
     bool socketUsed_ = false;     // a connect was started on socket_
     ConnectionState state_ = ConnectionState::Idle;
-    AddressLookup lookup_ = resolveAllAddresses;
-    std::shared_ptr<int> lookupAlive_;  // the lookup under way; dropped, its answer is ignored
-    AddressAttempts attempts_;
-    QTimer attemptTimer_;  // gives up an unanswered connect while another address is left
+    ServerAddresses addresses_;
 
-    std::array<char, kChunkSize> recvChunk_{};
-    std::array<char, kLineCapacity> sendLine_{};
-    std::array<char, kLineCapacity> lineBuffer_{};  // a line cut short at a NUL
-    std::string pendingOutput_;                     // what the socket refused, in order
-    bool canSend_ = true;
-    // Our choice, well above the 65,535 bytes the queue starts at, so that a burst of typed or
-    // pasted lines is never lost: a server that never reads what we send ends the connection
-    // instead of growing memory.
-    static constexpr size_t kPendingOutputLimit = size_t(1) << 20;
-
-    // While a line is being handed on (the splitter is cutting), a handler may run a nested
-    // event loop (a modal box): a read then waits (readDeferred_) and an end of the connection
-    // waits (resetPending_) until the handing on has returned, so lines stay in order and no
-    // handler finds its windows gone.
-    bool readDeferred_ = false;
+    // While a line is being handed on (the reader is cutting), a handler may run a nested
+    // event loop (a modal box): an end of the connection then waits (resetPending_) until the
+    // handing on has returned, so that no handler finds its windows gone.
     bool resetPending_ = false;
     uint64_t connectionSerial_ = 0;  // grows with every fresh socket
 
     bool registered_ = false;
-    // An established connection was lost and attempts follow until a welcome or the user ends
-    // them; userEnding_ marks the user's own disconnect or cancel.
-    bool reconnecting_ = false;
+    // userEnding_ marks the user's own disconnect or cancel.
     bool userEnding_ = false;
     std::string endReason_;  // ERROR or KILL words of the connection that is ending
     std::string lastHost_;   // what StartConnect was given last: the reconnection's server
     std::string lastPort_;
-    ReconnectBackoff backoff_;
-    int waitLeft_ = 0;
-    ChosenTicker ticker_;
+    Reconnection reconnection_;
 
-    LineSplitter splitter_;  // CR LF lines of at most kLineCapacity bytes; longer ones dropped
-    // A read that brings more lines than a slice can handle (a thousand JOINs, each a window)
-    // stops the splitter when the slice is spent; the loop paints and handles its events, and
-    // this timer (or the next read) goes on with the waiting lines.
-    std::chrono::milliseconds readSlice_ = kReadSlice;
-    int64_t sliceEndNs_ = 0;  // on the monotonic clock; 0 while no slice runs
-    unsigned linesSinceClock_ = 0;             // lines handled since the clock was last read
-    std::chrono::milliseconds yieldPause_{0};  // asked for by the line being handled
-    bool yielding_ = false;  // the held lines wait out a pause; reads wait with them
-    QTimer heldLinesTimer_;
-    QTimer registrationTimer_;  // from the connect to the welcome
-    SendPacer pacer_;
-    QTimer paceTimer_;  // the next kept line's turn
+    LineReader reader_;
+    SendQueue output_;
 
 public:
     // The reason of the connection that is ending, for its last lines.
