@@ -101,8 +101,14 @@ Ngircd::~Ngircd() {
     }
 }
 
+void Ngircd::crash() {
+    process_.kill();
+    process_.waitForFinished(5000);
+    running_ = false;
+}
+
 bool Ngircd::writeConfig(const Options& options) {
-    port_ = freeLoopbackPort();
+    port_ = options.port ? options.port : freeLoopbackPort();
     if (port_ == 0) return false;
     // The server name needs a dot.  No PAM, ident or DNS lookups, no penalty delays, and any
     // number of connections from 127.0.0.1, so that tests run fast and offline.
@@ -124,6 +130,7 @@ bool Ngircd::writeConfig(const Options& options) {
                             "PongTimeout = %4\n"
                             "MaxPenaltyTime = 0\n"
                             "MaxConnectionsIP = 0\n"
+                            "ConnectRetry = 5\n"
                             "[Options]\n"
                             "PAM = no\n"
                             "Ident = no\n"
@@ -132,7 +139,7 @@ bool Ngircd::writeConfig(const Options& options) {
                             "[Operator]\n"
                             "Name = %5\n"
                             "Password = %6\n")
-                            .arg(QLatin1String(kServerName))
+                            .arg(QLatin1String(options.name))
                             .arg(port_)
                             .arg(options.pingTimeout)
                             .arg(options.pongTimeout)
@@ -141,6 +148,17 @@ bool Ngircd::writeConfig(const Options& options) {
                             .arg(QLatin1String(options.network))
                             .arg(QLatin1String(options.operCanUseMode ? "yes" : "no"))
                             .toUtf8();
+    if (options.linkName) {
+        // Both ends give the same two passwords, crossed.
+        const bool active = options.linkPort != 0;
+        config += QStringLiteral("[Server]\nName = %1\nMyPassword = %2\nPeerPassword = %3\n")
+                      .arg(QLatin1String(options.linkName),
+                           QLatin1String(active ? "hubpass" : "leafpass"),
+                           QLatin1String(active ? "leafpass" : "hubpass"))
+                      .toUtf8();
+        if (active)
+            config += QStringLiteral("Host = 127.0.0.1\nPort = %1\n").arg(options.linkPort).toUtf8();
+    }
     if (options.tls) {
         const QString ssl = sslSection(options);
         if (ssl.isEmpty()) return false;

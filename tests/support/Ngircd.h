@@ -25,6 +25,14 @@ public:
         const char* network = "";
         // IRC operators may set any channel mode, also owner (+q) and admin (+a).
         bool operCanUseMode = false;
+        // The server's name (it needs a dot) and its port (0: a free one).
+        const char* name = kServerName;
+        uint16_t port = 0;
+        // A link to another server of the network, by its name: with a port this one
+        // connects to it (and again every few seconds while the link is down), without one
+        // it waits for that server to connect.
+        const char* linkName = nullptr;
+        uint16_t linkPort = 0;
     };
 
     Ngircd();
@@ -32,6 +40,10 @@ public:
     ~Ngircd();
     Ngircd(const Ngircd&) = delete;
     Ngircd& operator=(const Ngircd&) = delete;
+
+    // The server dies at once (SIGKILL), saying goodbye to nobody: to the servers it was
+    // linked to, a netsplit.
+    void crash();
 
     // True once the server accepts connections.
     bool isRunning() const { return running_; }
