@@ -49,15 +49,13 @@ std::optional<std::pair<std::string_view, std::string_view>> QuietEvents::splitS
     return std::pair(from, to);
 }
 
-bool QuietEvents::spokeLately(const std::string& folded, Seconds now) const {
-    const auto found = spoke_.find(folded);
+bool QuietEvents::spokeLately(std::string_view nick, Seconds now) const {
+    const auto found = spoke_.find(nick);
     return found != spoke_.end() && now - found->second <= kRecent;
 }
 
 void QuietEvents::forgetOldSpeakers(Seconds now) {
     std::erase_if(spoke_, [now](const auto& entry) { return now - entry.second > kRecent; });
-    lastSpeaker_.clear();
-    lastSpeakerAt_ = nullptr;
 }
 
 void QuietEvents::foldInto(const Split& split, bool rejoin, bool utf8, Seconds now) {
@@ -79,15 +77,13 @@ QuietEvents::Verdict QuietEvents::take(const ChatMessage& message, Mode mode,
         case MessageKind::Message:
         case MessageKind::Action:
         case MessageKind::Notice: {
-            if (lastSpeakerAt_ && message.nick == lastSpeaker_) {
-                *lastSpeakerAt_ = now;
+            const auto known = spoke_.find(message.nick);
+            if (known != spoke_.end()) {
+                known->second = now;
                 return Verdict::Show;
             }
             if (spoke_.size() >= kSpeakersBeforeSweep) forgetOldSpeakers(now);
-            Seconds& at = spoke_[rules.fold(message.nick)];
-            at = now;
-            lastSpeaker_.assign(message.nick);
-            lastSpeakerAt_ = &at;
+            spoke_.emplace(std::string(message.nick), now);
             return Verdict::Show;
         }
         case MessageKind::Join: {
@@ -101,7 +97,7 @@ QuietEvents::Verdict QuietEvents::take(const ChatMessage& message, Mode mode,
             }
             if (mode == Mode::All) return Verdict::Show;
             if (mode == Mode::None) return Verdict::Hide;
-            return spokeLately(folded, now) ? Verdict::Show : Verdict::Hide;
+            return spokeLately(message.nick, now) ? Verdict::Show : Verdict::Hide;
         }
         case MessageKind::Quit:
             if (const auto servers = splitServers(message.text)) {
@@ -124,13 +120,11 @@ QuietEvents::Verdict QuietEvents::take(const ChatMessage& message, Mode mode,
         case MessageKind::Nick: {
             if (mode == Mode::All) return Verdict::Show;
             if (mode == Mode::None) return Verdict::Hide;
-            const std::string folded = rules.fold(message.nick);
-            const bool lately = spokeLately(folded, now);
+            const bool lately = spokeLately(message.nick, now);
             if (message.kind == MessageKind::Nick && lately) {
                 // The talk goes on under the new nick.
-                spoke_[rules.fold(message.subject)] = spoke_[folded];
-                lastSpeaker_.clear();
-                lastSpeakerAt_ = nullptr;
+                const Seconds at = spoke_.find(message.nick)->second;
+                spoke_.insert_or_assign(std::string(message.subject), at);
             }
             return lately ? Verdict::Show : Verdict::Hide;
         }
@@ -164,8 +158,6 @@ std::string QuietEvents::foldLine(const Fold& fold) {
 
 void QuietEvents::clear() {
     spoke_.clear();
-    lastSpeaker_.clear();
-    lastSpeakerAt_ = nullptr;
     splits_.clear();
     open_.clear();
 }

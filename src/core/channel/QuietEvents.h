@@ -71,15 +71,19 @@ private:
         Fold fold;
         Seconds last = 0;
     };
-    bool spokeLately(const std::string& folded, Seconds now) const;
+    bool spokeLately(std::string_view nick, Seconds now) const;
     void foldInto(const Split& split, bool rejoin, bool utf8, Seconds now);
     void forgetOldSpeakers(Seconds now);
 
-    std::unordered_map<std::string, Seconds> spoke_;  // folded nick: when last heard
-    // The last speaker as received, and its entry: a run of lines from one nick spares the fold
-    // and the look-up.
-    std::string lastSpeaker_;
-    Seconds* lastSpeakerAt_ = nullptr;
+    // Who spoke when, by the nick as the server sends it: a server writes a nick the same way
+    // in every line until a NICK changes it, so a line of talk costs one look-up, without
+    // folding or copying the nick.
+    struct NickHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view nick) const { return std::hash<std::string_view>()(nick); }
+    };
+    std::unordered_map<std::string, Seconds, NickHash, std::equal_to<>> spoke_;
+
     std::vector<Split> splits_;
     std::vector<OpenFold> open_;
 };
