@@ -14,6 +14,7 @@
 #include "core/platform/Cp949.h"
 #include "core/platform/HostLookup.h"
 #include "support/MainSockHarness.h"
+#include "support/RecordingIrcServer.h"
 #include "support/TextCodes.h"
 
 namespace quib::test {
@@ -70,34 +71,17 @@ public:
     std::set<int32_t> rejects;         // records whose offer still waits
 };
 
-// The server connection as the offers see it: MainSock's lines, with the local address the
-// test chooses (the harness's MainSock has no connection).  Never connected to.
-class AtAddress : public IrcServer {
-public:
-    explicit AtAddress(MainSock& sock) : sock_(sock) {}
-    void sendLine(std::string_view line) override { sock_.sendLine(line); }
-    const std::string& OwnNick() const override { return sock_.OwnNick(); }
-    void StartDccOffer(const char* kind, const std::string& nick) override {
-        sock_.StartDccOffer(kind, nick);
-    }
-    uint32_t localAddress() const override { return local; }
-    IpAddress localIpAddress() const override { return IpAddress::fromIPv4(local); }
-
-    uint32_t local = 0x7F000001;  // on loopback, like every test's own connection
-
-private:
-    MainSock& sock_;
-};
-
-// A MainSock without a socket (its lines pile up in pendingOutput) with the offer handling
-// installed, as the main window does.
+// The offer handling as the main window installs it, on the records, ids and status window of a
+// MainSock without a socket.  The offers answer through a recording server whose local address
+// is the test's to choose: on loopback, like every test's own connection, unless a test moves
+// it.
 class Offers {
 public:
     Offers() { h.dccService.setOfferHandler(&offers); }
     ~Offers() { h.dccService.setOfferHandler(nullptr); }
 
     MainSockHarness h;
-    AtAddress server{h.sock};
+    RecordingIrcServer server{"me", 0x7F000001};
     RecordingOpener opener;
     DccOffers offers{DccOfferContext{server, h.dccService.records(),
                                      [this] { return h.dccService.nextId(); }, h.statusLog},
@@ -431,7 +415,7 @@ TEST(DccOffers, RequestsBecomeRecordsOrFindTheirs) {
         for (const Request& request : c.requests) deliver(o.offers, request);
         EXPECT_EQ(records(o.h.dccService.records()), c.records);
         EXPECT_EQ(join(o.opener.calls), c.opened);
-        EXPECT_EQ(o.h.sock.pendingOutput(), c.sent);
+        EXPECT_EQ(o.server.sent, c.sent);
         EXPECT_EQ(int(o.h.statusLines().size()), c.statusLines) << o.h.statusText();
     }
 }
@@ -536,7 +520,7 @@ TEST(DccOffers, RefusedOffersGetALineAndNoWindow) {
         for (bool accepts : {false, true}) {
             SCOPED_TRACE(c.request.body + (accepts ? " auto" : " asking"));
             Offers o;
-            o.server.local = c.ours;
+            o.server.address = c.ours;
             o.opener.accepts = accepts;
             deliver(o.offers, c.request);
             if (!c.expectInLine) {
@@ -596,7 +580,7 @@ TEST(DccOffers, OffersAskFirstUnlessTheUserAcceptsThemAtOnce) {
             EXPECT_EQ(record->asking, c.asking);
         }
         EXPECT_EQ(o.h.statusLines().size(), c.noted ? 1u : 0u) << o.h.statusText();
-        EXPECT_TRUE(o.h.sock.pendingOutput().empty()) << "nothing is sent before an answer";
+        EXPECT_EQ(o.server.sent, "") << "nothing is sent before an answer";
     }
 }
 
@@ -708,7 +692,7 @@ TEST(DccOffers, AReceivedRejectEndsOurWaitingOffer) {
         }
         o.offers.OnDccReject(c.reject.nick, c.reject.body);
         EXPECT_EQ(join(o.opener.calls), c.asked);
-        EXPECT_TRUE(o.h.sock.pendingOutput().empty());
+        EXPECT_EQ(o.server.sent, "");
     }
 }
 
