@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -15,12 +14,9 @@
 #include <QPainter>
 #include <QPen>
 #include <QScreen>
-#include <QShortcut>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QThread>
 #include <QTreeView>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 
@@ -35,23 +31,19 @@
 #include "core/platform/SettingsWriteAlarm.h"
 #include "core/session/ConnectionStatusText.h"
 #include "core/session/StatusNotes.h"
+#include "ui/app/ConversationWindows.h"
 #include "ui/app/FavoritesPane.h"
-#include "ui/app/PaneTitle.h"
 #include "ui/app/TrayIcon.h"
-#include "ui/app/UnreadChannelDelegate.h"
+#include "ui/app/WindowKeys.h"
 #include "ui/channel/TChanForm.h"
 #include "ui/channel/TDebugStatus.h"
 #include "ui/channel/TPrivateForm.h"
-#include "ui/channel/WindowAttention.h"
 #include "ui/dcc/DccWindows.h"
 #include "ui/dialogs/TAboutForm.h"
 #include "ui/dialogs/TInviteForm.h"
 #include "ui/dialogs/TJoinForm.h"
 #include "ui/dialogs/TNickChanger.h"
 #include "ui/lists/TChannelListForm.h"
-#include "ui/platform/Colours.h"
-#include "ui/platform/DBusNotificationSender.h"
-#include "ui/platform/PlainHeaderView.h"
 #include "ui/platform/ScreenKeeper.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/setup/TIrcConnectForm.h"
@@ -65,40 +57,6 @@ constexpr int kDefaultWindowHeight = 400;
 constexpr int kNotStored = std::numeric_limits<int>::min();
 // "프로그램을 시작할때 자동으로 접속시작", beside the other program options.
 constexpr const char* kAutoConnectKey = "AutoConnect";
-
-QFrame* panel(const char* name, QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    return frame;
-}
-
-// A divider whose size never changes (the top area keeps its proportions).
-QFrame* fixedDivider(const char* name, int height, QWidget* parent) {
-    QFrame* divider = panel(name, parent);
-    divider->setFixedHeight(height);
-    return divider;
-}
-
-QLabel* linkStyleText(const char* name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    // Navy like a link, unless that does not read on the desktop's (dark) window colour.
-    setTextColour(label, {QColor(0, 0, 128), label->palette().color(QPalette::Link)});
-    QFont font = label->font();
-    font.setUnderline(true);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setCursor(Qt::PointingHandCursor);
-    label->setFocusPolicy(Qt::StrongFocus);
-    return label;
-}
-
-QVBoxLayout* tightColumn(QWidget* owner) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
 
 QIcon programIcon() {
     QPixmap pixmap(32, 32);
@@ -140,7 +98,11 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
     setMinimumHeight(100);
     resize(342, 522);
 
-    core_.startSession(*this, *this);
+    tray_ = new TrayNotifications(*this, joinedChannels_, [this] { return profile_.notify; });
+    conversations_ = std::make_unique<ConversationWindows>(core_, tray_->attention(), [this] {
+        if (NickChanger) NickChanger->showChanger();
+    });
+    core_.startSession(*conversations_, *conversations_);
     mainSock_ = core_.session();
     certificatePrompter_ = std::make_unique<CertificateWindowPrompter>(this);
     mainSock_->connection().setCertificatePrompter(certificatePrompter_.get());
@@ -160,8 +122,8 @@ TIrcMainForm::TIrcMainForm(std::unique_ptr<QuibCore> core, QWidget* parent)
             [this](int row) { selectedChannelItem_ = joinedChannels_.index(row, 0); });
     // Owned by the main window, so that it opens in front of it (and is gone before it).
     NickChanger = std::make_unique<TNickChanger>(*mainSock_, this);
-    buildAttention();
-    buildWindowKeys();
+    new WindowKeys(*this, joinedChannels_, [this] { return mainSock_; },
+                   [this]() -> QWidget* { return DebugStatus.get(); });
     buildDcc();
 
     buildPanes();
@@ -177,102 +139,16 @@ TIrcMainForm::~TIrcMainForm() {
 }
 
 void TIrcMainForm::buildPanes() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    QVBoxLayout* column = tightColumn(central);
-
-    ConnectPanel = panel("ConnectPanel", central);
-    ConnectPanel->setFixedHeight(100);
-    StatusWinClientArea = panel("StatusWinClientArea", ConnectPanel);
-    StatusWinClientArea->setFrameShape(QFrame::StyledPanel);
-    tightColumn(ConnectPanel)->addWidget(StatusWinClientArea);
-    StaticText2 = linkStyleText("StaticText2", QStringLiteral("닉네임 안내"), StatusWinClientArea);
-    StaticText2->setFixedHeight(26);
-    StaticText1 =
-        linkStyleText("StaticText1", QStringLiteral("서버 접속 안내"), StatusWinClientArea);
-    StaticText2->setToolTip(QStringLiteral("닉네임 바꾸기"));
-    StaticText1->setToolTip(QStringLiteral("서버 접속 설정"));
-    StaticText2->installEventFilter(this);
-    StaticText1->installEventFilter(this);
-    auto* Panel1 = panel("Panel1", StatusWinClientArea);
-    Panel1->setFixedHeight(22);
-    CheckBox1 = new QCheckBox(QStringLiteral("프로그램을 시작할때 자동으로 접속시작"), Panel1);
-    CheckBox1->setObjectName("CheckBox1");
-    tightColumn(Panel1)->addWidget(CheckBox1);
-    QVBoxLayout* clientArea = tightColumn(StatusWinClientArea);
-    clientArea->setContentsMargins(4, 0, 4, 0);
-    clientArea->addWidget(StaticText2);
-    clientArea->addWidget(fixedDivider("StatusSplitter", 3, StatusWinClientArea));
-    clientArea->addWidget(StaticText1, 1);
-    clientArea->addWidget(fixedDivider("Splitter2", 3, StatusWinClientArea));
-    clientArea->addWidget(Panel1);
-
-    TopMiddle = fixedDivider("TopMiddle", 2, central);
-
-    Splitter3 = new QSplitter(Qt::Vertical, central);
-    Splitter3->setObjectName("Splitter3");
-    Splitter3->setHandleWidth(3);
-    Splitter3->setChildrenCollapsible(false);
-
-    Splitter1 = new QSplitter(Qt::Horizontal, Splitter3);
-    Splitter1->setObjectName("Splitter1");
-    Splitter1->setHandleWidth(3);
-    Splitter1->setChildrenCollapsible(false);
-
-    Favorites = new FavoritesPane(favorites_, Splitter1);
-
-    ChannelPanelParentda = panel("ChannelPanelParentda", Splitter1);
-    ChannelPanelParentda->setMinimumWidth(50);
-    QFrame* ChannelPanel = panel("ChannelPanel", ChannelPanelParentda);
-    ChannelList = new QTreeView(ChannelPanel);
-    PlainHeaderView::installOn(*ChannelList);
-    ChannelList->setObjectName("ChannelList");
-    ChannelList->setModel(&joinedChannels_);
-    ChannelList->setItemDelegate(new UnreadChannelDelegate(ChannelList));
-    // A long name gives way in its middle: the unread count at its end stays in view.
-    ChannelList->setTextElideMode(Qt::ElideMiddle);
-    ChannelList->setRootIsDecorated(false);
-    ChannelList->setItemsExpandable(false);
-    ChannelList->setUniformRowHeights(true);
-    ChannelList->setSelectionMode(QAbstractItemView::SingleSelection);
-    ChannelList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ChannelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ChannelList->setContextMenuPolicy(Qt::CustomContextMenu);
-    ChannelList->header()->setMinimumSectionSize(50);
-    ChannelList->header()->setStretchLastSection(true);
-    ChannelList->header()->resizeSection(0, 60);
-    tightColumn(ChannelPanel)->addWidget(ChannelList);
-    QVBoxLayout* channelColumn = tightColumn(ChannelPanelParentda);
-    channelColumn->addWidget(
-        new PaneTitle("Panel2", QStringLiteral("현재 입장된 채널"), ChannelPanelParentda));
-    channelColumn->addWidget(ChannelPanel, 1);
-
-    Splitter1->addWidget(Favorites);
-    Splitter1->addWidget(ChannelPanelParentda);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-
-    StatusPanel = panel("StatusPanel", Splitter3);
-    Status = new QTextEdit(StatusPanel);
-    Status->setObjectName("Status");
-    Status->setReadOnly(true);
-    tightColumn(StatusPanel)->addWidget(Status);
-    Splitter3->addWidget(Splitter1);
-    Splitter3->addWidget(StatusPanel);
-    Splitter3->setStretchFactor(0, 1);
-    Splitter3->setStretchFactor(1, 0);
-    Splitter3->setSizes({1, 102});
-
-    column->addWidget(ConnectPanel);
-    column->addWidget(TopMiddle);
-    column->addWidget(Splitter3, 1);
-
-    connect(ChannelList, &QAbstractItemView::doubleClicked, this,
+    panes_ = buildMainPanes(*this, favorites_, joinedChannels_);
+    panes_.StaticText2->installEventFilter(this);
+    panes_.StaticText1->installEventFilter(this);
+    connect(panes_.ChannelList, &QAbstractItemView::doubleClicked, this,
             &TIrcMainForm::ChannelListDblClick);
-    connect(ChannelList, &QWidget::customContextMenuRequested, this,
+    connect(panes_.ChannelList, &QWidget::customContextMenuRequested, this,
             &TIrcMainForm::ChannelListContextMenu);
-    connect(Favorites, &FavoritesPane::addRequested, this, &TIrcMainForm::FavoritesAddClick);
-    connect(Favorites, &FavoritesPane::joinRequested, this, &TIrcMainForm::joinOrShow);
+    connect(panes_.Favorites, &FavoritesPane::addRequested, this,
+            &TIrcMainForm::FavoritesAddClick);
+    connect(panes_.Favorites, &FavoritesPane::joinRequested, this, &TIrcMainForm::joinOrShow);
 }
 
 QAction* TIrcMainForm::makeAction(const char* name, const QString& caption) {
@@ -361,36 +237,16 @@ void TIrcMainForm::buildMenus() {
                            "크기는뭐더라..;)"));
 }
 
-void TIrcMainForm::buildAttention() {
-    // Where the desktop has no notification service, the tray icon's balloon tells it.
-    auto balloon = [this](const QString& title, const QString& body,
-                          std::function<void()> clicked) {
-        if (!TrayIcon1) return;
-        balloonClicked_ = std::move(clicked);
-        TrayIcon1->showMessage(title, body);
-    };
-    notificationSender_ =
-        new DBusNotificationSender(QDBusConnection::sessionBus(), std::move(balloon), this);
-    attention_ = new WindowAttention(*notificationSender_, &joinedChannels_, this);
-    attention_->setEnabled([this] { return profile_.notify; });
-    attention_->setMainWindow(this);
-}
-
 void TIrcMainForm::buildTray() {
-    TrayIcon1 = new TrayIcon(this);
-    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] {
-        if (balloonClicked_) balloonClicked_();
-    });
-    connect(attention_, &WindowAttention::unreadMentionChanged, TrayIcon1,
-            &TrayIcon::setUnreadMark);
-    connect(TrayIcon1, &TrayIcon::reconnectRequested, this, &TIrcMainForm::N8Click);
-    connect(TrayIcon1, &TrayIcon::disconnectRequested, this, [this] {
+    TrayIcon* icon = &tray_->icon();
+    connect(icon, &TrayIcon::reconnectRequested, this, &TIrcMainForm::N8Click);
+    connect(icon, &TrayIcon::disconnectRequested, this, [this] {
         if (mainSock_ && mainSock_->state() != ConnectionState::Idle) DisconnectClick();
     });
-    connect(TrayIcon1, &TrayIcon::joinRequested, this, &TIrcMainForm::CmdJoinClick);
-    connect(TrayIcon1, &TrayIcon::channelListRequested, this, &TIrcMainForm::N1Click);
-    connect(TrayIcon1, &TrayIcon::openRequested, this, &TIrcMainForm::restoreFromTray);
-    connect(TrayIcon1, &TrayIcon::exitRequested, this, &TIrcMainForm::Action1Execute);
+    connect(icon, &TrayIcon::joinRequested, this, &TIrcMainForm::CmdJoinClick);
+    connect(icon, &TrayIcon::channelListRequested, this, &TIrcMainForm::N1Click);
+    connect(icon, &TrayIcon::openRequested, this, &TIrcMainForm::restoreFromTray);
+    connect(icon, &TrayIcon::exitRequested, this, &TIrcMainForm::Action1Execute);
 }
 
 void TIrcMainForm::DisconnectClick() {
@@ -445,12 +301,13 @@ void TIrcMainForm::InitSockExecute() {
     DebugStatus->show();
     mainSock_->CreateSocket();
 
-    CheckBox1->setChecked(IniFile(paths_.settingsIni()).readBool("MyInfo", kAutoConnectKey, false));
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    panes_.CheckBox1->setChecked(
+        IniFile(paths_.settingsIni()).readBool("MyInfo", kAutoConnectKey, false));
+    connect(panes_.CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
         IniFile(paths_.settingsIni()).writeBool("MyInfo", kAutoConnectKey, on);
     });
     // Once the window is up, so a box about a failed connect has a window to belong to.
-    if (CheckBox1->isChecked())
+    if (panes_.CheckBox1->isChecked())
         QMetaObject::invokeMethod(this, &TIrcMainForm::autoConnect, Qt::QueuedConnection);
 }
 
@@ -477,7 +334,7 @@ void TIrcMainForm::restoreLayout() {
     if (alignToRightEdge_) left = screenWidth - width;
     resize(width, height);
     move(left, top);
-    Splitter1->setSizes({favoritesWidth, std::max(1, width - favoritesWidth)});
+    panes_.Splitter1->setSizes({favoritesWidth, std::max(1, width - favoritesWidth)});
 }
 
 void TIrcMainForm::FormDestroy() {
@@ -496,7 +353,7 @@ void TIrcMainForm::FormDestroy() {
     DebugStatus.reset();
 
     IniFile settings = paths_.settings();
-    settings.writeInteger("MyInfo", "FavoritesWidth", Favorites->width());
+    settings.writeInteger("MyInfo", "FavoritesWidth", panes_.Favorites->width());
     settings.writeInteger("MyInfo", "WindowPosX", y());
     settings.writeInteger("MyInfo", "WindowPosY", x());
     settings.writeInteger("MyInfo", "WindowWidth", width());
@@ -508,11 +365,13 @@ void TIrcMainForm::closeEvent(QCloseEvent* event) {
     if (!exitRequested_) {
         event->ignore();
         ToTrayExecute();
-        tellKeptRunningInTray();
+        // Once a run: a user who closed the window learns where the program went and how to
+        // end it.
+        tray_->tellKeptRunning([this] { restoreFromTray(); });
         return;
     }
     event->accept();
-    TrayIcon1->hide();
+    tray_->icon().hide();
     // Inside a nested event loop (a message box that a server-line handler opened) the
     // connection and its windows are still in use further up the stack: end the loops first and
     // let the destructor release them.
@@ -546,33 +405,6 @@ void TIrcMainForm::endSession() {
     Action1Execute();
 }
 
-// The first channel window draws with fonts, glyphs and style pieces nothing has drawn yet.  A
-// throwaway one drawn off screen as the first connection starts, while the server has yet to
-// answer, lets the first real one appear as fast as any later one; a program that only waits
-// for the user never loads them (some megabytes of fonts and collation data).
-void TIrcMainForm::prepareChannelWindowDrawing() {
-    if (channelDrawingPrepared_) return;
-    channelDrawingPrepared_ = true;
-    ChannelState scratch("#");
-    TChanForm window(scratch, ChannelContext{*mainSock_, paths_, prompter_, {}});
-    window.grab();
-}
-
-std::unique_ptr<ChannelView> TIrcMainForm::createChannelWindow(ChannelState& channel) {
-    ChannelContext context{*mainSock_, paths_, prompter_, [this] {
-                               if (NickChanger) NickChanger->showChanger();
-                           }};
-    context.privateWindows = mainSock_->privateWindows();
-    context.attention = attention_;
-    return std::make_unique<TChanForm>(channel, context);
-}
-
-std::unique_ptr<PrivateView> TIrcMainForm::createPrivateWindow(const std::string& nick) {
-    auto window = std::make_unique<TPrivateForm>(nick, *mainSock_, *mainSock_->privateWindows());
-    window->setAttention(attention_);
-    return window;
-}
-
 void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
     switch (state) {
         case ConnectionState::Idle:
@@ -582,7 +414,7 @@ void TIrcMainForm::onConnectionStateChanged(ConnectionState state) {
         case ConnectionState::Connecting:
         case ConnectionState::ReconnectWait:  // "접속취소" ends the waiting too
             carryConnectAction(CancelConnect);
-            prepareChannelWindowDrawing();
+            conversations_->prepareChannelWindowDrawing();
             break;
         case ConnectionState::Connected:
             carryConnectAction(Disconnect);
@@ -619,7 +451,7 @@ void TIrcMainForm::showInvite(const QByteArray& nick, const QByteArray& channel,
 
 void TIrcMainForm::showConnectionStatus() {
     if (!mainSock_) return;
-    StaticText2->setText(DisplayEncoding::toUnicode(nickStatusText(mainSock_->OwnNick())));
+    panes_.StaticText2->setText(DisplayEncoding::toUnicode(nickStatusText(mainSock_->OwnNick())));
     QString state = cp949::toUnicode(connectionStatusText(
         mainSock_->state(), profile_.serverAddress, profile_.serverPort,
         mainSock_->reconnectSecondsLeft(), mainSock_->registered(), mainSock_->away()));
@@ -631,7 +463,7 @@ void TIrcMainForm::showConnectionStatus() {
     // Lines the pace keeps back (a paste going out): Esc in a command line gives them up.
     if (const size_t waiting = mainSock_->linesWaiting(); waiting > 0)
         state += QStringLiteral(" · %1줄 대기 중").arg(waiting);
-    StaticText1->setText(state);
+    panes_.StaticText1->setText(state);
     setWindowTitle(showNetwork ? QStringLiteral("Quib Version Alpha1 - ") + networkName
                                : QStringLiteral("Quib Version Alpha1"));
 }
@@ -642,7 +474,8 @@ void TIrcMainForm::carryConnectAction(QAction* action) {
 }
 
 bool TIrcMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != StaticText1 && watched != StaticText2) return QMainWindow::eventFilter(watched, event);
+    if (watched != panes_.StaticText1 && watched != panes_.StaticText2)
+        return QMainWindow::eventFilter(watched, event);
     auto* label = static_cast<QLabel*>(watched);
     bool activated = false;
     if (event->type() == QEvent::MouseButtonRelease) {
@@ -653,7 +486,7 @@ bool TIrcMainForm::eventFilter(QObject* watched, QEvent* event) {
         activated = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
     }
     if (!activated) return QMainWindow::eventFilter(watched, event);
-    if (label == StaticText2) {
+    if (label == panes_.StaticText2) {
         if (NickChanger) NickChanger->showChanger();
     } else {
         ToServerExecute();
@@ -666,26 +499,8 @@ void TIrcMainForm::ToServerExecute() {
     if (mainSock_) IrcConnectForm->exec();
 }
 
-void TIrcMainForm::tellKeptRunningInTray() {
-    // Once a run: a user who closed the window learns where the program went and how to end it.
-    if (isVisible() || !notificationSender_ || toldKeptRunning_) return;
-    toldKeptRunning_ = true;
-    notificationSender_->show(QStringLiteral("Quib"),
-                              QStringLiteral("Quib은 트레이에서 계속 실행됩니다. 끝내려면 트레이 "
-                                             "아이콘의 메뉴에서 \"프로그램 끝내기(X)\"를 "
-                                             "고르세요."),
-                              [this] { restoreFromTray(); });
-}
-
 void TIrcMainForm::ToTrayExecute() {
-    // Without a notification area a hidden window could never be brought back; with one, the
-    // icon is there before the window goes (it may have appeared after the start).
-    const bool area = TrayIcon::areaAvailable();
-    if (area) TrayIcon1->show();
-    if (area && TrayIcon1->isVisible())
-        hide();
-    else
-        showMinimized();
+    tray_->sendWindowToTray();
 }
 
 void TIrcMainForm::N8Click() {
@@ -781,73 +596,19 @@ std::vector<TDCCNickList::Channel> TIrcMainForm::dccChooserChannels() const {
 }
 
 void TIrcMainForm::ChannelListDblClick() {
-    const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
+    const QModelIndexList rows = panes_.ChannelList->selectionModel()->selectedRows();
     if (rows.isEmpty() || !mainSock_) return;
     selectedChannelItem_ = rows.front();
     if (Channel* window = mainSock_->Windows().findByName(joinedChannels_.at(rows.front().row())))
         window->view->showNormal();
 }
 
-// ---- keys that move between the program's windows, from any of them ----
-
-void TIrcMainForm::buildWindowKeys() {
-    const auto key = [this](QKeySequence sequence, auto act) {
-        auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, this, act);
-    };
-    key(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { stepWindow(+1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { stepWindow(+1); });
-    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { stepWindow(-1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Backtab), [this] { stepWindow(-1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { stepWindow(-1); });
-    for (int n = 1; n <= 9; ++n)
-        key(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)), [this, n] { showChannelWindow(n - 1); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_W), [] {
-        // What the window's own close button does: a channel window hides and stays joined.
-        if (QWidget* active = QApplication::activeWindow()) active->close();
-    });
-}
-
-std::vector<QWidget*> TIrcMainForm::steppableWindows() const {
-    std::vector<QWidget*> windows;
-    if (DebugStatus) windows.push_back(DebugStatus.get());
-    if (!mainSock_) return windows;
-    for (int row = 0; row < joinedChannels_.count(); ++row)
-        if (Channel* channel = mainSock_->Windows().findByName(joinedChannels_.at(row)))
-            if (auto* window = dynamic_cast<QWidget*>(channel->view.get()))
-                windows.push_back(window);
-    return windows;
-}
-
-void TIrcMainForm::bringToFront(QWidget* window) {
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
-}
-
-void TIrcMainForm::stepWindow(int direction) {
-    const std::vector<QWidget*> windows = steppableWindows();
-    if (windows.empty()) return;
-    const auto at = std::find(windows.begin(), windows.end(), QApplication::activeWindow());
-    const int count = int(windows.size());
-    // From a window outside the round (the main window, a conversation): its first or last.
-    const int from = at == windows.end() ? (direction > 0 ? -1 : 0) : int(at - windows.begin());
-    bringToFront(windows[size_t(((from + direction) % count + count) % count)]);
-}
-
-void TIrcMainForm::showChannelWindow(int index) {
-    std::vector<QWidget*> windows = steppableWindows();
-    if (DebugStatus && !windows.empty()) windows.erase(windows.begin());
-    if (index >= 0 && index < int(windows.size())) bringToFront(windows[size_t(index)]);
-}
-
 void TIrcMainForm::ChannelListContextMenu(const QPoint& pos) {
-    ChannelListPopup->popup(ChannelList->viewport()->mapToGlobal(pos));
+    ChannelListPopup->popup(panes_.ChannelList->viewport()->mapToGlobal(pos));
 }
 
 void TIrcMainForm::FavoritesAddClick() {
-    const QModelIndexList rows = ChannelList->selectionModel()->selectedRows();
+    const QModelIndexList rows = panes_.ChannelList->selectionModel()->selectedRows();
     if (rows.size() != 1) return;
     favorites_.add(joinedChannels_.at(rows.front().row()), false);
 }

@@ -1,47 +1,40 @@
 #pragma once
 // The main window: owner of the server connection, the menus from which everything else is
-// reached, the joined-channel and favourites panes, and the tray icon.  Its close box only
-// sends it to the tray; the exit commands end the program.
+// reached, the joined-channel and favourites panes, and the tray icon.  The conversation windows
+// are made by its ConversationWindows, which it hands to the session.  Its close box only sends
+// it to the tray; the exit commands end the program.
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/app/QuibCore.h"
-#include "core/channel/ChannelView.h"
 #include "core/channel/JoinedChannelModel.h"
 #include "core/channel/LineStore.h"
-#include "core/channel/PrivateView.h"
 #include "core/lists/ChannelListModel.h"
 #include "core/lists/FavoritesModel.h"
 #include "core/session/MainSock.h"
 #include "core/setup/ConnectionProfile.h"
+#include "ui/app/MainPanes.h"
 #include "ui/app/TrayIcon.h"
+#include "ui/app/TrayNotifications.h"
 #include "ui/dcc/TDCCNickList.h"
 
 class QAction;
-class QCheckBox;
-class QFrame;
-class QLabel;
 class QMenu;
-class QSplitter;
-class QTextEdit;
-class QTreeView;
 
 namespace quib {
 
 class CertificateWindowPrompter;
-class DBusNotificationSender;
+class ConversationWindows;
 class WindowAttention;
 
 class AppPaths;
 class ChatLog;
 class QuibCore;
 class DccWindows;
-class FavoritesPane;
 class Prompter;
 class SettingsWriteAlarm;
 class TDebugStatus;
@@ -51,7 +44,7 @@ class TChannelListForm;
 class TInviteForm;
 class TNickChanger;
 
-class TIrcMainForm : public QMainWindow, public ChannelWindowFactory, public PrivateWindowFactory {
+class TIrcMainForm : public QMainWindow {
     Q_OBJECT
 public:
     // The window of the program the core holds; the window keeps the core until it goes.
@@ -77,17 +70,13 @@ public:
     // The channel list window once it has been opened (null before).
     TChannelListForm* channelListForm() const { return ChannelListForm.get(); }
     // Notifications, the joined list's unread marks and the tray icon's mark.
-    WindowAttention& attention() { return *attention_; }
-    TrayIcon* trayIcon() const { return TrayIcon1; }
+    WindowAttention& attention() { return tray_->attention(); }
+    TrayIcon* trayIcon() const { return &tray_->icon(); }
 
     // The exit commands: the window closes and the program ends.
     void Action1Execute();
     // The desktop session is ending: the window may close now, storing its layout as on exit.
     void endSession();
-
-    // A hidden channel window for the connection's registry.
-    std::unique_ptr<ChannelView> createChannelWindow(ChannelState& channel) override;
-    std::unique_ptr<PrivateView> createPrivateWindow(const std::string& nick) override;
 
 signals:
     // The window has stored its layout and released the connection; the program may end.
@@ -98,22 +87,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The underlined status labels act as links: a click, Enter or Space opens their dialog.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void prepareChannelWindowDrawing();
 
 private:
     void buildPanes();
     void buildActions();
     void buildMenus();
+    // The tray icon's commands.
     void buildTray();
-    void buildAttention();
-    // Ctrl+Tab / Ctrl+Shift+Tab and Ctrl+PgDn / Ctrl+PgUp step through the status window and
-    // the channel windows in the joined list's order, Alt+1…Alt+9 bring the n-th channel
-    // window, Ctrl+W closes the active window as its close button does; from every window.
-    void buildWindowKeys();
-    std::vector<QWidget*> steppableWindows() const;
-    void stepWindow(int direction);
-    void showChannelWindow(int index);
-    static void bringToFront(QWidget* window);
     void InitSockExecute();
     void restoreLayout();
     void FormDestroy();
@@ -135,7 +115,6 @@ private:
     void DisconnectClick();
     bool confirmDisconnect();
     void ToTrayExecute();
-    void tellKeptRunningInTray();
     void restoreFromTray();
     void CmdJoinClick();
     void N2Click();
@@ -159,6 +138,8 @@ private:
 
     QAction* makeAction(const char* name, const QString& caption);
 
+    // The maker of the conversation windows outlives the core, whose session asks it for them.
+    std::unique_ptr<ConversationWindows> conversations_;
     // What the window draws, all of it the core's.
     std::unique_ptr<QuibCore> ownedCore_;
     QuibCore& core_;
@@ -174,21 +155,17 @@ private:
     // Questions about server certificates: one window at a time.
     std::unique_ptr<CertificateWindowPrompter> certificatePrompter_;
     std::unique_ptr<DccWindows> dccWindows_;
-    // Children of this window: they outlive the conversation windows that report to them.
-    DBusNotificationSender* notificationSender_ = nullptr;
-    bool toldKeptRunning_ = false;
+    // A child of this window: it outlives the conversation windows that report to its
+    // attention.
+    TrayNotifications* tray_ = nullptr;
     // Open invitation windows; a few at most, one per channel: invites cost a stranger nothing.
     static constexpr size_t kMaxInviteWindows = 3;
-    std::vector<QPointer<TInviteForm>>
-        invites_;  // the first close said the program runs on in the tray
-    WindowAttention* attention_ = nullptr;
-    std::function<void()> balloonClicked_;  // the tray balloon last shown
+    std::vector<QPointer<TInviteForm>> invites_;
     QPersistentModelIndex selectedChannelItem_;
     bool exitRequested_ = false;
     bool destroyed_ = false;
     // No stored left edge: once the frame is known, its right edge goes to the screen's.
     bool alignToRightEdge_ = false;
-    bool channelDrawingPrepared_ = false;
 
     // Windows that live as long as this one but are top-level of their own.
     std::unique_ptr<TNickChanger> NickChanger;
@@ -199,20 +176,7 @@ private:
     TIrcConnectForm* IrcConnectForm = nullptr;
     TJoinForm* JoinForm = nullptr;
 
-    // Panes.
-    QFrame* ConnectPanel = nullptr;
-    QFrame* StatusWinClientArea = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QFrame* TopMiddle = nullptr;
-    QSplitter* Splitter3 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    FavoritesPane* Favorites = nullptr;
-    QFrame* ChannelPanelParentda = nullptr;
-    QTreeView* ChannelList = nullptr;
-    QFrame* StatusPanel = nullptr;
-    QTextEdit* Status = nullptr;
+    MainPanes panes_;
 
     // MainAction.
     QAction* ToServer = nullptr;
@@ -226,7 +190,6 @@ private:
     // Menus.
     QAction* ConnectToServer = nullptr;
     QMenu* ChannelListPopup = nullptr;
-    TrayIcon* TrayIcon1 = nullptr;
 };
 
 }  // namespace quib

@@ -1,6 +1,6 @@
 #pragma once
-// What a channel window needs from the rest of the program; the main window hands it over when
-// the registry asks for a new window.
+// What a channel window needs from the rest of the program; the main window's ConversationWindows
+// hands it over when the registry asks for a new window.
 #include <functional>
 
 namespace quib {

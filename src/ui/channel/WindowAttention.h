@@ -3,7 +3,8 @@
 // that names us, or a private message, goes to the desktop's notifications (which raise the
 // window when clicked) and keeps the tray icon marked until the window is looked at; a channel
 // with new talk counts it in the joined-channel list.  The rules are NotificationPolicy's; the
-// main window owns one of these and hands it to every channel and private window.
+// main window's tray and notifications own one of these, and every channel and private window
+// is made with it.
 #include <QObject>
 #include <QPointer>
 #include <functional>
